@@ -1,0 +1,39 @@
+# Shared compile settings and helpers for every module.
+
+set(WP_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(WP_WERROR)
+  list(APPEND WP_WARNINGS -Werror)
+endif()
+
+if(WP_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# wp_library(<target> SOURCES <files...> [DEPS <targets...>])
+# A static library whose headers are included from the repository root ("engine/core/GameObject.h").
+function(wp_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${WP_WARNINGS})
+  if(ARG_DEPS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# wp_test(<target> SOURCES <files...> [DEPS <targets...>])
+# A GoogleTest executable registered with CTest; tests run with the tests folder's fixtures at hand.
+function(wp_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${WP_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    WP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    WP_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    WP_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+include(GoogleTest)
