@@ -1,0 +1,61 @@
+#pragma once
+// Test harness: a fresh world per test, a hand-stepped clock, typed text and keys, the captured log.
+//
+//   engine::testkit::Harness h;
+//   SceneManager::Register("Start", BuildStart);
+//   h.LoadScene("Start");
+//   h.Type("a");
+//   h.Advance(3.0);
+//   EXPECT_EQ(h.log.Count(LogLevel::Error), 0);
+
+#include <string>
+
+#include "engine/core/Input.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/io/Log.h"
+
+namespace engine::testkit {
+
+class Harness {
+ public:
+  static constexpr double kFrame = 1.0 / 60.0;
+
+  Harness() {
+    World::Get().Reset();
+    Random::InitState(20261231u);
+  }
+  ~Harness() { World::Get().Reset(); }
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  void Step(int frames = 1, double dt = kFrame) {
+    for (int i = 0; i < frames; ++i) World::Get().Step(dt);
+  }
+  // Steps frames until at least `seconds` of unscaled time have passed.
+  void Advance(double seconds, double dt = kFrame) {
+    const double end = Time::unscaledTime() + seconds - 1e-9;
+    while (Time::unscaledTime() < end) World::Get().Step(dt);
+  }
+  // The text arrives in the next frame's input, which this runs.
+  void Type(const std::string& text) {
+    Input::FeedText(text);
+    Step();
+  }
+  void Press(KeyCode key) {
+    Input::FeedKeyDown(key);
+    Step();
+    Input::FeedKeyUp(key);
+  }
+  // Requests the load and runs the frame at whose end it happens.
+  void LoadScene(const std::string& name) {
+    SceneManager::LoadScene(name);
+    Step();
+  }
+
+  LogCapture log;
+};
+
+}  // namespace engine::testkit
