@@ -13,12 +13,21 @@ class ISelectHandler {
   virtual void OnDeselect() {}
 };
 
+// Implemented by text input widgets: while the selected object carries one, typed characters
+// belong to that field and not to keyboard shortcuts or letter handlers.
+class ITextInputTarget {
+ public:
+  virtual ~ITextInputTarget() = default;
+};
+
 class EventSystem {
  public:
   static EventSystem& current();
 
   GameObject* currentSelectedGameObject() const { return selected_.Get(); }
   void SetSelectedGameObject(GameObject* object);
+  // True when the selected object carries a text input widget.
+  bool textInputFocused() const;
 
  private:
   Ref<GameObject> selected_;

@@ -330,6 +330,15 @@ EventSystem& EventSystem::current() {
   return system;
 }
 
+bool EventSystem::textInputFocused() const {
+  GameObject* go = selected_.Get();
+  if (!go || !go->activeInHierarchy()) return false;
+  for (const auto& c : go->components()) {
+    if (dynamic_cast<ITextInputTarget*>(c.get())) return true;
+  }
+  return false;
+}
+
 void EventSystem::SetSelectedGameObject(GameObject* object) {
   GameObject* previous = selected_.Get();
   if (previous == object) return;
