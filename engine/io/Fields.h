@@ -15,9 +15,17 @@
 // The database kit maps result columns to fields by name and creates tables from it; JsonUtility
 // writes one member per field. Fields flagged NotColumn stay out of the table (computed or
 // clear-text fields), NotJson stay out of JSON.
+//
+// A field may also hold a nested record (R2 or std::shared_ptr<R2>), a list of records
+// (std::vector<R2> or std::vector<std::shared_ptr<R2>>) or a list of values (std::vector<std::string>,
+// std::vector<std::int64_t>, ...), where R2 is itself Described. Such fields have the kinds Record,
+// Records and Values, are never columns (NotColumn is set for them), and are walked through
+// FieldInfo::nested instead of get/set.
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,7 +40,7 @@ namespace engine {
 
 using Blob = std::vector<std::uint8_t>;
 
-enum class FieldKind { Int, Int64, Bool, Float, Double, String, OptString, DateTime, Blob };
+enum class FieldKind { Int, Int64, Bool, Float, Double, String, OptString, DateTime, Blob, Record, Records, Values };
 
 // A value read from or written to a field. monostate is NULL.
 using FieldValue = std::variant<std::monostate, std::int64_t, double, std::string, Blob, DateTime>;
@@ -47,16 +55,61 @@ enum FieldFlag : unsigned {
   Unique = 1u << 5,
 };
 
+struct FieldInfo;
+
+// Type-erased access to a field of kind Record, Records or Values. Every hook takes the record that
+// holds the field. A pointer returned by `make` or `append` stays valid until the field is changed
+// again.
+struct NestedAccess {
+  // Record, Records: the fields of the nested record type, looked up on first call (so a record may
+  // hold a list of its own type).
+  std::function<const std::vector<FieldInfo>&()> fields;
+  // Values: the kind of one element (a scalar kind).
+  FieldKind elementKind = FieldKind::Int;
+
+  // Record: the nested record, nullptr when it is a null shared_ptr.
+  std::function<const void*(const void*)> get;
+  // Record: the nested record for writing, created when it is a null shared_ptr.
+  std::function<void*(void*)> make;
+  // Record: back to null (shared_ptr) or to a default-made record.
+  std::function<void(void*)> reset;
+
+  // Records, Values: element count, and emptying the list.
+  std::function<std::size_t(const void*)> size;
+  std::function<void(void*)> clear;
+  // Records: element i (i < size), nullptr for a null shared_ptr element.
+  std::function<const void*(const void*, std::size_t)> at;
+  // Records: appends a default-made element and returns it.
+  std::function<void*(void*)> append;
+  // Records: appends a null element (a list of plain records appends a default-made one).
+  std::function<void(void*)> appendNull;
+  // Values: element i as a value, and appending one (converted leniently, like FieldInfo::set).
+  std::function<FieldValue(const void*, std::size_t)> valueAt;
+  std::function<void(void*, const FieldValue&)> appendValue;
+};
+
 struct FieldInfo {
   std::string name;
   FieldKind kind;
   unsigned flags = 0;
+  // Scalar kinds only; for Record, Records and Values get yields NULL and set does nothing.
   std::function<FieldValue(const void*)> get;
   // Lenient: converts between numbers and texts, NULL becomes the field's default (null text stays null).
   std::function<void(void*, const FieldValue&)> set;
+  // Set for the kinds Record, Records and Values, null otherwise.
+  std::shared_ptr<const NestedAccess> nested;
 
   bool IsColumn() const { return (flags & NotColumn) == 0; }
   bool InJson() const { return (flags & NotJson) == 0; }
+};
+
+template <class R>
+class Schema;
+
+// A record type R is described when it has `static const Schema<R>& Describe()`.
+template <class R>
+concept Described = requires {
+  { R::Describe() } -> std::convertible_to<const Schema<R>&>;
 };
 
 namespace fields_detail {
@@ -130,6 +183,79 @@ void Set(M& m, const FieldValue& v) {
   else if constexpr (std::is_same_v<M, Blob>) m = ToBlob(v);
 }
 
+// Nested field shapes: a record, a shared record, a list of either, a list of scalar values.
+template <class T> struct IsSharedPtr : std::false_type {};
+template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type { using Element = T; };
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
+
+template <class M>
+constexpr bool IsRecordLike() {
+  if constexpr (IsSharedPtr<M>::value) return Described<typename IsSharedPtr<M>::Element>;
+  else return Described<M>;
+}
+template <class M>
+constexpr bool IsScalar() {
+  return std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, std::string> ||
+         std::is_same_v<M, std::optional<std::string>> || std::is_same_v<M, DateTime>;
+}
+
+// The record behind an element: itself, or the target of a shared_ptr (null stays null).
+template <class E>
+const void* Target(const E& e) {
+  if constexpr (IsSharedPtr<E>::value) return e.get();
+  else return &e;
+}
+template <class E>
+void* MakeTarget(E& e) {
+  if constexpr (IsSharedPtr<E>::value) {
+    if (!e) e = std::make_shared<typename IsSharedPtr<E>::Element>();
+    return e.get();
+  } else {
+    return &e;
+  }
+}
+template <class E>
+const std::vector<FieldInfo>& FieldsOf() {
+  if constexpr (IsSharedPtr<E>::value) return IsSharedPtr<E>::Element::Describe().fields();
+  else return E::Describe().fields();
+}
+
+template <class R, class M, class Base>
+std::shared_ptr<const NestedAccess> MakeRecordAccess(M Base::*member) {
+  auto a = std::make_shared<NestedAccess>();
+  a->fields = &FieldsOf<M>;
+  a->get = [member](const void* r) { return Target(static_cast<const R*>(r)->*member); };
+  a->make = [member](void* r) { return MakeTarget(static_cast<R*>(r)->*member); };
+  a->reset = [member](void* r) { static_cast<R*>(r)->*member = M{}; };
+  return a;
+}
+
+template <class R, class M, class Base>
+std::shared_ptr<const NestedAccess> MakeRecordsAccess(M Base::*member) {
+  using E = typename IsVector<M>::Element;
+  auto a = std::make_shared<NestedAccess>();
+  a->fields = &FieldsOf<E>;
+  a->size = [member](const void* r) { return (static_cast<const R*>(r)->*member).size(); };
+  a->clear = [member](void* r) { (static_cast<R*>(r)->*member).clear(); };
+  a->at = [member](const void* r, std::size_t i) { return Target((static_cast<const R*>(r)->*member)[i]); };
+  a->append = [member](void* r) { return MakeTarget((static_cast<R*>(r)->*member).emplace_back()); };
+  a->appendNull = [member](void* r) { (static_cast<R*>(r)->*member).emplace_back(); };
+  return a;
+}
+
+template <class R, class M, class Base>
+std::shared_ptr<const NestedAccess> MakeValuesAccess(M Base::*member) {
+  using E = typename IsVector<M>::Element;
+  auto a = std::make_shared<NestedAccess>();
+  a->elementKind = KindOf<E>();
+  a->size = [member](const void* r) { return (static_cast<const R*>(r)->*member).size(); };
+  a->clear = [member](void* r) { (static_cast<R*>(r)->*member).clear(); };
+  a->valueAt = [member](const void* r, std::size_t i) { return Get((static_cast<const R*>(r)->*member)[i]); };
+  a->appendValue = [member](void* r, const FieldValue& v) { Set((static_cast<R*>(r)->*member).emplace_back(), v); };
+  return a;
+}
+
 }  // namespace fields_detail
 
 template <class R>
@@ -144,14 +270,26 @@ class Schema {
     static_assert(std::is_base_of_v<Base, R>, "member of another record type");
     FieldInfo info;
     info.name = std::move(name);
-    info.kind = fields_detail::KindOf<M>();
     info.flags = flags;
-    info.get = [member](const void* record) {
-      return fields_detail::Get(static_cast<const R*>(record)->*member);
-    };
-    info.set = [member](void* record, const FieldValue& value) {
-      fields_detail::Set(static_cast<R*>(record)->*member, value);
-    };
+    if constexpr (fields_detail::IsRecordLike<M>()) {
+      Nested(info, FieldKind::Record, fields_detail::MakeRecordAccess<R>(member));
+    } else if constexpr (fields_detail::IsVector<M>::value && !std::is_same_v<M, Blob>) {
+      using E = typename fields_detail::IsVector<M>::Element;
+      if constexpr (fields_detail::IsRecordLike<E>()) {
+        Nested(info, FieldKind::Records, fields_detail::MakeRecordsAccess<R>(member));
+      } else {
+        static_assert(fields_detail::IsScalar<E>() && !std::is_same_v<E, bool>, "unsupported list element type");
+        Nested(info, FieldKind::Values, fields_detail::MakeValuesAccess<R>(member));
+      }
+    } else {
+      info.kind = fields_detail::KindOf<M>();
+      info.get = [member](const void* record) {
+        return fields_detail::Get(static_cast<const R*>(record)->*member);
+      };
+      info.set = [member](void* record, const FieldValue& value) {
+        fields_detail::Set(static_cast<R*>(record)->*member, value);
+      };
+    }
     fields_.push_back(std::move(info));
     return *this;
   }
@@ -174,14 +312,16 @@ class Schema {
   }
 
  private:
+  static void Nested(FieldInfo& info, FieldKind kind, std::shared_ptr<const NestedAccess> access) {
+    info.kind = kind;
+    info.flags |= NotColumn;
+    info.get = [](const void*) { return FieldValue{}; };
+    info.set = [](void*, const FieldValue&) {};
+    info.nested = std::move(access);
+  }
+
   std::string table_;
   std::vector<FieldInfo> fields_;
-};
-
-// A record type R is described when it has `static const Schema<R>& Describe()`.
-template <class R>
-concept Described = requires {
-  { R::Describe() } -> std::convertible_to<const Schema<R>&>;
 };
 
 }  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// The application's folders. Each comes, in this order of precedence, from SetPaths (tests), the
+// command line (ParseCommandLine), the environment (WORDPACKS_DATA_DIR, WORDPACKS_CACHE_DIR,
+// WORDPACKS_CONFIG_DIR, WORDPACKS_ASSETS_DIR) and the default: the XDG data, cache and configuration
+// homes with a `wordpacks` folder, and the build's assets folder. Relative overrides are made
+// absolute against the working directory when they are given.
+//
+// The data, cache and configuration folders are created on first use; a failure is logged once and
+// the path is still returned, so the caller's own file operation reports the failure.
+// Main thread only (the accessors are cheap and may be called every frame).
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Folders set from code; an empty member keeps that folder as it would be otherwise.
+struct ApplicationPaths {
+  std::string dataDir;
+  std::string cacheDir;
+  std::string configDir;
+  std::string assetsDir;
+};
+
+class Application {
+ public:
+  // The user's persistent data: installed packs, user-data trees, the log file.
+  static std::string persistentDataPath();
+  // Scratch files that may be deleted between runs.
+  static std::string temporaryCachePath();
+  // Read-only built-in content shipped with the program (never created).
+  static std::string streamingAssetsPath();
+  static std::string assetsPath() { return streamingAssetsPath(); }
+  // The preferences (prefs.json) and the settings file (settings.json).
+  static std::string configPath();
+
+  // Takes --data-dir, --cache-dir, --config-dir and --assets-dir (each as "--opt value" or
+  // "--opt=value") and returns the other arguments in their order, without argv[0]. An option
+  // without its value is logged and dropped.
+  static std::vector<std::string> ParseCommandLine(int argc, const char* const* argv);
+
+  static void SetPaths(const ApplicationPaths& paths);
+  // Forgets SetPaths and the command line, so the environment and the defaults apply again.
+  static void ResetPaths();
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// Test helpers: a fresh temporary folder that the application's paths point at, and environment
+// variables set for the length of a scope.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/io/Application.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Settings.h"
+
+namespace engine::testing {
+
+class ScopedEnv {
+ public:
+  // Sets the variable, or unsets it for nullopt; the old value comes back at the end of the scope.
+  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A fixture with its own folder; data, cache and config folders are sub-folders of it.
+class TempFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wp-io-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = std::filesystem::canonical(pattern).string();
+    Application::SetPaths({root + "/data", root + "/cache", root + "/config", root + "/assets"});
+    PlayerPrefs::ReloadForTests();
+    Settings::ClearOverrides();
+  }
+  void TearDown() override {
+    Application::ResetPaths();
+    PlayerPrefs::ReloadForTests();
+    Settings::ClearOverrides();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+
+  std::string root;
+};
+
+}  // namespace engine::testing
