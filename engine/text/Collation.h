@@ -1,0 +1,71 @@
+#pragma once
+// Ordering and equality of texts: culture-sensitive (ICU collation) and ordinal.
+//
+// Culture-sensitive comparison is the culture's default collation at full strength: accents and
+// letter case count ("a" < "á" < "b", "a" < "A"), canonically equivalent texts are equal ("a"
+// followed by a combining acute equals "á"). Collators are built once per culture and cached;
+// the cache is not thread-safe: call these from the main thread only.
+//
+// Fast path for large lists (100,000 words): compute SortKey once per word, sort by it with
+// plain byte comparison (std::string's operator< compares like memcmp), and for a prefix query
+// take PrefixKeyRange(query): every word that StartsWith the query has its key inside the range,
+// which two binary searches (lower_bound of lower, upper_bound of upper) find in the sorted keys.
+// The range is decided at the primary level (base letters), so it may also hold words that differ
+// from the query in accents or case only: confirm each of those with StartsWith.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/text/Culture.h"
+
+namespace engine::Text {
+
+// <0, 0 or >0. Culture-sensitive.
+int Compare(std::string_view a, std::string_view b, const Culture& culture);
+// Whether s begins with prefix under the culture's collation. A match ends on a character
+// boundary of s and takes whole collation units: "ábaco" starts with "á" (composed or not) but
+// not with "a"; under cs "chata" starts with "ch" but not with "c" (ch is one letter there).
+// Characters that the collation ignores (a soft hyphen) may come before the match. The empty
+// prefix is a prefix of every text. Cost: linear in s; the search built for a prefix is kept for
+// the next call, so testing many texts against one prefix in a row is the cheap order.
+bool StartsWith(std::string_view s, std::string_view prefix, const Culture& culture);
+
+// Collation key bytes: sign(Compare(a, b)) == sign(SortKey(a).compare(SortKey(b))) under the same
+// culture. Keys hold no zero byte. Valid only for the culture (and ICU version) that made them.
+std::string SortKey(std::string_view s, const Culture& culture);
+
+struct PrefixKeyRange {
+  std::string lower;
+  std::string upper;
+  bool Contains(std::string_view key) const { return key >= lower && key <= upper; }
+};
+// Bounds of the sort keys of the texts that start with prefix at the primary level (see above).
+PrefixKeyRange PrefixRange(std::string_view prefix, const Culture& culture);
+
+// Code point order (which is the byte order of UTF-8).
+int CompareOrdinal(std::string_view a, std::string_view b);
+// Code point order after simple case folding of each character ("Straße" and "STRASSE" differ).
+int CompareOrdinalIgnoreCase(std::string_view a, std::string_view b);
+bool EqualsOrdinalIgnoreCase(std::string_view a, std::string_view b);
+
+// Sorts items by the culture's comparison of key(item), keeping the order of equal keys. The key
+// projection is called once per item; it returns something convertible to std::string_view.
+template <class T, class Projection>
+void StableSort(std::vector<T>& items, Projection key, const Culture& culture) {
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    keys.emplace_back(SortKey(std::string_view(key(std::as_const(items[i]))), culture), i);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T> sorted;
+  sorted.reserve(items.size());
+  for (const auto& entry : keys) sorted.push_back(std::move(items[entry.second]));
+  items.swap(sorted);
+}
+
+}  // namespace engine::Text
