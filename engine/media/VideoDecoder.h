@@ -1,0 +1,93 @@
+#pragma once
+// Decodes one video file on a worker thread into RGBA frames.
+//
+// The constructor starts the worker, which opens the file, decodes the first frame and then reports
+// Ready (or Failed with a reason). From then on it keeps a few frames decoded ahead in a mailbox;
+// the main thread takes "the frame for time t" on its own clock. The worker never logs and never
+// touches engine objects: everything it learns is read through this class on the caller's thread.
+//
+// Cancellation is immediate: the destructor stops the worker (blocking network or file calls are
+// interrupted) and joins it; nothing decoded afterwards is visible to anyone.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class VideoDecoder {
+ public:
+  struct Info {
+    int width = 0;
+    int height = 0;
+    double frameRate = 0.0;  // frames per second; 0 when the file does not say
+    double duration = 0.0;   // seconds; 0 when the file does not say
+  };
+
+  struct Frame {
+    double time = 0.0;  // presentation time in seconds from the start of the stream
+    std::vector<std::uint8_t> rgba;  // info().width * info().height * 4 bytes, rows top down
+  };
+
+  enum class Status { Opening, Ready, Failed };
+
+  // Frames decoded ahead of the consumer; each costs width * height * 4 bytes.
+  static constexpr std::size_t kQueueCapacity = 3;
+
+  explicit VideoDecoder(std::string path);
+  ~VideoDecoder();
+  VideoDecoder(const VideoDecoder&) = delete;
+  VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  Status status() const;
+  // Set once the status is Ready; unchanged afterwards.
+  std::optional<Info> info() const;
+  // Why the status is Failed (empty otherwise). A file can fail after Ready, when rewinding it fails.
+  std::string error() const;
+
+  // The newest frame due at time t (its time <= t); older frames are dropped unseen. Empty when no
+  // frame is due yet or none has been decoded in time.
+  std::optional<Frame> TakeFrameFor(double t);
+  // True when the stream's end was reached and every frame was taken.
+  bool Finished() const;
+  // Starts over from the first frame; frames decoded before the call are discarded.
+  void Rewind();
+
+ private:
+  struct Codec;
+
+  void Run();
+  bool Open(Codec& codec);
+  // Next picture of the stream; empty at its end.
+  std::optional<Frame> DecodeNext(Codec& codec);
+  bool ToRgba(Codec& codec, Frame& out);
+  void Fail(std::string reason);
+  static int Interrupt(void* self);
+
+  const std::string path_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  Status status_ = Status::Opening;
+  std::optional<Info> info_;
+  std::string error_;
+  std::deque<Frame> queue_;
+  bool endOfStream_ = false;
+  bool rewindRequested_ = false;
+  std::uint64_t generation_ = 0;  // grows with every Rewind; frames of an older one are dropped
+  bool cancel_ = false;
+  std::atomic<bool> cancelFlag_{false};  // read by FFmpeg's interrupt callback without the lock
+
+  std::thread worker_;
+};
+
+}  // namespace engine

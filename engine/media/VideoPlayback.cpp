@@ -1,0 +1,168 @@
+#include "engine/media/VideoPlayback.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/io/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Frame duration used when the file does not state its rate.
+constexpr double kFallbackFrameSeconds = 0.04;
+
+std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& source, int sourceWidth,
+                                       int sourceHeight, int width, int height) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                4u);
+  for (int y = 0; y < height; ++y) {
+    const int sy = static_cast<int>(static_cast<long long>(y) * sourceHeight / height);
+    for (int x = 0; x < width; ++x) {
+      const int sx = static_cast<int>(static_cast<long long>(x) * sourceWidth / width);
+      const std::size_t from =
+          (static_cast<std::size_t>(sy) * static_cast<std::size_t>(sourceWidth) +
+           static_cast<std::size_t>(sx)) * 4u;
+      const std::size_t to =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x)) * 4u;
+      std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                  out.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void VideoPlayback::Reset() {
+  decoder_.reset();  // joins the worker: nothing of the old session can arrive later
+  ++session_;
+  pending_.clear();
+  info_ = {};
+  state_ = State::Idle;
+  playRequested_ = false;
+  anchorPending_ = false;
+  position_ = 0.0;
+  shownUntil_ = 0.0;
+}
+
+void VideoPlayback::Prepare() {
+  Reset();
+  if (url.empty()) {
+    Debug::LogError("VideoPlayer: no URL to prepare");
+    pending_.push_back({VideoEventType::ErrorReceived, "no URL to prepare", session_});
+    return;
+  }
+  decoder_ = std::make_unique<VideoDecoder>(url);
+  state_ = State::Preparing;
+}
+
+void VideoPlayback::Play() {
+  switch (state_) {
+    case State::Idle:
+      Prepare();
+      if (state_ == State::Preparing) playRequested_ = true;
+      break;
+    case State::Preparing:
+      playRequested_ = true;
+      break;
+    case State::Prepared:
+    case State::Paused:
+      state_ = State::Playing;
+      anchorPending_ = true;
+      break;
+    case State::Playing:
+      break;
+  }
+}
+
+void VideoPlayback::Pause() {
+  if (state_ == State::Preparing) {
+    playRequested_ = false;
+  } else if (state_ == State::Playing) {
+    state_ = State::Paused;
+    anchorPending_ = false;
+  }
+}
+
+void VideoPlayback::Stop() { Reset(); }
+
+void VideoPlayback::Fail(std::vector<VideoEvent>& events, const std::string& reason) {
+  const std::string path = decoder_ ? decoder_->path() : url;
+  Debug::LogError("VideoPlayer: cannot play " + path + ": " + reason);
+  events.push_back({VideoEventType::ErrorReceived, reason, session_});
+  decoder_.reset();
+  info_ = {};
+  state_ = State::Idle;
+  playRequested_ = false;
+  anchorPending_ = false;
+}
+
+std::vector<VideoEvent> VideoPlayback::Poll(double now) {
+  std::vector<VideoEvent> events = std::exchange(pending_, {});
+  if (!decoder_) return events;
+
+  const VideoDecoder::Status status = decoder_->status();
+  if (status == VideoDecoder::Status::Failed) {
+    Fail(events, decoder_->error());
+    return events;
+  }
+  if (state_ == State::Preparing) {
+    if (status != VideoDecoder::Status::Ready) return events;
+    info_ = decoder_->info().value_or(VideoDecoder::Info{});
+    state_ = State::Prepared;
+    position_ = 0.0;
+    shownUntil_ = 0.0;
+    events.push_back({VideoEventType::PrepareCompleted, {}, session_});
+    if (std::exchange(playRequested_, false)) {
+      state_ = State::Playing;
+      anchorPending_ = true;
+    }
+  }
+  if (state_ == State::Playing) AdvancePlayback(now, events);
+  return events;
+}
+
+void VideoPlayback::AdvancePlayback(double now, std::vector<VideoEvent>& events) {
+  if (anchorPending_) {
+    anchorPending_ = false;
+    anchor_ = now - position_;
+    events.push_back({VideoEventType::Started, {}, session_});
+  }
+  position_ = std::max(0.0, now - anchor_);
+
+  if (std::optional<VideoDecoder::Frame> frame = decoder_->TakeFrameFor(position_)) {
+    const double frameSeconds = info_.frameRate > 0.0 ? 1.0 / info_.frameRate
+                                                      : kFallbackFrameSeconds;
+    shownUntil_ = frame->time + frameSeconds;
+    Present(*frame);
+  }
+
+  // The last frame stays on screen for its whole duration before the loop point.
+  if (decoder_->Finished() && position_ >= shownUntil_) {
+    events.push_back({VideoEventType::LoopPointReached, {}, session_});
+    decoder_->Rewind();
+    position_ = 0.0;
+    shownUntil_ = 0.0;
+    if (isLooping) {
+      anchor_ = now;
+    } else {
+      state_ = State::Prepared;
+    }
+  }
+}
+
+void VideoPlayback::Present(VideoDecoder::Frame& frame) {
+  if (!targetTexture || !targetTexture->IsAlive()) return;
+  if (!targetTexture->IsCreated() && !targetTexture->Create()) return;
+  Texture2D& texture = *targetTexture->texture();
+  if (texture.width() == info_.width && texture.height() == info_.height) {
+    (void)texture.SetPixels(std::move(frame.rgba));
+  } else if (texture.width() > 0 && texture.height() > 0) {
+    (void)texture.SetPixels(
+        ScaleNearest(frame.rgba, info_.width, info_.height, texture.width(), texture.height()));
+  }
+}
+
+}  // namespace engine
