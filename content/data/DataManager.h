@@ -1,0 +1,223 @@
+#pragma once
+// DataManager: the one keeper of the active pack's content. It sits on a scene object that also
+// carries the database kit's manager (engine::DbManager) and survives scene loads with it.
+//
+// Life cycle: nothing is loaded at start-up. The pack manager sets PackPaths::activePackFolder,
+// registers a ready handler and calls InstallDatabase, which creates the pack's working database
+// in the user-data tree when it is missing, opens it and runs LoadAll. LoadAll empties the caches,
+// runs the loaders in the order words, texts, letters, categories, word-category links, filter
+// maps, item groups, media items, then sets isReady and raises the ready event. isReady is false
+// from the start of a load until it completes; a failed load leaves it false, with the caches
+// filled as far as the load got, and raises nothing.
+//
+// Caches are the records themselves: getters that say "itself" hand out the cache, the others
+// copies. The writes (Add*, Update*, Delete*, Link*, Unlink*) change the working database and the
+// caches they name, never isReady, and raise no event. Links change only the database: the cached
+// wordCategoryLinks keep the state of the last full load. The search index follows `words`; change
+// words, their text and their search key only through these operations.
+//
+// Failures are logged and answered with null, an empty text or an empty list, except where a
+// comment says the operation raises (engine::DbError from the kit, ContentLoadError from a loader,
+// ContentWriteError from a file step of an update).
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "content/data/OrderedMap.h"
+#include "content/data/WordSearchIndex.h"
+#include "content/records/ContentRecords.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/dbkit/DbManager.h"
+
+namespace wp {
+
+// Letter text (ordinal, case-sensitive) to letter record, in load order.
+using LetterMap = OrderedMap<std::string, LetterPtr>;
+// Group record (by identity) to its members, in load order.
+using ItemGroupMap = OrderedMap<ItemGroupPtr, GroupMemberList>;
+using CharFoldMap = std::unordered_map<char32_t, char32_t>;
+
+// A loader failure that ends a full load (a word row without a text, for instance).
+class ContentLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file of the user-data tree that an update could not copy or delete; the update stops there.
+class ContentWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class DataManager : public engine::Behaviour {
+ public:
+  // ---- caches ----
+  WordList words;                               // every word, in load order, search keys set
+  std::map<char32_t, WordList> wordsByInitial;  // by first character upper-cased (current culture); no empty texts
+  std::unordered_map<std::string, std::string> texts;  // user-interface texts by key
+  LetterMap letters;
+  CategoryList categories;  // load order; sorted by name (ordinal, ignoring case) after an add or update
+  std::map<std::string, bool> letterFilter;  // letter name upper-cased (invariant) -> enabled
+  std::map<int, bool> categoryFilter;        // category id -> enabled; a missing id counts as enabled
+  WordCategoryLinkList wordCategoryLinks;    // as of the last full load
+  ItemGroupMap itemGroups;
+  MediaItemList mediaItems;
+  // Variant letter -> base letter, first characters lower-cased (current culture). Absent until
+  // first use; every full load drops it, so each pack is folded by its own letters.
+  std::optional<CharFoldMap> charFoldMap;
+  bool letterFilterOn = false;
+  bool categoryFilterOn = false;
+  bool isReady = false;
+  engine::Ref<engine::DbManager> dbManager;  // the manager of this object, taken at set-up
+  engine::Event<> dataReady;
+
+  // The process-wide instance; null before set-up and once its object is gone.
+  static DataManager* Instance() { return instance_.Get(); }
+
+  // ---- life cycle ----
+  // Set-up: becomes the instance and takes the manager of its own object, or, when a live instance
+  // exists, logs a warning and destroys its own object.
+  void Awake() override;
+  // Logs an error when the object has no database manager.
+  void Start() override;
+  // Tear-down: CloseDatabase (nothing for a duplicate or without a manager).
+  void OnDestroy() override;
+
+  // Creates the working database from the pack database when it is missing (through a temporary
+  // file in the same folder and a rename, so a failed copy leaves nothing behind), points the
+  // manager at it and runs LoadAll; every failure of that first installation is logged and ends
+  // the operation. When the working database exists it is opened unchanged and loaded without
+  // catching anything: a failure raises to the caller. Without an active pack folder: raises
+  // ContentLoadError before anything is touched.
+  void InstallDatabase(const std::string& packDatabasePath);
+  // The full load (see the top of this file). Raises the failure of the words, texts, letters,
+  // filter-map, item-group and media-item loaders; categories and links fail to an empty list.
+  void LoadAll();
+  // Releases the manager's connection (the next operation reopens it). Caches and isReady stay.
+  void CloseDatabase();
+
+  // The working database of the active pack, and the name the database kit is given for it.
+  static std::optional<std::string> WorkingDatabasePath();
+  static std::optional<std::string> WorkingDatabaseManagerName();
+
+  // ---- ready event ----
+  // Handlers run after every completed full load, in registration order, until removed; a handler
+  // may remove itself while it runs. Remove takes the latest registration of that owner and method.
+  template <class O>
+  void AddReadyListener(O* owner, void (O::*method)()) {
+    dataReady.AddListener(owner, method);
+  }
+  template <class O>
+  void RemoveReadyListener(O* owner, void (O::*method)()) {
+    dataReady.RemoveListener(owner, method);
+  }
+  // A closure bound to the owner's lifetime (null: no owner); remove it by the returned id.
+  engine::ListenerId AddReadyListener(const engine::Object* owner, std::function<void()> handler);
+  void RemoveReadyListener(engine::ListenerId id);
+  bool IsReady() const { return isReady; }
+
+  // ---- getters (not ready: a warning and the empty result) ----
+  LetterMap GetAllLetters() const;                               // a copy
+  LetterMap GetLetters(const std::vector<std::string>& names) const;  // in the order asked, each once
+  LetterPtr GetLetter(std::string_view name) const;              // null when absent
+  CategoryList* GetCategories();                                 // the cache itself; null when not ready
+  WordList GetAllWords() const;                                  // a copy
+  ItemGroupMap* GetItemGroups();                                 // the cache itself; null when not ready
+  // Fresh from the database (new records, not the cached ones); raise the kit's failures.
+  MediaItemList QueryMediaItems();
+  WordList GetWordsOfCategory(const CategoryPtr& category);    // null: error, empty list
+  WordList GetWordsOfMediaItem(const MediaItemPtr& item);      // null: error, empty list
+  MediaItemList GetMediaItemsOfWord(const WordPtr& word);      // null: error, empty list
+
+  // ---- text lookup ----
+  // The text stored for the key, or the key itself when the table lacks it (also before a load).
+  std::string GetText(std::string_view key) const;
+
+  // ---- folding, search, filters, random words ----
+  // Replaces each character found in the fold map by its base letter; length is kept. Builds the
+  // map on first use (raises the kit's failure then). An empty map returns the text unchanged, null
+  // included; with a non-empty map a null text is logged and answered with null.
+  OptText NormalizeText(const OptText& text);
+  void BuildCharMap();
+  // Words whose search key starts with the folded query (culture-sensitive prefix test), ordered by
+  // text (current culture, stable). Not ready, no words or a null query: a warning, an empty list.
+  // The empty query gives every word.
+  WordList SearchWords(const OptText& query);
+  // The same restricted by the filters that apply; not ready, a null or an empty query: empty.
+  WordList SearchWordsFiltered(const OptText& query);
+  // SearchWordsFiltered when either filter applies, else SearchWords.
+  WordList Search(const OptText& query);
+  // Sets the letter and the first variant of it (load order) whose name is in the filter map.
+  void SetLetterFilter(const OptText& letter, bool enabled);
+  void SetCategoryFilter(int categoryId, bool enabled);
+  void SetLetterFilterOn(bool on) { letterFilterOn = on; }
+  void SetCategoryFilterOn(bool on) { categoryFilterOn = on; }
+  bool IsCategoryEnabled(int categoryId) const;
+  // Drawn with engine::Random; null when there is no candidate or the data are not ready.
+  WordPtr GetRandomWord();
+  WordPtr GetRandomWordForLetter(char32_t letter);
+
+  // ---- writes: add and link (raise the kit's failures) ----
+  // The record gets its identifier and search key and joins words and wordsByInitial. A null
+  // record or text, or an insert that changes other than one row, is logged and writes nothing.
+  void AddWord(const WordPtr& word);
+  // The same record with its identifier, joined to the list (kept sorted); null on failure; a new
+  // empty record when the identifier cannot be read back (the row stays).
+  [[nodiscard]] CategoryPtr AddCategory(const CategoryPtr& category);
+  // As AddCategory; the item is appended to mediaItems.
+  [[nodiscard]] MediaItemPtr AddMediaItem(const MediaItemPtr& item);
+  // Inserts the link, or only touches its update time when it exists. No cache changes.
+  void LinkWordToCategory(const WordPtr& word, const CategoryPtr& category);
+  void LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& item);
+
+  // ---- writes: update, delete, unlink (raise the kit's and the file system's failures) ----
+  // The record becomes custom: its unchanged pack files are copied into the user-data tree (an
+  // existing copy is kept) and user files it no longer names are deleted; only files inside the
+  // active pack's user-data tree are ever written or deleted.
+  void UpdateWord(const WordPtr& word);  // the cached record, already changed by the caller
+  void UpdateCategory(const CategoryPtr& category);  // a new record replacing the one of its id
+  void UpdateMediaItem(const MediaItemPtr& item);
+  // Remove the row and the record (that very object) from the caches; links and files stay.
+  void DeleteWord(const WordPtr& word);
+  void DeleteCategory(const CategoryPtr& category);
+  void DeleteMediaItem(const MediaItemPtr& item);
+  // The number of link rows deleted; a null argument: an error and 0.
+  [[nodiscard]] int UnlinkWordFromCategory(const WordPtr& word, const CategoryPtr& category);
+  [[nodiscard]] int UnlinkWordFromMediaItem(const WordPtr& word, const MediaItemPtr& item);
+
+ private:
+  engine::DbManager& Db();
+  void LoadWords();
+  void LoadTexts();
+  void LoadLetters();
+  void LoadCategories();
+  void LoadWordCategoryLinks();
+  void BuildFilterMaps();
+  void LoadItemGroups();
+  void LoadMediaItems();
+  void SetSearchKey(WordEntry& word);
+  // The key of the text in wordsByInitial: its first character upper-cased with the current
+  // culture; absent for a null or empty text.
+  static std::optional<char32_t> InitialOf(const OptText& text);
+  void AddToInitials(const WordPtr& word);
+  void RemoveFromInitials(const WordEntry* word, const OptText& text);
+  bool PassesFilters(const WordEntry& word, const std::unordered_multimap<int, int>* categoriesOfWord) const;
+  std::unordered_multimap<int, int> CategoriesByWord() const;
+  void SortCategories();
+  WordSearchIndex& Index();
+
+  WordSearchIndex searchIndex_;
+  static inline engine::Ref<DataManager> instance_;
+};
+
+}  // namespace wp

@@ -1,0 +1,172 @@
+// DataManager: text lookup, accent folding, search, filters and random words.
+#include <unordered_map>
+
+#include "content/data/DataManager.h"
+#include "content/records/PackSchema.h"
+#include "engine/core/Random.h"
+#include "engine/io/Log.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
+
+namespace wp {
+namespace {
+
+using engine::Debug;
+
+bool Empty(const OptText& text) { return !text || text->empty(); }
+
+// The first character after lower-casing with the current culture (length-keeping).
+char32_t FirstLower(const std::string& text) {
+  return engine::Text::CodePoints(engine::Text::ToLowerSimple(text, engine::Culture::Current())).front();
+}
+
+}  // namespace
+
+std::string DataManager::GetText(std::string_view key) const {
+  auto it = texts.find(std::string(key));
+  return it == texts.end() ? std::string(key) : it->second;
+}
+
+// ---- folding ----
+
+void DataManager::BuildCharMap() {
+  charFoldMap.emplace();
+  for (const auto& row : Db().Query<LetterInfo>(sql::kFoldingLetters)) {
+    if (Empty(row->name) || Empty(row->baseLetter)) continue;
+    charFoldMap->try_emplace(FirstLower(*row->name), FirstLower(*row->baseLetter));  // the first row wins
+  }
+}
+
+OptText DataManager::NormalizeText(const OptText& text) {
+  if (!charFoldMap) BuildCharMap();
+  if (charFoldMap->empty()) return text;
+  if (!text) {
+    Debug::LogError("A null text cannot be folded");
+    return std::nullopt;
+  }
+  std::u32string folded = engine::Text::CodePoints(*text);
+  for (char32_t& c : folded) {
+    if (auto it = charFoldMap->find(c); it != charFoldMap->end()) c = it->second;
+  }
+  return engine::Text::FromCodePoints(folded);
+}
+
+// ---- search ----
+
+WordSearchIndex& DataManager::Index() {
+  // Words changed behind the data manager's back (a list edited directly) are indexed again.
+  if (searchIndex_.size() != words.size()) {
+    searchIndex_.Clear();
+    for (const auto& word : words) {
+      if (word) searchIndex_.Add(word);
+    }
+  }
+  return searchIndex_;
+}
+
+WordList DataManager::SearchWords(const OptText& query) {
+  if (!isReady) {
+    Debug::LogWarning("Word search before the data are ready");
+    return {};
+  }
+  if (words.empty()) {
+    Debug::LogWarning("Word search without loaded words");
+    return {};
+  }
+  if (!query) {
+    Debug::LogError("Word search without a query");
+    return {};
+  }
+  const OptText key = NormalizeText(engine::Text::ToLowerInvariant(*query));
+  return Index().Find(key.value_or(""), nullptr);
+}
+
+std::unordered_multimap<int, int> DataManager::CategoriesByWord() const {
+  std::unordered_multimap<int, int> byWord;
+  byWord.reserve(wordCategoryLinks.size());
+  for (const auto& link : wordCategoryLinks) {
+    if (link) byWord.emplace(link->wordId, link->categoryId);
+  }
+  return byWord;
+}
+
+bool DataManager::PassesFilters(const WordEntry& word, const std::unordered_multimap<int, int>* categoriesOfWord) const {
+  if (letterFilterOn) {
+    if (Empty(word.text)) return false;
+    auto it = letterFilter.find(engine::Text::ToUpperInvariant(engine::Text::Substring(*word.text, 0, 1)));
+    if (it == letterFilter.end() || !it->second) return false;
+  }
+  if (categoryFilterOn && categoriesOfWord != nullptr) {
+    auto [first, last] = categoriesOfWord->equal_range(word.id);
+    bool enabled = false;
+    for (auto it = first; it != last && !enabled; ++it) enabled = IsCategoryEnabled(it->second);
+    if (!enabled) return false;
+  }
+  return true;
+}
+
+WordList DataManager::SearchWordsFiltered(const OptText& query) {
+  if (!isReady || Empty(query)) return {};
+  const OptText key = NormalizeText(engine::Text::ToLowerInvariant(*query));
+  const auto byWord = categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{};
+  return Index().Find(key.value_or(""), [&](const WordEntry& word) {
+    if (Empty(word.text) || Empty(word.searchKey)) return false;
+    return PassesFilters(word, &byWord);
+  });
+}
+
+WordList DataManager::Search(const OptText& query) {
+  return letterFilterOn || categoryFilterOn ? SearchWordsFiltered(query) : SearchWords(query);
+}
+
+// ---- filters ----
+
+void DataManager::SetLetterFilter(const OptText& letter, bool enabled) {
+  if (Empty(letter)) return;
+  letterFilter[engine::Text::ToUpperInvariant(*letter)] = enabled;
+  for (const auto& [name, record] : letters) {
+    if (!record || record->baseLetter != letter || name.empty()) continue;
+    auto it = letterFilter.find(engine::Text::ToUpperInvariant(name));
+    if (it == letterFilter.end()) continue;
+    it->second = enabled;
+    return;  // only the first variant follows its base letter
+  }
+}
+
+void DataManager::SetCategoryFilter(int categoryId, bool enabled) { categoryFilter[categoryId] = enabled; }
+
+bool DataManager::IsCategoryEnabled(int categoryId) const {
+  auto it = categoryFilter.find(categoryId);
+  return it == categoryFilter.end() || it->second;
+}
+
+// ---- random words ----
+
+WordPtr DataManager::GetRandomWord() {
+  if (!isReady) {
+    Debug::LogWarning("Random word before the data are ready");
+    return nullptr;
+  }
+  if (words.empty()) return nullptr;
+  if (!letterFilterOn && !categoryFilterOn) return words[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(words.size())))];
+  const auto byWord = categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{};
+  WordList candidates;
+  for (const auto& word : words) {
+    if (word && !Empty(word->text) && PassesFilters(*word, &byWord)) candidates.push_back(word);
+  }
+  if (candidates.empty()) return nullptr;
+  return candidates[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
+}
+
+WordPtr DataManager::GetRandomWordForLetter(char32_t letter) {
+  if (!isReady) {
+    Debug::LogWarning("Random word before the data are ready");
+    return nullptr;
+  }
+  auto it = wordsByInitial.find(engine::Text::ToUpper(letter, engine::Culture::Current()));
+  if (it == wordsByInitial.end() || it->second.empty()) return nullptr;
+  const WordList& list = it->second;
+  return list[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
+}
+
+}  // namespace wp

@@ -1,0 +1,132 @@
+// DataManager: new words, categories and media items, and the links of words to them.
+#include <algorithm>
+
+#include "content/data/DataManager.h"
+#include "content/data/DataManagerMessages.h"
+#include "content/records/PackSchema.h"
+#include "engine/io/Log.h"
+#include "engine/text/Casing.h"
+#include "engine/text/Collation.h"
+
+namespace wp {
+namespace {
+
+using engine::Debug;
+
+std::string NameOf(const OptText& name) { return name.value_or("(null)"); }
+
+// Reads the identifier of the row just inserted; absent (logged) when the query finds no row.
+std::optional<int> InsertedId(engine::DbManager& db, std::string_view what) {
+  auto row = db.QueryFirst<InsertedRow>(sql::kLastInsertId);
+  if (!row) {
+    Debug::LogError(std::string("The identifier of the new ") + std::string(what) + " could not be read back");
+    return std::nullopt;
+  }
+  return (*row)->id;
+}
+
+}  // namespace
+
+void DataManager::SortCategories() {
+  std::sort(categories.begin(), categories.end(), [](const CategoryPtr& a, const CategoryPtr& b) {
+    const std::string_view left = a && a->name ? std::string_view(*a->name) : std::string_view();
+    const std::string_view right = b && b->name ? std::string_view(*b->name) : std::string_view();
+    return engine::Text::CompareOrdinalIgnoreCase(left, right) < 0;
+  });
+}
+
+void DataManager::AddWord(const WordPtr& word) {
+  if (!word) {
+    Debug::LogError("No word to add");
+    return;
+  }
+  if (!word->text) {
+    Debug::LogError("A word without a text cannot be added");
+    return;
+  }
+  const int changed = Db().Execute(sql::kInsertWord, word->text, word->pictureFile, word->videoFile,
+                                   word->secondVideoFile, word->firstMergeFlag, word->createdAt, word->updatedAt,
+                                   word->isCustom);
+  if (changed != 1) {
+    Debug::LogError("Adding the word " + *word->text + " changed " + std::to_string(changed) + " rows");
+    return;
+  }
+  const auto id = InsertedId(Db(), "word");
+  if (!id) return;
+  Debug::Log("Added the word " + *word->text + " with id " + std::to_string(*id));
+  word->id = *id;
+  SetSearchKey(*word);
+  words.push_back(word);
+  Index().Add(word);
+  AddToInitials(word);
+}
+
+CategoryPtr DataManager::AddCategory(const CategoryPtr& category) {
+  if (!category) {
+    Debug::LogError("No category to add");
+    return nullptr;
+  }
+  const int changed = Db().Execute(sql::kInsertCategory, category->name, category->pictureFile,
+                                   category->firstMergeFlag, category->createdAt, category->updatedAt,
+                                   category->baseLetter, category->isCustom);
+  if (changed != 1) {
+    Debug::LogError("Adding the category " + NameOf(category->name) + " changed " + std::to_string(changed) + " rows");
+    return nullptr;
+  }
+  const auto id = InsertedId(Db(), "category");
+  if (!id) return std::make_shared<Category>();
+  Debug::Log("Added the category " + NameOf(category->name) + " with id " + std::to_string(*id));
+  category->id = *id;
+  categories.push_back(category);
+  SortCategories();
+  return category;
+}
+
+MediaItemPtr DataManager::AddMediaItem(const MediaItemPtr& item) {
+  if (!item) {
+    Debug::LogError("No media item to add");
+    return nullptr;
+  }
+  const int changed = Db().Execute(sql::kInsertMediaItem, item->name, item->videoFile, item->firstMergeFlag,
+                                   item->extraText, item->createdAt, item->updatedAt, item->isCustom);
+  if (changed != 1) {
+    Debug::LogError("Adding the media item " + NameOf(item->name) + " changed " + std::to_string(changed) + " rows");
+    return nullptr;
+  }
+  const auto id = InsertedId(Db(), "media item");
+  if (!id) return std::make_shared<MediaItem>();
+  Debug::Log("Added the media item " + NameOf(item->name) + " with id " + std::to_string(*id));
+  item->id = *id;
+  mediaItems.push_back(item);
+  return item;
+}
+
+void DataManager::LinkWordToCategory(const WordPtr& word, const CategoryPtr& category) {
+  if (!word || !category) {
+    Debug::LogError(messages::kNoWordOrCategory);
+    return;
+  }
+  if (auto link = Db().QueryFirst<WordCategoryLink>(sql::kWordCategoryLink, word->id, category->id)) {
+    (void)Db().Execute(sql::kTouchWordCategoryLink, engine::DateTime::Now(), (*link)->id);
+    return;
+  }
+  const auto createdAt = engine::DateTime::Now();
+  const auto updatedAt = engine::DateTime::Now();
+  (void)Db().Execute(sql::kInsertWordCategoryLink, word->id, category->id, createdAt, updatedAt, 1, 0);
+}
+
+void DataManager::LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& item) {
+  if (!word || !item) {
+    Debug::LogError(messages::kNoWordOrMediaItem);
+    return;
+  }
+  if (auto link = Db().QueryFirst<WordMediaItemLink>(sql::kWordMediaItemLink, word->id, item->id)) {
+    (void)Db().Execute(sql::kTouchWordMediaItemLink, engine::DateTime::Now(), (*link)->id);
+    return;
+  }
+  const auto createdAt = engine::DateTime::Now();
+  const auto updatedAt = engine::DateTime::Now();
+  (void)Db().Execute(sql::kInsertWordMediaItemLink, word->id, item->id, createdAt, updatedAt, 1, 0);
+}
+
+}  // namespace wp

@@ -1,0 +1,129 @@
+#include "content/packs/PackInfo.h"
+
+#include <algorithm>
+
+#include "engine/io/Application.h"
+#include "engine/io/Files.h"
+#include "engine/io/JsonUtility.h"
+#include "engine/io/Log.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/text/Collation.h"
+#include "engine/text/Culture.h"
+
+namespace wp {
+
+const engine::Schema<PackInfo>& PackInfo::Describe() {
+  static const auto schema = engine::Schema<PackInfo>("PackInfo")
+                                 .Field("description", &PackInfo::description)
+                                 .Field("name", &PackInfo::name)
+                                 .Field("idText", &PackInfo::idText)
+                                 .Field("author", &PackInfo::author)
+                                 .Field("versionText", &PackInfo::versionText)
+                                 .Field("sizeBytes", &PackInfo::sizeBytes)
+                                 .Field("languages", &PackInfo::languages)
+                                 .Field("releaseDate", &PackInfo::releaseDate)
+                                 .Field("formatVersion", &PackInfo::formatVersion)
+                                 .Field("wordCount", &PackInfo::wordCount)
+                                 .Field("homepage", &PackInfo::homepage)
+                                 .Field("publishedAt", &PackInfo::publishedAt);
+  return schema;
+}
+
+const engine::Schema<PackList>& PackList::Describe() {
+  static const auto schema = engine::Schema<PackList>("PackList").Field("packs", &PackList::packs);
+  return schema;
+}
+
+bool HasSameIdText(const PackInfo& a, const PackInfo& b) { return a.idText == b.idText; }
+
+int FindPackIndex(const PackList& list, const PackInfo& pack) {
+  for (std::size_t i = 0; i < list.packs.size(); ++i) {
+    if (HasSameIdText(list.packs[i], pack)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CompareByIdText(const PackInfo& a, const PackInfo& b) {
+  if (!a.idText || !b.idText) return (a.idText ? 1 : 0) - (b.idText ? 1 : 0);
+  return engine::Text::Compare(*a.idText, *b.idText, engine::Culture::Current());
+}
+
+void SortByIdText(PackList& list) {
+  std::stable_sort(list.packs.begin(), list.packs.end(),
+                   [](const PackInfo& a, const PackInfo& b) { return CompareByIdText(a, b) < 0; });
+}
+
+std::string WrapPackListArray(std::string_view arrayText) {
+  std::string wrapped;
+  wrapped.reserve(kPackListWrapPrefix.size() + arrayText.size() + kPackListWrapSuffix.size());
+  wrapped.append(kPackListWrapPrefix).append(arrayText).append(kPackListWrapSuffix);
+  return wrapped;
+}
+
+PackList ReadRemotePackList(std::string_view arrayText) {
+  return engine::JsonUtility::FromJson<PackList>(WrapPackListArray(arrayText));
+}
+
+namespace {
+
+std::string Describe(const PackInfo& pack) {
+  return "\"" + pack.name.value_or("(null)") + "\" (" + pack.idText.value_or("(null)") + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> PackFolderName(const PackInfo& pack) {
+  const bool plain = pack.name && pack.idText && engine::Path::IsPlainFileName(*pack.name) &&
+                     engine::Path::IsPlainFileName(*pack.idText);
+  if (!plain) {
+    engine::Debug::LogWarning("Pack " + Describe(pack) +
+                              " refused: its name and identifier must each form one plain folder name");
+    return std::nullopt;
+  }
+  return std::string(kPackFolderPrefix) + *pack.name + std::string(kPackFolderSeparator) + *pack.idText;
+}
+
+PackList LoadInstalledPacks() {
+  const std::string key(kInstalledPacksKey);
+  if (!engine::PlayerPrefs::HasKey(key)) return PackList{};
+
+  PackList stored;
+  try {
+    stored = engine::JsonUtility::FromJson<PackList>(engine::PlayerPrefs::GetString(key));
+  } catch (const engine::JsonError& e) {
+    engine::Debug::LogError(std::string("The list of installed packs could not be read: ") + e.what());
+    return PackList{};
+  }
+
+  PackList kept;
+  bool changed = false;
+  const std::string dataPath = engine::Application::persistentDataPath();
+  for (auto& pack : stored.packs) {
+    const auto folder = PackFolderName(pack);
+    if (folder && engine::Directory::Exists(engine::Path::Combine(dataPath, *folder))) {
+      kept.packs.push_back(std::move(pack));
+      continue;
+    }
+    engine::Debug::LogWarning("Installed pack \"" + pack.name.value_or("") + "\" (" + pack.idText.value_or("") +
+                              ") has no folder; it is removed from the installed list");
+    changed = true;
+  }
+
+  if (changed) {
+    engine::Debug::Log("The list of installed packs was cleaned");
+    if (!SaveInstalledPacks(kept)) engine::Debug::LogWarning("The cleaned list of installed packs was not saved");
+  }
+  if (kept.packs.empty()) {
+    engine::Debug::LogWarning("No pack is installed");
+    return PackList{};
+  }
+  engine::Debug::Log("Installed packs: " + std::to_string(kept.packs.size()));
+  return kept;
+}
+
+bool SaveInstalledPacks(const PackList& list) {
+  engine::PlayerPrefs::SetString(std::string(kInstalledPacksKey), engine::JsonUtility::ToJson(list));
+  return engine::PlayerPrefs::Save();
+}
+
+}  // namespace wp

@@ -1,0 +1,333 @@
+#include "content/packs/UserDatabaseMerge.h"
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "content/data/PackPaths.h"
+#include "content/records/ContentRecords.h"
+#include "content/records/PackSchema.h"
+#include "engine/dbkit/DbManager.h"
+#include "engine/io/Application.h"
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
+
+namespace wp {
+namespace {
+
+// ---- statements; the designation column of every table is id ----
+
+constexpr std::string_view kCategoryById = "SELECT * FROM Categories WHERE id = ?1";
+constexpr std::string_view kMediaItemById = "SELECT * FROM MediaItems WHERE id = ?1";
+// second merge flag of a working-database row
+constexpr std::string_view kWordByKey = "SELECT * FROM Words WHERE id = ?1";
+constexpr std::string_view kCategoryByKey = "SELECT * FROM Categories WHERE id = ?1";
+constexpr std::string_view kMediaItemByKey = "SELECT * FROM MediaItems WHERE id = ?1";
+
+// The updates also write the designating value back into secondMergeFlag, so the row stays marked
+// as changed by the user and a later reinstallation carries the change over again.
+// text, pictureFile, videoFile, secondVideoFile, firstMergeFlag, isCustom, createdAt, updatedAt, key
+constexpr std::string_view kUpdateWord =
+    "UPDATE Words SET text = ?1, pictureFile = ?2, videoFile = ?3, secondVideoFile = ?4, firstMergeFlag = ?5, "
+    "isCustom = ?6, createdAt = ?7, updatedAt = ?8, secondMergeFlag = ?9 WHERE id = ?9";
+// the first eight values of kUpdateWord
+constexpr std::string_view kInsertWord =
+    "INSERT INTO Words (text, pictureFile, videoFile, secondVideoFile, firstMergeFlag, isCustom, createdAt, "
+    "updatedAt, secondMergeFlag) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0)";
+// name, pictureFile, baseLetter, createdAt, updatedAt, isCustom, firstMergeFlag, key
+constexpr std::string_view kUpdateCategory =
+    "UPDATE Categories SET name = ?1, pictureFile = ?2, baseLetter = ?3, createdAt = ?4, updatedAt = ?5, "
+    "isCustom = ?6, firstMergeFlag = ?7, secondMergeFlag = ?8 WHERE id = ?8";
+// name, pictureFile, firstMergeFlag, baseLetter, createdAt, updatedAt, isCustom
+constexpr std::string_view kInsertCategory =
+    "INSERT INTO Categories (name, pictureFile, firstMergeFlag, baseLetter, createdAt, updatedAt, isCustom, "
+    "secondMergeFlag) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)";
+// name, videoFile, firstMergeFlag, extraText, createdAt, updatedAt, isCustom, key. The custom flag
+// goes along: a changed video lies in the user-data tree only.
+constexpr std::string_view kUpdateMediaItem =
+    "UPDATE MediaItems SET name = ?1, videoFile = ?2, firstMergeFlag = ?3, extraText = ?4, createdAt = ?5, "
+    "updatedAt = ?6, isCustom = ?7, secondMergeFlag = ?8 WHERE id = ?8";
+// name, pictureFile, baseLetter, createdAt, updatedAt, firstMergeFlag, key
+constexpr std::string_view kUpdateLetter =
+    "UPDATE Letters SET name = ?1, pictureFile = ?2, baseLetter = ?3, createdAt = ?4, updatedAt = ?5, "
+    "firstMergeFlag = ?6, secondMergeFlag = ?7 WHERE id = ?7";
+// name, pictureFile, firstMergeFlag, baseLetter, isCustom, createdAt, updatedAt
+constexpr std::string_view kInsertLetter =
+    "INSERT INTO Letters (name, pictureFile, firstMergeFlag, baseLetter, isCustom, createdAt, updatedAt, "
+    "secondMergeFlag) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)";
+// wordId, categoryId, createdAt, updatedAt, firstMergeFlag, extraNumber, key
+constexpr std::string_view kUpdateWordCategoryLink =
+    "UPDATE WordCategoryLinks SET wordId = ?1, categoryId = ?2, createdAt = ?3, updatedAt = ?4, "
+    "firstMergeFlag = ?5, extraNumber = ?6, secondMergeFlag = ?7 WHERE id = ?7";
+constexpr std::string_view kInsertWordCategoryLink =
+    "INSERT INTO WordCategoryLinks (wordId, categoryId, createdAt, updatedAt, firstMergeFlag, extraNumber, "
+    "secondMergeFlag) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)";
+// wordId, mediaItemId, createdAt, updatedAt, firstMergeFlag, extraNumber, key
+constexpr std::string_view kUpdateWordMediaItemLink =
+    "UPDATE WordMediaItemLinks SET wordId = ?1, mediaItemId = ?2, createdAt = ?3, updatedAt = ?4, "
+    "firstMergeFlag = ?5, extraNumber = ?6, secondMergeFlag = ?7 WHERE id = ?7";
+constexpr std::string_view kInsertWordMediaItemLink =
+    "INSERT INTO WordMediaItemLinks (wordId, mediaItemId, createdAt, updatedAt, firstMergeFlag, extraNumber, "
+    "secondMergeFlag) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)";
+constexpr std::string_view kAllWordMediaItemLinks = "SELECT * FROM WordMediaItemLinks";
+
+constexpr std::string_view kInsertNotOneRow = " was not inserted once; its links keep their old identifiers";
+
+template <class R>
+bool IsPackContent(const R& row) {
+  return row.firstMergeFlag == 1 && row.secondMergeFlag == 0;
+}
+
+// Old identifier in the working database -> identifier of the inserted row in the work copy.
+using IdMap = std::map<int, int>;
+
+struct MergeFiles {
+  std::string packDatabase;
+  std::string workCopy;
+  std::string workingDatabase;
+};
+
+MergeFiles FilesOf(const std::string& folder) {
+  const std::string data = engine::Application::persistentDataPath();
+  const std::string database = PackPaths::DatabaseFolderName();
+  const std::string working = folder + PackPaths::WorkingDatabaseSuffix();
+  return {engine::Path::Combine(data, folder, database, folder + PackPaths::PackDatabaseSuffix()),
+          engine::Path::Combine(data, folder, database, working),
+          engine::Path::Combine(data, PackPaths::UserDataRootName(), folder, database, working)};
+}
+
+// The kit's database name for a file: the path less the kit's file extension.
+std::string ManagerName(const std::string& path) {
+  const std::string_view extension = engine::DbManager::kFileExtension;
+  if (!path.ends_with(extension)) throw std::runtime_error("the database file " + path + " lacks the kit's extension");
+  return path.substr(0, path.size() - extension.size());
+}
+
+class Merge {
+ public:
+  Merge(engine::DbManager& work, engine::DbManager& user) : work_(work), user_(user) {}
+
+  void Words() {
+    for (const auto& w : user_.Query<WordEntry>(sql::kAllWords)) {
+      if (IsPackContent(*w)) continue;
+      if (w->secondMergeFlag != 0) {
+        work_.Execute(kUpdateWord, w->text, w->pictureFile, w->videoFile, w->secondVideoFile, w->firstMergeFlag,
+                      w->isCustom, w->createdAt, w->updatedAt, w->secondMergeFlag);
+        continue;
+      }
+      const int changed = work_.Execute(kInsertWord, w->text, w->pictureFile, w->videoFile, w->secondVideoFile,
+                                        w->firstMergeFlag, w->isCustom, w->createdAt, w->updatedAt);
+      Renumber(changed, w->id, wordIds_, "Word \"" + w->text.value_or("") + "\"");
+    }
+  }
+
+  void Categories() {
+    for (const auto& c : user_.Query<Category>(sql::kAllCategories)) {
+      if (IsPackContent(*c)) continue;
+      if (c->secondMergeFlag != 0) {
+        work_.Execute(kUpdateCategory, c->name, c->pictureFile, c->baseLetter, c->createdAt, c->updatedAt,
+                      c->isCustom, c->firstMergeFlag, c->secondMergeFlag);
+        continue;
+      }
+      const int changed = work_.Execute(kInsertCategory, c->name, c->pictureFile, c->firstMergeFlag, c->baseLetter,
+                                        c->createdAt, c->updatedAt, c->isCustom);
+      Renumber(changed, c->id, categoryIds_, "Category \"" + c->name.value_or("") + "\"");
+    }
+  }
+
+  void MediaItems() {
+    for (const auto& m : user_.Query<MediaItem>(sql::kAllMediaItems)) {
+      if (IsPackContent(*m)) continue;
+      if (m->secondMergeFlag != 0) {
+        work_.Execute(kUpdateMediaItem, m->name, m->videoFile, m->firstMergeFlag, m->extraText, m->createdAt,
+                      m->updatedAt, m->isCustom, m->secondMergeFlag);
+        continue;
+      }
+      const int changed = work_.Execute(sql::kInsertMediaItem, m->name, m->videoFile, m->firstMergeFlag,
+                                        m->extraText, m->createdAt, m->updatedAt, m->isCustom);
+      Renumber(changed, m->id, mediaItemIds_, "Media item \"" + m->name.value_or("") + "\"");
+    }
+  }
+
+  void Letters() {
+    for (const auto& l : user_.Query<LetterInfo>(sql::kAllLetters)) {
+      if (IsPackContent(*l)) continue;
+      if (l->secondMergeFlag != 0) {
+        work_.Execute(kUpdateLetter, l->name, l->pictureFile, l->baseLetter, l->createdAt, l->updatedAt,
+                      l->firstMergeFlag, l->secondMergeFlag);
+      } else {
+        work_.Execute(kInsertLetter, l->name, l->pictureFile, l->firstMergeFlag, l->baseLetter, l->isCustom,
+                      l->createdAt, l->updatedAt);
+      }
+    }
+  }
+
+  void WordCategoryLinks() {
+    for (const auto& link : user_.Query<WordCategoryLink>(sql::kAllWordCategoryLinks)) {
+      if (IsPackContent(*link)) continue;
+      const auto ends = Resolve<Category>(link->id, "word-category", link->wordId, link->categoryId, categoryIds_,
+                                          kCategoryById, kCategoryByKey, "category");
+      if (!ends) continue;
+      if (link->secondMergeFlag != 0) {
+        work_.Execute(kUpdateWordCategoryLink, ends->word, ends->other, link->createdAt, link->updatedAt,
+                      link->firstMergeFlag, link->extraNumber, link->secondMergeFlag);
+      } else {
+        work_.Execute(kInsertWordCategoryLink, ends->word, ends->other, link->createdAt, link->updatedAt,
+                      link->firstMergeFlag, link->extraNumber);
+      }
+    }
+  }
+
+  void WordMediaItemLinks() {
+    for (const auto& link : user_.Query<WordMediaItemLink>(kAllWordMediaItemLinks)) {
+      if (IsPackContent(*link)) continue;
+      const auto ends = Resolve<MediaItem>(link->id, "word-media-item", link->wordId, link->mediaItemId,
+                                           mediaItemIds_, kMediaItemById, kMediaItemByKey, "media item");
+      if (!ends) continue;
+      if (link->secondMergeFlag != 0) {
+        work_.Execute(kUpdateWordMediaItemLink, ends->word, ends->other, link->createdAt, link->updatedAt,
+                      link->firstMergeFlag, link->extraNumber, link->secondMergeFlag);
+      } else {
+        work_.Execute(kInsertWordMediaItemLink, ends->word, ends->other, link->createdAt, link->updatedAt,
+                      link->firstMergeFlag, link->extraNumber);
+      }
+    }
+  }
+
+ private:
+  struct Ends {
+    int word = 0;
+    int other = 0;
+  };
+
+  // After an insert: maps the row's old identifier to the new one. An insert that did not write
+  // exactly one row is logged and leaves the row's links on their old identifiers.
+  void Renumber(int changed, int oldId, IdMap& ids, const std::string& what) {
+    if (changed != 1) {
+      engine::Debug::LogWarning(what + std::string(kInsertNotOneRow));
+      return;
+    }
+    if (auto row = work_.QueryFirst<InsertedRow>(sql::kLastInsertId)) ids[oldId] = (*row)->id;
+  }
+
+  // The row that a link end names: found in the working database, else in the work copy.
+  template <class R>
+  std::optional<std::shared_ptr<R>> Find(std::string_view byId, int id) {
+    if (auto row = user_.QueryFirst<R>(byId, id)) return row;
+    return work_.QueryFirst<R>(byId, id);
+  }
+
+  // The identifier a link end takes in the work copy: the inserted row's for a renumbered row, the
+  // designated row's for a user's change of a pack row, otherwise the stored one.
+  template <class R>
+  std::optional<int> WorkCopyId(const R& found, int storedId, std::string_view byKey, int linkId,
+                                std::string_view linkKind, std::string_view endKind) {
+    if (found.secondMergeFlag == 0) return storedId;
+    if (auto designated = work_.QueryFirst<R>(byKey, found.secondMergeFlag)) return (*designated)->id;
+    engine::Debug::LogWarning("The " + std::string(linkKind) + " link " + std::to_string(linkId) +
+                              " is left out: the new pack has no " + std::string(endKind) + " " +
+                              std::to_string(found.secondMergeFlag));
+    return std::nullopt;
+  }
+
+  template <class Other>
+  std::optional<Ends> Resolve(int linkId, std::string_view linkKind, int wordId, int otherId, const IdMap& otherIds,
+                              std::string_view otherById, std::string_view otherByKey, std::string_view otherKind) {
+    Ends ends;
+    const auto newWord = wordIds_.find(wordId);
+    const auto newOther = otherIds.find(otherId);
+    std::optional<std::shared_ptr<WordEntry>> word;
+    std::optional<std::shared_ptr<Other>> other;
+    if (newWord == wordIds_.end()) word = Find<WordEntry>(sql::kWordById, wordId);
+    if (newOther == otherIds.end()) other = Find<Other>(otherById, otherId);
+    if ((newWord == wordIds_.end() && !word) || (newOther == otherIds.end() && !other)) {
+      engine::Debug::LogWarning("The " + std::string(linkKind) + " link " + std::to_string(linkId) +
+                                " is left out: its word or " + std::string(otherKind) + " no longer exists");
+      return std::nullopt;
+    }
+    if (newWord != wordIds_.end()) {
+      ends.word = newWord->second;
+    } else if (auto id = WorkCopyId(**word, wordId, kWordByKey, linkId, linkKind, "word")) {
+      ends.word = *id;
+    } else {
+      return std::nullopt;
+    }
+    if (newOther != otherIds.end()) {
+      ends.other = newOther->second;
+    } else if (auto id = WorkCopyId(**other, otherId, otherByKey, linkId, linkKind, otherKind)) {
+      ends.other = *id;
+    } else {
+      return std::nullopt;
+    }
+    return ends;
+  }
+
+  engine::DbManager& work_;
+  engine::DbManager& user_;
+  IdMap wordIds_;
+  IdMap categoryIds_;
+  IdMap mediaItemIds_;
+};
+
+void RollBack(engine::DbManager& manager) {
+  try {
+    manager.Rollback();
+  } catch (const std::exception& e) {
+    engine::Debug::LogWarning(std::string("Rolling back the merge failed: ") + e.what());
+  }
+}
+
+}  // namespace
+
+bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager, engine::DbManager& userManager) {
+  const auto folder = PackFolderName(pack);
+  if (!folder) return false;
+  const MergeFiles files = FilesOf(*folder);
+  if (!engine::File::Exists(files.workingDatabase)) return true;
+
+  try {
+    const auto packBytes = engine::File::ReadAllBytes(files.packDatabase);
+    if (!packBytes) throw std::runtime_error("the pack database " + files.packDatabase + " cannot be read");
+    if (!engine::Directory::CreateDirectory(engine::Path::GetDirectoryName(files.workCopy)) ||
+        !engine::File::WriteAllBytes(files.workCopy, *packBytes)) {
+      throw std::runtime_error("the work copy " + files.workCopy + " cannot be written");
+    }
+
+    workManager.databaseName = ManagerName(files.workCopy);
+    workManager.ForceInitialise();
+    userManager.databaseName = ManagerName(files.workingDatabase);
+    userManager.ForceInitialise();
+    // The working database is only read; its transaction keeps the reads on one snapshot.
+    userManager.BeginTransaction();
+    workManager.BeginTransaction();
+
+    Merge merge(workManager, userManager);
+    merge.Words();
+    merge.Categories();
+    merge.MediaItems();
+    merge.Letters();
+    merge.WordCategoryLinks();
+    merge.WordMediaItemLinks();
+
+    workManager.Commit();
+    userManager.Commit();
+    userManager.Close();
+    workManager.Close();
+
+    const auto merged = engine::File::ReadAllBytes(files.workCopy);
+    if (!merged || !engine::File::WriteAllBytesAtomic(files.workingDatabase, *merged)) {
+      throw std::runtime_error("the working database " + files.workingDatabase + " cannot be replaced");
+    }
+  } catch (const std::exception& e) {
+    RollBack(userManager);
+    RollBack(workManager);
+    engine::Debug::LogWarning(std::string("Merging the user's data failed: ") + e.what());
+    return false;
+  }
+
+  engine::Debug::Log(std::string(kPackReadyLogPrefix) + pack.name.value_or("") + " (the user's data were merged)");
+  return true;
+}
+
+}  // namespace wp

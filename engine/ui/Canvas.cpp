@@ -1,0 +1,56 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+namespace {
+int gWidth = 1280;
+int gHeight = 800;
+}  // namespace
+
+int Screen::width() { return gWidth; }
+int Screen::height() { return gHeight; }
+void Screen::SetSize(int width, int height) {
+  gWidth = std::max(1, width);
+  gHeight = std::max(1, height);
+}
+
+float Canvas::scaleFactor() const {
+  if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  const float lw = std::log2(static_cast<float>(Screen::width()) / referenceResolution.x);
+  const float lh = std::log2(static_cast<float>(Screen::height()) / referenceResolution.y);
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+bool Canvas::isRootCanvas() const {
+  for (GameObject* go = gameObject() ? gameObject()->parent() : nullptr; go; go = go->parent()) {
+    if (go->GetComponent<Canvas>()) return false;
+  }
+  return true;
+}
+
+void Canvas::OnEnable() { UISystem::CanvasEnabled(this); }
+void Canvas::OnDisable() { UISystem::CanvasDisabled(this); }
+
+CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject* object) {
+  Effect e;
+  for (const GameObject* go = object; go; go = go->parent()) {
+    bool stop = false;
+    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
+      if (!g->enabled()) continue;
+      e.alpha *= g->alpha;
+      e.interactable = e.interactable && g->interactable;
+      e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
+      stop = stop || g->ignoreParentGroups;
+    }
+    if (stop) break;
+  }
+  return e;
+}
+
+}  // namespace engine

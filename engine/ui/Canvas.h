@@ -1,0 +1,67 @@
+#pragma once
+// The root of interface drawing, and the window size it scales to.
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+// The size of the window the interface is drawn into, in pixels. Set by the window backend (and
+// by tests); 1280 x 800 until then.
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static void SetSize(int width, int height);
+};
+
+// Every enabled Canvas at the root of its tree is drawn (and hit-tested) over the whole window,
+// in order of sortOrder (higher on top; equal orders in the order the canvases were enabled).
+// A Canvas below another one is drawn with the canvas it belongs to; only the root canvas's
+// scale settings and sort order count.
+//
+// While at least one Canvas is enabled, the interface runs its frame work: input events in the
+// world's Early hook, layout in its Late hook (see UISystem).
+class Canvas : public Behaviour {
+ public:
+  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+  ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
+  // ConstantPixelSize: window pixels per canvas unit.
+  float constantScaleFactor = 1.0f;
+  // ScaleWithScreenSize: the layout is made for this window size and scaled to the real one,
+  // matching the width (0), the height (1) or a logarithmic mix of both.
+  Vector2 referenceResolution{1280.0f, 800.0f};
+  float matchWidthOrHeight = 0.5f;
+  int sortOrder = 0;
+
+  // Window pixels per canvas unit, for the current window size.
+  float scaleFactor() const;
+  // True for a canvas that is not below another canvas.
+  bool isRootCanvas() const;
+  // A no-op binding kept for scenes that hand the canvas a camera; nothing draws in world space.
+  void SetWorldCamera(GameObject*) {}
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// Fades and disables a subtree. alpha multiplies the colours of everything below; with
+// interactable false the selectables below do not react; with blocksRaycasts false nothing below
+// is hit by the pointer. Nested groups multiply their alphas; ignoreParentGroups cuts that.
+class CanvasGroup : public Behaviour {
+ public:
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool ignoreParentGroups = false;
+
+  // The combined settings that apply to an object (all on, alpha 1, without any group).
+  struct Effect {
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+  };
+  static Effect EffectOn(const GameObject* object);
+};
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+namespace {
+
+ScreenRect ScreenArea() {
+  return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+bool IsRootCanvasObject(const GameObject* go) {
+  auto* canvas = go->GetComponent<Canvas>();
+  return canvas && canvas->isRootCanvas();
+}
+
+}  // namespace
+
+ScreenRect ScreenRect::Intersect(const ScreenRect& o) const {
+  const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+  const float x1 = std::min(xMax(), o.xMax()), y1 = std::min(yMax(), o.yMax());
+  if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+ScreenRect RectTransform::ChildRect(const ScreenRect& parent, const RectTransform& c, float scale) {
+  const float ax0 = parent.x + c.anchorMin.x * parent.width, ax1 = parent.x + c.anchorMax.x * parent.width;
+  const float ay0 = parent.y + c.anchorMin.y * parent.height, ay1 = parent.y + c.anchorMax.y * parent.height;
+  const float w = (ax1 - ax0) + c.sizeDelta.x * scale;
+  const float h = (ay1 - ay0) + c.sizeDelta.y * scale;
+  const float px = ax0 + (ax1 - ax0) * c.pivot.x + c.anchoredPosition.x * scale;
+  const float py = ay0 + (ay1 - ay0) * c.pivot.y + c.anchoredPosition.y * scale;
+  return {px - c.pivot.x * w, py - c.pivot.y * h, w, h};
+}
+
+ScreenRect RectTransform::WorldRectOf(const GameObject* go) {
+  if (!go) return ScreenArea();
+  if (IsRootCanvasObject(go)) return ScreenArea();
+  const ScreenRect parent = WorldRectOf(go->parent());
+  auto* rt = go->GetComponent<RectTransform>();
+  if (!rt) return parent;
+  return ChildRect(parent, *rt, rt->scaleFactor());
+}
+
+float RectTransform::scaleFactor() const {
+  Canvas* root = nullptr;
+  for (GameObject* go = gameObject(); go; go = go->parent()) {
+    if (auto* c = go->GetComponent<Canvas>()) root = c;
+  }
+  return root ? root->scaleFactor() : 1.0f;
+}
+
+ScreenRect RectTransform::worldRect() const { return WorldRectOf(gameObject()); }
+
+ScreenRect RectTransform::rect() const {
+  const ScreenRect w = worldRect();
+  const float s = scaleFactor();
+  const float width = w.width / s, height = w.height / s;
+  return {-pivot.x * width, -pivot.y * height, width, height};
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+  const int i = static_cast<int>(axis);
+  const ScreenRect parent = WorldRectOf(gameObject() ? gameObject()->parent() : nullptr);
+  const float s = scaleFactor();
+  const float parentSize = (i == 0 ? parent.width : parent.height) / s;
+  const float span = i == 0 ? anchorMax.x - anchorMin.x : anchorMax.y - anchorMin.y;
+  (i == 0 ? sizeDelta.x : sizeDelta.y) = size - parentSize * span;
+}
+
+void RectTransform::Stretch(float left, float top, float right, float bottom) {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  pivot = {0.5f, 0.5f};
+  sizeDelta = {-(left + right), -(top + bottom)};
+  anchoredPosition = {(left - right) * 0.5f, (top - bottom) * 0.5f};
+}
+
+void RectTransform::Place(Vector2 anchorAndPivot, Vector2 position, Vector2 size) {
+  anchorMin = anchorMax = pivot = anchorAndPivot;
+  anchoredPosition = position;
+  sizeDelta = size;
+}
+
+}  // namespace engine
