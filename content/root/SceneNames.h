@@ -9,4 +9,10 @@ namespace wp {
 // out returns.
 inline constexpr std::string_view kStartSceneName = "Start";
 
+// The pack scene: loaded by the pack manager's ready handler once a pack's data are ready.
+inline constexpr std::string_view kPackSceneName = "Pack";
+
+// The first scene (build index 0): it builds the persistent root, which leads to the start scene.
+inline constexpr std::string_view kBootSceneName = "Boot";
+
 }  // namespace wp
