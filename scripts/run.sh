@@ -16,6 +16,8 @@ mkdir -p "$RUN_DIR"
 
 if [[ -x "$BUILD/tools/pack/wordpacks-pack" && -f tools/pack/build-demo.sh ]]; then
   bash tools/pack/build-demo.sh "$SERVED" "$BUILD/tools/pack/wordpacks-pack" >/dev/null
+  echo "The demo pack's first revision is offered. To offer its second revision while the application runs:" >&2
+  echo "  bash tools/pack/build-demo.sh \"$SERVED\" $BUILD/tools/pack/wordpacks-pack 2" >&2
 fi
 
 SERVER_PID=""

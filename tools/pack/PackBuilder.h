@@ -1,0 +1,81 @@
+#pragma once
+// The pack builder: turns a source folder described by a manifest into a pack folder, its ZIP
+// archive and its entry in the pack web service's list.
+//
+// Manifest (JSON, UTF-8). Every file is named relative to the manifest's folder (the source
+// folder); a name that is absolute, has a ".." component or resolves outside the folder (through a
+// symbolic link) is refused. Records keep the file's own name, so two different sources with the
+// same name in one media folder are refused too.
+//
+//   {
+//     "pack": { PackInfo members: "name", "idText", "versionText", "description", "author",
+//               "languages", "releaseDate", "formatVersion", "homepage", "publishedAt" },
+//     "listPicture": "media/root/packlist.png",             pack root, the pack list's picture
+//     "homePictures": ["media/root/home.png", "..."],       pack root, the home screen's two pictures
+//     "texts": { "key": "text", ... },                      the Texts table, in this order
+//     "letters": [ { "name": "a", "picture": "...", "baseLetter": "a" (variants only) } ],
+//     "categories": [ { "name": "...", "picture": "..." } ],
+//     "mediaItems": [ { "name": "...", "video": "...", "text": "..." (optional) } ],
+//     "words": [ { "text": "...", "picture": "...", "videos": ["first", "second"],
+//                  "categories": ["category name"], "mediaItems": ["media item name"] } ],
+//     "itemGroups": [ { "name": "...", "members": [ { "name": "...", "picture": "...", "video": "..." } ] } ]
+//   }
+//
+// Output, in the output folder (pack folder name as the application forms it from name and idText):
+//
+//   <pack folder>/                      what installation extracts: the root pictures, the
+//                                       database folder with <pack folder>.db, the media folders
+//   <idText>.zip                        the archive of the pack folder's contents
+//   <idText>.json                       the list entry (PackInfo; sizeBytes is the archive's size)
+//
+// and, when a list file is given, the entry replaces the one with the same idText in that list
+// ({"packs": [...]}, other entries and their members kept as written) or is appended to it.
+//
+// Rows are pack content: firstMergeFlag 1, secondMergeFlag 0, isCustom 0; identifiers are 1..n
+// in manifest order in every table. A member's extraNumber holds its group's identifier. The merge
+// finds the pack rows a user changed by their identifiers, so a later revision of a pack keeps the
+// order of the earlier one and appends its new entries.
+//
+// Every output file is replaced only once its successor is complete: the pack folder is built
+// beside its old copy and swapped in, the archive and the list are written to temporary files and
+// renamed. A failed build leaves the previous outputs as they were.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "content/packs/PackInfo.h"
+
+namespace tools {
+
+struct PackBuildOptions {
+  std::filesystem::path manifest;
+  std::filesystem::path outputFolder;
+  std::optional<std::filesystem::path> listFile;
+};
+
+struct [[nodiscard]] PackBuildResult {
+  bool ok = false;
+  std::string error;  // set when !ok: what failed, naming the manifest member or file
+  std::filesystem::path packFolder;
+  std::filesystem::path archive;
+  std::filesystem::path entryFile;
+  wp::PackInfo entry;
+};
+
+PackBuildResult BuildPack(const PackBuildOptions& options);
+
+// The file a manifest names, as a canonical path inside sourceFolder, or nullopt with error set
+// (absolute, "..", outside after resolving links, missing, not a regular file).
+std::optional<std::filesystem::path> ResolveSourceFile(const std::filesystem::path& sourceFolder,
+                                                       std::string_view name, std::string& error);
+
+// Puts entry into the list file (see above), creating it when missing. False with error set when
+// the file is not a pack list or cannot be written; the file is unchanged then.
+[[nodiscard]] bool AddToPackList(const std::filesystem::path& listFile, const wp::PackInfo& entry,
+                                 std::string& error);
+
+std::string PackToolUsage();
+
+}  // namespace tools
