@@ -62,8 +62,11 @@ class InputFieldBase : public Selectable, public ITextInputTarget, public IPoint
  private:
   void Edit(std::string next, int caret);
   void ShowText();
+  // Ends the edit: onEndEdit now, and the selection given up without raising it again.
+  void EndEdit();
   std::string text_;
   int caret_ = 0;
+  bool endEditRaised_ = false;
 };
 
 class TextInputField : public InputFieldBase {};

@@ -1,19 +1,16 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiInternal.h"
 
 namespace engine {
 namespace {
 
 ScreenRect ScreenArea() {
   return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-}
-
-bool IsRootCanvasObject(const GameObject* go) {
-  auto* canvas = go->GetComponent<Canvas>();
-  return canvas && canvas->isRootCanvas();
 }
 
 }  // namespace
@@ -37,11 +34,35 @@ ScreenRect RectTransform::ChildRect(const ScreenRect& parent, const RectTransfor
 
 ScreenRect RectTransform::WorldRectOf(const GameObject* go) {
   if (!go) return ScreenArea();
-  if (IsRootCanvasObject(go)) return ScreenArea();
-  const ScreenRect parent = WorldRectOf(go->parent());
-  auto* rt = go->GetComponent<RectTransform>();
-  if (!rt) return parent;
-  return ChildRect(parent, *rt, rt->scaleFactor());
+  // One walk up to the root canvas (or the root), then the rectangles back down: cost is the depth.
+  const GameObject* chain[64];
+  std::vector<const GameObject*> deep;
+  int n = 0;
+  float scale = 1.0f;
+  const GameObject* start = nullptr;
+  for (const GameObject* a = go; a; a = a->parent()) {
+    if (auto* c = ui_detail::FirstWithRole<Canvas>(a, ui_detail::kCanvas)) {
+      scale = c->scaleFactor();
+      if (c->isRootCanvas()) {
+        start = a;
+        break;
+      }
+    }
+    if (n < 64) chain[n++] = a;
+    else deep.push_back(a);
+  }
+  // Objects above the root canvas do not matter: it covers the window.
+  if (start == go) return ScreenArea();
+  ScreenRect r = ScreenArea();
+  for (auto it = deep.rbegin(); it != deep.rend(); ++it) {
+    if (auto* rt = ui_detail::FirstWithRole<RectTransform>(*it, ui_detail::kRectTransform)) r = ChildRect(r, *rt, scale);
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    if (auto* rt = ui_detail::FirstWithRole<RectTransform>(chain[i], ui_detail::kRectTransform)) {
+      r = ChildRect(r, *rt, scale);
+    }
+  }
+  return r;
 }
 
 float RectTransform::scaleFactor() const {

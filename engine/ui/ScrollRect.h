@@ -87,6 +87,7 @@ class ScrollRect : public Behaviour, public IScrollHandler, public IDragHandler 
   Vector2 normalized_{0.0f, 1.0f};
   Vector2 scrollable_;
   Vector2 dragStartNormalized_;
+  float scale_ = 1.0f;  // window pixels per canvas unit at the last layout
   Ref<Scrollbar> linkedH_, linkedV_;
   ListenerId linkH_ = 0, linkV_ = 0;
 };

@@ -1,0 +1,127 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/testing/Harness.h"
+#include "engine/render/Run.h"
+#include "TestScene.h"
+
+using namespace engine;
+
+namespace {
+
+int g_frames = 0;
+
+// Registers the test scene, requests it, and counts the frames the run steps.
+void PrepareRun() {
+  g_frames = 0;
+  SceneManager::Register("Test", [] { rendertest::BuildTestScene(); });
+  SceneManager::LoadScene("Test");
+  World::Get().AddHook(FramePhase::EndOfFrame, [] { ++g_frames; });
+}
+
+std::string TempFile(const char* name) {
+  const std::string path = (std::filesystem::path(::testing::TempDir()) / name).string();
+  std::filesystem::remove(path);
+  return path;
+}
+
+TEST(RunApplicationTest, ScreenshotModeStepsTheFramesThenWritesTheLastOne) {
+  testkit::Harness h;
+  PrepareRun();
+  RunOptions options;
+  options.width = 320;
+  options.height = 200;
+  options.frames = 3;
+  options.screenshotPath = TempFile("wordpacks-run-screenshot.png");
+  ASSERT_EQ(RunApplication(options), 0);
+  EXPECT_EQ(g_frames, 3);
+  EXPECT_TRUE(World::Get().roots().empty()) << "the run ends with World::Quit";
+
+  std::ifstream in(options.screenshotPath, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Texture2D png(0, 0);
+  ASSERT_TRUE(png.LoadImage(bytes));
+  ASSERT_EQ(png.width(), 320);
+  ASSERT_EQ(png.height(), 200);
+  // The 640 x 400 canvas at half scale: the picture's centre moves to (40, 110).
+  EXPECT_EQ(png.GetPixel(40, 110), 0xff00ffffu);
+}
+
+TEST(RunApplicationTest, ScreenshotModeRunsAtLeastOneFrame) {
+  testkit::Harness h;
+  PrepareRun();
+  RunOptions options;
+  options.width = 64;
+  options.height = 40;
+  options.screenshotPath = TempFile("wordpacks-run-one.png");
+  ASSERT_EQ(RunApplication(options), 0);
+  EXPECT_EQ(g_frames, 1);
+  EXPECT_TRUE(std::filesystem::exists(options.screenshotPath));
+}
+
+TEST(RunApplicationTest, UnwritableScreenshotFailsWithOne) {
+  testkit::Harness h;
+  PrepareRun();
+  RunOptions options;
+  options.width = 64;
+  options.height = 40;
+  options.frames = 2;
+  options.screenshotPath = "/nonexistent-folder/shot.png";
+  EXPECT_EQ(RunApplication(options), 1);
+  EXPECT_GE(h.log.Count(LogLevel::Error, "shot.png"), 1);
+}
+
+TEST(RunApplicationTest, HeadlessRunsTheFramesWithoutAWindow) {
+  testkit::Harness h;
+  PrepareRun();
+  GameObject* built = nullptr;
+  World::Get().AddHook(FramePhase::EndOfFrame, [&built] {
+    if (!built) built = World::Get().Find("Button");
+  });
+  RunOptions options;
+  options.headless = true;
+  options.frames = 5;
+  EXPECT_EQ(RunApplication(options), 0);
+  EXPECT_EQ(g_frames, 5);
+  EXPECT_NE(built, nullptr) << "the requested scene was built";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(RunApplicationTest, HeadlessStopsEarlyWhenQuitIsRequested) {
+  testkit::Harness h;
+  PrepareRun();
+  World::Get().AddHook(FramePhase::EndOfFrame, [] {
+    if (g_frames == 2) World::Get().RequestQuit();
+  });
+  RunOptions options;
+  options.headless = true;  // no frame count: runs until quit
+  EXPECT_EQ(RunApplication(options), 0);
+  EXPECT_EQ(g_frames, 2);
+}
+
+TEST(RunApplicationTest, WindowModeRunsOnSdlsDummyDisplay) {
+  // The dummy video driver gives a real SDL window without a display.
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  testkit::Harness h;
+  PrepareRun();
+  int width = 0;
+  World::Get().AddHook(FramePhase::EndOfFrame, [&width] { width = Screen::width(); });
+  RunOptions options;
+  options.width = 400;
+  options.height = 300;
+  options.frames = 3;
+  const int result = RunApplication(options);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ASSERT_EQ(result, 0) << "see the log for the SDL error";
+  EXPECT_EQ(g_frames, 3);
+  EXPECT_EQ(width, 400) << "the screen follows the window's drawable size";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the video system is shut down after the run";
+}
+
+}  // namespace

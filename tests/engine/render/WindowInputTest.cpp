@@ -1,0 +1,140 @@
+// The window's SDL events reach the interface: the same events a real window delivers, built by
+// hand (no display is needed to translate them).
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/testing/Harness.h"
+#include "engine/render/Run.h"
+#include "engine/render/WindowInput.h"
+#include "TestScene.h"
+
+using namespace engine;
+
+namespace {
+
+void Send(SDL_Event event) { render::HandleWindowEvent(event, nullptr); }
+
+void MouseButton(Uint8 button, bool down, Vector2 at) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = static_cast<Sint32>(at.x);
+  e.button.y = static_cast<Sint32>(at.y);
+  Send(e);
+}
+
+void Click(Vector2 at) {
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = static_cast<Sint32>(at.x);
+  move.motion.y = static_cast<Sint32>(at.y);
+  Send(move);
+  MouseButton(SDL_BUTTON_LEFT, true, at);
+  MouseButton(SDL_BUTTON_LEFT, false, at);
+}
+
+void Key(SDL_Keycode key, bool down, bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = key;
+  e.key.repeat = repeat ? 1 : 0;
+  Send(e);
+}
+
+void TypeText(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+  Send(e);
+}
+
+class WindowInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Screen::SetSize(rendertest::kWidth, rendertest::kHeight);
+    BuildScope scope;
+    scene_ = rendertest::BuildTestScene();
+    field_ = ui::MakeInputField(scene_.label->gameObject()->parent(), "Field", "name");
+    ui::Rect(field_->gameObject())->Place({0, 0}, {20, 300}, {320, 44});
+  }
+  testkit::Harness h_;
+  rendertest::TestScene scene_;
+  TextInputField* field_ = nullptr;
+};
+
+TEST_F(WindowInputTest, ALeftClickOnTheDrawnButtonRaisesOnClickAndOtherButtonsDoNot) {
+  int clicks = 0;
+  scene_.button->onClick.AddListener([&clicks] { ++clicks; });
+  h_.Step();
+  ASSERT_FALSE(Offscreen::RenderFrame(rendertest::kWidth, rendertest::kHeight).empty());
+  const Vector2 centre = RectTransform::WorldRectOf(scene_.button->gameObject()).center();
+
+  Click(centre);
+  h_.Step();
+  EXPECT_EQ(clicks, 1);
+
+  // The right button (SDL's 3) is not a click; nor is a left click beside the button.
+  MouseButton(SDL_BUTTON_RIGHT, true, centre);
+  MouseButton(SDL_BUTTON_RIGHT, false, centre);
+  h_.Step();
+  Click({400, 40});
+  h_.Step();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowInputTest, TypedTextAndEditingKeysGoToTheFocusedField) {
+  h_.Step();
+  Offscreen::RenderFrame(rendertest::kWidth, rendertest::kHeight);
+  Click(RectTransform::WorldRectOf(field_->gameObject()).center());
+  h_.Step();
+  ASSERT_TRUE(field_->isFocused());
+
+  TypeText("ñé");
+  h_.Step();
+  TypeText("Ж");
+  h_.Step();
+  EXPECT_EQ(field_->text(), "ñéЖ");
+
+  // A held Backspace repeats; a held letter key does not press again (its text comes as text).
+  Key(SDLK_BACKSPACE, true);
+  h_.Step();
+  Key(SDLK_BACKSPACE, true, /*repeat=*/true);
+  h_.Step();
+  Key(SDLK_BACKSPACE, false);
+  h_.Step();
+  EXPECT_EQ(field_->text(), "ñ");
+  Key(SDLK_a, true);
+  h_.Step();
+  EXPECT_TRUE(Input::GetKey(KeyCode::A));
+  Key(SDLK_a, true, /*repeat=*/true);
+  h_.Step();
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::A));
+  EXPECT_TRUE(Input::GetKey(KeyCode::A));
+  Key(SDLK_a, false);
+  h_.Step();
+  EXPECT_FALSE(Input::GetKey(KeyCode::A));
+}
+
+TEST_F(WindowInputTest, WheelAndCloseRequests) {
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 1;
+  wheel.wheel.preciseY = 1.0f;
+  Send(wheel);
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  wheel.wheel.preciseY = 2.0f;
+  Send(wheel);
+  h_.Step();
+  EXPECT_FLOAT_EQ(Input::mouseScrollDelta(), -1.0f);
+
+  EXPECT_FALSE(World::Get().quitRequested());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Send(quit);
+  EXPECT_TRUE(World::Get().quitRequested());
+}
+
+}  // namespace
