@@ -1,7 +1,7 @@
 #include "engine/localization/LocalizedLabel.h"
 
 #include "engine/localization/LocalizationSettings.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -37,7 +37,7 @@ void LocalizedLabel::OnDestroy() {
 void LocalizedLabel::OnSelectedLocaleChanged(const Locale&) { RefreshString(); }
 
 void LocalizedLabel::Show(const std::string& text) {
-  if (auto* label = GetComponent<TextLabel>()) label->text = text;
+  if (auto* label = GetComponent<TextBase>()) label->text = text;
   onUpdateString.Invoke(text);
 }
 
