@@ -211,7 +211,10 @@ class DataManager : public engine::Behaviour {
   static std::optional<char32_t> InitialOf(const OptText& text);
   void AddToInitials(const WordPtr& word);
   void RemoveFromInitials(const WordEntry* word, const OptText& text);
-  bool PassesFilters(const WordEntry& word, const std::unordered_multimap<int, int>* categoriesOfWord) const;
+  // First character of a text -> whether the letter filter lets it pass, for one scan.
+  using InitialMemo = std::unordered_map<char32_t, bool>;
+  bool PassesFilters(const WordEntry& word, const std::unordered_multimap<int, int>* categoriesOfWord,
+                     InitialMemo* initials) const;
   std::unordered_multimap<int, int> CategoriesByWord() const;
   void SortCategories();
   WordSearchIndex& Index();

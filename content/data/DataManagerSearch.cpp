@@ -90,11 +90,26 @@ std::unordered_multimap<int, int> DataManager::CategoriesByWord() const {
   return byWord;
 }
 
-bool DataManager::PassesFilters(const WordEntry& word, const std::unordered_multimap<int, int>* categoriesOfWord) const {
+bool DataManager::PassesFilters(const WordEntry& word, const std::unordered_multimap<int, int>* categoriesOfWord,
+                                InitialMemo* initials) const {
   if (letterFilterOn) {
     if (Empty(word.text)) return false;
-    auto it = letterFilter.find(engine::Text::ToUpperInvariant(engine::Text::Substring(*word.text, 0, 1)));
-    if (it == letterFilter.end() || !it->second) return false;
+    // The initial is the text's first character upper-cased with the invariant culture; its
+    // answer depends on that character only, so a scan asks the map once per distinct initial.
+    const char32_t first = engine::Text::CodePointAt(*word.text, 0).value_or(U'\0');
+    auto passes = [&] {
+      auto it = letterFilter.find(engine::Text::ToUpperInvariant(engine::Text::FromCodePoint(first)));
+      return it != letterFilter.end() && it->second;
+    };
+    bool enabled;
+    if (initials == nullptr) {
+      enabled = passes();
+    } else if (auto known = initials->find(first); known != initials->end()) {
+      enabled = known->second;
+    } else {
+      enabled = initials->emplace(first, passes()).first->second;
+    }
+    if (!enabled) return false;
   }
   if (categoryFilterOn && categoriesOfWord != nullptr) {
     auto [first, last] = categoriesOfWord->equal_range(word.id);
@@ -109,9 +124,10 @@ WordList DataManager::SearchWordsFiltered(const OptText& query) {
   if (!isReady || Empty(query)) return {};
   const OptText key = NormalizeText(engine::Text::ToLowerInvariant(*query));
   const auto byWord = categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{};
+  InitialMemo initials;
   return Index().Find(key.value_or(""), [&](const WordEntry& word) {
     if (Empty(word.text) || Empty(word.searchKey)) return false;
-    return PassesFilters(word, &byWord);
+    return PassesFilters(word, &byWord, &initials);
   });
 }
 
@@ -150,9 +166,10 @@ WordPtr DataManager::GetRandomWord() {
   if (words.empty()) return nullptr;
   if (!letterFilterOn && !categoryFilterOn) return words[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(words.size())))];
   const auto byWord = categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{};
+  InitialMemo initials;
   WordList candidates;
   for (const auto& word : words) {
-    if (word && !Empty(word->text) && PassesFilters(*word, &byWord)) candidates.push_back(word);
+    if (word && !Empty(word->text) && PassesFilters(*word, &byWord, &initials)) candidates.push_back(word);
   }
   if (candidates.empty()) return nullptr;
   return candidates[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];

@@ -14,6 +14,7 @@ constexpr auto kBySearchKey = [](const auto& a, const auto& b) { return a.search
 void WordSearchIndex::Clear() {
   entries_.clear();
   sorted_ = false;  // words added from now on are sorted once, by the next Find
+  ranked_ = false;
   nextSequence_ = 0;
 }
 
@@ -21,19 +22,30 @@ WordSearchIndex::Entry WordSearchIndex::MakeEntry(const WordPtr& word, std::uint
   Entry entry;
   entry.sequence = sequence;
   entry.word = word;
-  if (word->searchKey) entry.searchSortKey = engine::Text::SortKey(*word->searchKey, culture_);
-  entry.textSortKey = engine::Text::SortKey(word->text.value_or(""), culture_);
+  MakeKeys(entry);
   return entry;
+}
+
+void WordSearchIndex::MakeKeys(Entry& entry) const {
+  const WordEntry& word = *entry.word;
+  entry.searchSortKey = word.searchKey ? engine::Text::SortKey(*word.searchKey, culture_) : std::string();
+  entry.textSortKey = engine::Text::SortKey(word.text.value_or(""), culture_);
+  entry.keyed = true;
 }
 
 void WordSearchIndex::Add(const WordPtr& word) {
   if (!word) return;
-  Entry entry = MakeEntry(word, nextSequence_++);
-  if (sorted_) {
-    entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry, kBySearchKey), std::move(entry));
-  } else {
+  if (!sorted_) {
+    // A bulk load: the keys are made by the next Find, so a load that is never searched pays nothing.
+    Entry entry;
+    entry.sequence = nextSequence_++;
+    entry.word = word;
     entries_.push_back(std::move(entry));
+    return;
   }
+  Entry entry = MakeEntry(word, nextSequence_++);
+  entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry, kBySearchKey), std::move(entry));
+  ranked_ = false;
 }
 
 void WordSearchIndex::Remove(const WordEntry* word) {
@@ -46,6 +58,7 @@ void WordSearchIndex::Rekey(const WordPtr& word) {
     const std::uint64_t sequence = it->sequence;
     entries_.erase(it);
     Entry entry = MakeEntry(word, sequence);
+    ranked_ = false;
     if (sorted_) {
       entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry, kBySearchKey),
                       std::move(entry));
@@ -60,12 +73,28 @@ void WordSearchIndex::Prepare() {
   const engine::Culture current = engine::Culture::Current();
   if (current != culture_) {
     culture_ = current;
-    for (auto& entry : entries_) entry = MakeEntry(entry.word, entry.sequence);
+    for (auto& entry : entries_) entry.keyed = false;
     sorted_ = false;
+    ranked_ = false;
   }
   if (!sorted_) {
+    for (auto& entry : entries_) {
+      if (!entry.keyed) MakeKeys(entry);
+    }
     std::stable_sort(entries_.begin(), entries_.end(), kBySearchKey);
     sorted_ = true;
+  }
+  if (!ranked_) {
+    std::vector<Entry*> byText;
+    byText.reserve(entries_.size());
+    for (auto& entry : entries_) byText.push_back(&entry);
+    std::sort(byText.begin(), byText.end(), [](const Entry* a, const Entry* b) { return a->textSortKey < b->textSortKey; });
+    std::uint32_t rank = 0;
+    for (std::size_t i = 0; i < byText.size(); ++i) {
+      if (i > 0 && byText[i]->textSortKey != byText[i - 1]->textSortKey) ++rank;
+      byText[i]->textRank = rank;
+    }
+    ranked_ = true;
   }
 }
 
@@ -89,7 +118,7 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
     hits.push_back(&*it);
   }
   std::sort(hits.begin(), hits.end(), [](const Entry* a, const Entry* b) {
-    if (int c = a->textSortKey.compare(b->textSortKey); c != 0) return c < 0;
+    if (a->textRank != b->textRank) return a->textRank < b->textRank;
     return a->sequence < b->sequence;
   });
   WordList result;

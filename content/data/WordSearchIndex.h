@@ -1,11 +1,13 @@
 #pragma once
 // The data manager's prefix index over the words' search keys. Each word carries two collation
-// keys made once, when it is added: one of its search key (to find the range of keys a query's
-// prefix can match) and one of its text (to order the hits). Keys belong to the culture that made
-// them; a change of the current culture rebuilds them on the next Find.
+// keys: one of its search key (to find the range of keys a query's prefix can match) and one of its
+// text (to order the hits). Keys belong to the culture that made them; a change of the current
+// culture rebuilds them on the next Find.
 //
-// Cost: Add is O(log n) during a bulk load (sorted once, on the next Find) and O(n) afterwards;
-// Find is two binary searches, one culture prefix test per key in the range and a sort of the hits.
+// Cost: during a bulk load (after Clear) Add only appends; the next Find makes the keys of the new
+// words and sorts once (about as much as one unindexed search). After that Add makes its keys at
+// once and is O(n), and the next Find ranks the texts again (O(n log n)). Find is two binary
+// searches, one culture prefix test per key in the range and a sort of the hits by text rank.
 // Records are held, not owned: the index answers the records the data manager holds.
 
 #include <cstddef>
@@ -43,13 +45,19 @@ class WordSearchIndex {
     std::string textSortKey;
     std::uint64_t sequence = 0;
     WordPtr word;
+    bool keyed = false;        // the two keys are made
+    std::uint32_t textRank = 0;  // position of textSortKey among all entries' (equal keys, equal rank)
   };
 
   Entry MakeEntry(const WordPtr& word, std::uint64_t sequence) const;
+  void MakeKeys(Entry& entry) const;
   void Prepare();
 
   std::vector<Entry> entries_;  // by searchSortKey once sorted_
   bool sorted_ = false;
+  // The hits of a Find are ordered by textRank; an added or re-keyed word makes the next Find
+  // rank every entry again (one sort of the text keys).
+  bool ranked_ = false;
   std::uint64_t nextSequence_ = 0;
   engine::Culture culture_ = engine::Culture::Current();
 };

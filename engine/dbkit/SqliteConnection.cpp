@@ -9,6 +9,32 @@ namespace {
 
 [[noreturn]] void Fail(sqlite3& db) { throw DbError(sqlite3_errmsg(&db), sqlite3_extended_errcode(&db)); }
 
+// Reads the kit's own date-time form "yyyy-MM-dd HH:mm:ss.ffffff" without the general parser,
+// which costs more than the rest of a row (a full load reads hundreds of thousands of them).
+// Absent for any other text, which then goes through DateTime::Parse.
+std::optional<DateTime> ParseFixedDateTime(const char* t, std::size_t n) {
+  if (n != 26 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':' || t[19] != '.') {
+    return std::nullopt;
+  }
+  int part[7] = {};
+  constexpr int kStart[7] = {0, 5, 8, 11, 14, 17, 20};
+  constexpr int kLength[7] = {4, 2, 2, 2, 2, 2, 6};
+  for (int p = 0; p < 7; ++p) {
+    for (int i = kStart[p]; i < kStart[p] + kLength[p]; ++i) {
+      if (t[i] < '0' || t[i] > '9') return std::nullopt;
+      part[p] = part[p] * 10 + (t[i] - '0');
+    }
+  }
+  constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (part[0] < 1 || part[1] < 1 || part[1] > 12 || part[2] < 1 || part[2] > kDays[part[1] - 1] || part[3] > 23 ||
+      part[4] > 59 || part[5] > 59) {
+    return std::nullopt;  // leap seconds take the general parser's checks
+  }
+  const bool leap = (part[0] % 4 == 0 && part[0] % 100 != 0) || part[0] % 400 == 0;
+  if (part[1] == 2 && part[2] == 29 && !leap) return std::nullopt;
+  return DateTime::FromParts(part[0], part[1], part[2], part[3], part[4], part[5], part[6]);
+}
+
 // One prepared statement, finalized when it goes out of scope.
 class Statement {
  public:
@@ -43,6 +69,17 @@ class Statement {
   std::string ColumnName(int i) const {
     const char* name = sqlite3_column_name(stmt_, i);
     return name ? name : "";
+  }
+
+  // A column read for a date-time field: its fixed text form becomes the date-time itself.
+  FieldValue DateTimeColumn(int i) const {
+    if (sqlite3_column_type(stmt_, i) == SQLITE_TEXT) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+      if (auto parsed = ParseFixedDateTime(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))) {
+        return *parsed;
+      }
+    }
+    return Column(i);
   }
 
   FieldValue Column(int i) const {
@@ -168,7 +205,9 @@ SqliteConnection::~SqliteConnection() { Close(); }
 
 void SqliteConnection::Open(const std::string& path, OpenMode mode) {
   Close();
-  const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+  // One thread per connection (see the header), so SQLite's own per-call locking is left out.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -213,7 +252,10 @@ void SqliteConnection::ReadRecords(std::string_view sql, const Params& params, c
   for (std::size_t rows = 0; rows < limit && statement.Step(); ++rows) {
     void* record = make();
     for (std::size_t i = 0; i < target.size(); ++i) {
-      if (target[i] != nullptr) target[i]->set(record, statement.Column(static_cast<int>(i)));
+      const FieldInfo* field = target[i];
+      if (field == nullptr) continue;
+      const int column = static_cast<int>(i);
+      field->set(record, field->kind == FieldKind::DateTime ? statement.DateTimeColumn(column) : statement.Column(column));
     }
   }
 }

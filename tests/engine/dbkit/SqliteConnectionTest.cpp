@@ -298,3 +298,59 @@ TEST_F(SqliteConnectionTest, AttachBindsThePathAndChecksTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Stamp {
+  int id = 0;
+  engine::DateTime at;
+
+  static const engine::Schema<Stamp>& Describe() {
+    static const auto schema = engine::Schema<Stamp>("Stamps")
+                                   .Field("id", &Stamp::id, engine::PrimaryKey | engine::AutoIncrement)
+                                   .Field("at", &Stamp::at);
+    return schema;
+  }
+};
+
+// Date-time fields read the kit's own form, the other forms the general parser reads, and give the
+// zero time for a text that is no valid date.
+TEST(SqliteConnectionDateTimeTest, DateTimeColumnsReadEveryFormAndRefuseInvalidDates) {
+  dbkit_test::ScratchFolder folder;
+  engine::SqliteConnection db;
+  db.Open(folder.File("stamps.db"));
+  db.CreateTable<Stamp>();
+  using engine::DateTime;
+  struct Case {
+    const char* text;
+    DateTime expected;
+  };
+  const Case cases[] = {
+      {"2024-02-29 23:59:59.999999", DateTime::FromParts(2024, 2, 29, 23, 59, 59, 999999)},
+      {"2000-02-29 00:00:00.000001", DateTime::FromParts(2000, 2, 29, 0, 0, 0, 1)},
+      {"2025-12-31 12:30:45.500000", DateTime::FromParts(2025, 12, 31, 12, 30, 45, 500000)},
+      {"0001-01-01 00:00:00.000000", DateTime()},
+      {"2025-06-01 08:00:00", DateTime::FromParts(2025, 6, 1, 8)},
+      {"2025-06-01T08:00:00.25", DateTime::FromParts(2025, 6, 1, 8, 0, 0, 250000)},
+      {"2025-06-01", DateTime::FromParts(2025, 6, 1)},
+      {"2023-02-29 00:00:00.000000", DateTime()},
+      {"1900-02-29 00:00:00.000000", DateTime()},
+      {"2025-04-31 00:00:00.000000", DateTime()},
+      {"2025-13-01 00:00:00.000000", DateTime()},
+      {"2025-01-01 24:00:00.000000", DateTime()},
+      {"2025-01-01 00:00:00.00000x", DateTime()},
+      {"not a date", DateTime()},
+  };
+  for (const Case& c : cases) db.Execute("INSERT INTO Stamps (at) VALUES (?1)", std::string(c.text));
+  db.Execute("INSERT INTO Stamps (at) VALUES (NULL)", engine::Params{});
+  const auto stamps = db.Query<Stamp>("SELECT * FROM Stamps ORDER BY id", engine::Params{});
+  ASSERT_EQ(stamps.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(stamps[i]->at, cases[i].expected) << cases[i].text;
+  EXPECT_EQ(stamps.back()->at, DateTime());
+  // What the kit writes it reads back.
+  Stamp now{0, DateTime::Now()};
+  db.Insert(now);
+  EXPECT_EQ(db.QueryFirst<Stamp>("SELECT * FROM Stamps WHERE id = ?1", now.id).value()->at, now.at);
+}
+
+}  // namespace

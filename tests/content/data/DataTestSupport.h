@@ -1,0 +1,78 @@
+#pragma once
+// A persistent root in a scene, a scratch data folder and small generated packs whose rows a test
+// changes with plain statements before it loads them, as the pack manager would: folder first,
+// then the database.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "content/data/DataManager.h"
+#include "content/data/PackPaths.h"
+#include "content/root/RootBuilder.h"
+#include "content/testing/PackGenerator.h"
+#include "content/testing/ScratchFolders.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/testing/Harness.h"
+#include "engine/dbkit/SqliteConnection.h"
+#include "engine/text/Culture.h"
+
+namespace data_test {
+
+// A pack with a few rows of everything; the tests add the rows that show their case.
+inline wp::testdata::PackSpec SmallSpec(const std::string& folder = "pack_Small_1") {
+  wp::testdata::PackSpec spec;
+  spec.folderName = folder;
+  spec.words = 12;
+  spec.categories = 3;
+  spec.mediaItems = 2;
+  spec.itemGroups = 1;
+  spec.membersPerGroup = 2;
+  spec.pictures = wp::testdata::FileMode::NamesOnly;
+  spec.videos = wp::testdata::FileMode::NamesOnly;
+  spec.rootPictures = {};
+  return spec;
+}
+
+class DataFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Culture::SetCurrent(engine::Culture::Invariant());
+    engine::SceneManager::Register("Pack", [] { wp::BuildPersistentRoot(); });
+    h.LoadScene("Pack");
+    ASSERT_NE(wp::DataManager::Instance(), nullptr);
+  }
+  void TearDown() override { engine::Culture::SetCurrent(engine::Culture::Invariant()); }
+
+  wp::DataManager& data() { return *wp::DataManager::Instance(); }
+  wp::PackPaths& paths() { return *wp::PackPaths::Instance(); }
+
+  wp::testdata::GeneratedPack Make(const wp::testdata::PackSpec& spec) {
+    return wp::testdata::GeneratePack(folders.dataPath(), spec);
+  }
+  // Runs each statement on the database file at path.
+  static void Exec(const std::string& path, std::initializer_list<std::string_view> statements) {
+    engine::SqliteConnection db;
+    db.Open(path, engine::OpenMode::MustExist);
+    for (std::string_view sql : statements) db.Execute(sql, engine::Params{});
+  }
+  void Load(const wp::testdata::GeneratedPack& pack) {
+    paths().activePackFolder = pack.folderName;
+    data().InstallDatabase(pack.databasePath);
+  }
+  // The working database of the active pack (after a first load).
+  std::string Working() const { return wp::DataManager::WorkingDatabasePath().value(); }
+  std::unique_ptr<engine::SqliteConnection> OpenWorking() const {
+    auto db = std::make_unique<engine::SqliteConnection>();
+    db->Open(Working(), engine::OpenMode::MustExist);
+    return db;
+  }
+
+  wp::testdata::ScratchFolders folders;
+  engine::testkit::Harness h;
+};
+
+}  // namespace data_test
