@@ -6,6 +6,11 @@
 // Every object made here has a RectTransform. Sizes are canvas units; positions follow the
 // interface's top-left, y-down convention (see RectTransform.h). Call them inside a BuildScope (or
 // a scene builder / template) so the whole tree is wired before it wakes.
+//
+// Controls (button, input field, drop-down, toggle) carry a LayoutElement whose preferred size is
+// their default size, so that they keep it inside layout groups; change it there, not only through
+// sizeDelta, when a group places them. Labels and decorations are not raycast targets, so a click
+// on a button's label is the button's.
 
 #include <string>
 

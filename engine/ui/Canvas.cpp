@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UiInternal.h"
 
 namespace engine {
 namespace {
@@ -41,7 +42,9 @@ CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject* object) {
   Effect e;
   for (const GameObject* go = object; go; go = go->parent()) {
     bool stop = false;
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
+    for (const auto& c : go->components()) {
+      if (!(ui_detail::RolesOf(c.get()) & ui_detail::kCanvasGroup)) continue;
+      auto* g = static_cast<CanvasGroup*>(c.get());
       if (!g->enabled()) continue;
       e.alpha *= g->alpha;
       e.interactable = e.interactable && g->interactable;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -28,10 +29,11 @@ using ui_detail::Role;
 using ui_detail::RolesOf;
 
 // The layout-relevant components of one object, found in one scan of its components.
-struct Parts {
+struct LayoutComponents {
   RectTransform* rect = nullptr;
   Canvas* canvas = nullptr;
   const LayoutGroup* group = nullptr;      // the first enabled one
+  unsigned groupRoles = 0;
   const LayoutElement* element = nullptr;  // the first enabled one
   ContentSizeFitter* sizeFitter = nullptr;
   AspectRatioFitter* aspectFitter = nullptr;
@@ -40,8 +42,8 @@ struct Parts {
   bool scrolls = false;    // has a ScrollRect or a Scrollbar
 };
 
-Parts PartsOf(const GameObject* go) {
-  Parts p;
+LayoutComponents LayoutComponentsOf(const GameObject* go) {
+  LayoutComponents p;
   for (const auto& owned : go->components()) {
     Component* c = owned.get();
     const unsigned roles = RolesOf(c);
@@ -50,7 +52,10 @@ Parts PartsOf(const GameObject* go) {
     if ((roles & ui_detail::kCanvas) && !p.canvas) p.canvas = static_cast<Canvas*>(c);
     if (roles & (ui_detail::kScrollRect | ui_detail::kScrollbar)) p.scrolls = true;
     if (!(roles & ui_detail::kRectTransform) && !static_cast<Behaviour*>(c)->enabled()) continue;
-    if ((roles & ui_detail::kLayoutGroup) && !p.group) p.group = static_cast<LayoutGroup*>(c);
+    if ((roles & ui_detail::kLayoutGroup) && !p.group) {
+      p.group = static_cast<LayoutGroup*>(c);
+      p.groupRoles = roles;
+    }
     if ((roles & ui_detail::kLayoutElement) && !p.element) p.element = static_cast<LayoutElement*>(c);
     if ((roles & ui_detail::kContentSizeFitter) && !p.sizeFitter) p.sizeFitter = static_cast<ContentSizeFitter*>(c);
     if ((roles & ui_detail::kAspectRatioFitter) && !p.aspectFitter) p.aspectFitter = static_cast<AspectRatioFitter*>(c);
@@ -60,7 +65,7 @@ Parts PartsOf(const GameObject* go) {
   return p;
 }
 
-const LayoutElement* ElementOf(const GameObject* go) { return PartsOf(go).element; }
+const LayoutElement* ElementOf(const GameObject* go) { return LayoutComponentsOf(go).element; }
 
 // Active children that take part in their parent's layout, in sibling order.
 std::vector<GameObject*> LayoutChildren(const GameObject* go) {
@@ -130,8 +135,7 @@ Sizes ChildSizes(const GameObject* child, int axis, bool control, bool expand) {
   return s;
 }
 
-Sizes LinearGroupSizes(const GameObject* go, const HorizontalOrVerticalLayoutGroup& g, int axis) {
-  const bool vertical = dynamic_cast<const VerticalLayoutGroup*>(&g) != nullptr;
+Sizes LinearGroupSizes(const GameObject* go, const HorizontalOrVerticalLayoutGroup& g, bool vertical, int axis) {
   const bool along = (axis == 1) == vertical;
   const bool control = axis == 0 ? g.childControlWidth : g.childControlHeight;
   const bool expand = axis == 0 ? g.childForceExpandWidth : g.childForceExpandHeight;
@@ -181,11 +185,12 @@ Sizes GridSizes(const GameObject* go, const GridLayoutGroup& g, int axis) {
   return out;
 }
 
-Sizes ContentSizes(const GameObject* go, const Parts& p, int axis) {
-  if (p.group) {
-    if (auto* lin = dynamic_cast<const HorizontalOrVerticalLayoutGroup*>(p.group)) return LinearGroupSizes(go, *lin, axis);
-    if (auto* grid = dynamic_cast<const GridLayoutGroup*>(p.group)) return GridSizes(go, *grid, axis);
+Sizes ContentSizes(const GameObject* go, const LayoutComponents& p, int axis) {
+  if (p.groupRoles & (ui_detail::kVerticalGroup | ui_detail::kHorizontalGroup)) {
+    return LinearGroupSizes(go, *static_cast<const HorizontalOrVerticalLayoutGroup*>(p.group),
+                            (p.groupRoles & ui_detail::kVerticalGroup) != 0, axis);
   }
+  if (p.groupRoles & ui_detail::kGridGroup) return GridSizes(go, *static_cast<const GridLayoutGroup*>(p.group), axis);
   Sizes s;
   if (p.text) {
     s.pref = axis == 0 ? p.text->preferredWidth() : p.text->preferredHeight(CurrentSize(go, 0));
@@ -210,7 +215,7 @@ Sizes SizesOf(const GameObject* go, int axis) {
 }
 
 Sizes ComputeSizes(const GameObject* go, int axis) {
-  const Parts p = PartsOf(go);
+  const LayoutComponents p = LayoutComponentsOf(go);
   Sizes s = ContentSizes(go, p, axis);
   if (const LayoutElement* e = p.element) {
     const float mn = axis == 0 ? e->minWidth : e->minHeight;
@@ -234,8 +239,7 @@ void SetChildAxis(GameObject* child, int axis, float pos, float size) {
   At(rt->sizeDelta, axis) = size;
 }
 
-void PlaceLinear(GameObject* go, const HorizontalOrVerticalLayoutGroup& g, int axis, float inner) {
-  const bool vertical = dynamic_cast<const VerticalLayoutGroup*>(&g) != nullptr;
+void PlaceLinear(GameObject* go, const HorizontalOrVerticalLayoutGroup& g, bool vertical, int axis, float inner) {
   const bool along = (axis == 1) == vertical;
   const bool control = axis == 0 ? g.childControlWidth : g.childControlHeight;
   const bool expand = axis == 0 ? g.childForceExpandWidth : g.childForceExpandHeight;
@@ -324,7 +328,7 @@ void SetSize(RectTransform& rt, int axis, float size, float parentSize) {
   At(rt.sizeDelta, axis) = size - parentSize * span;
 }
 
-void ApplyFitters(GameObject* go, const Parts& parts, RectTransform& rt, int axis, const ScreenRect& parentWorld,
+void ApplyFitters(GameObject* go, const LayoutComponents& parts, RectTransform& rt, int axis, const ScreenRect& parentWorld,
                   float scale) {
   const float parentSize = SizeOn(parentWorld, axis) / scale;
   if (ContentSizeFitter* f = parts.sizeFitter) {
@@ -374,11 +378,27 @@ struct Pass {
   float scale = 1;
   std::vector<Ref<ScrollRect>> scrolls;
   std::vector<Ref<Scrollbar>> bars;
+  // The first axis records, per object in visiting order, the size of its subtree and whether
+  // anything in it drives layout; the second axis skips the subtrees that drive nothing (their
+  // sizes were set by their parents' groups).
+  struct Node {
+    std::size_t size;
+    bool drives;
+  };
+  std::vector<Node> nodes;
+  std::size_t cursor = 0;
 };
 
-void LayOutAxis(GameObject* go, const ScreenRect& parentWorld, int axis, Pass& pass) {
-  if (!go->activeInHierarchy()) return;
-  const Parts parts = PartsOf(go);
+bool LayOutAxis(GameObject* go, const ScreenRect& parentWorld, int axis, Pass& pass) {
+  if (!go->activeInHierarchy()) return false;
+  const std::size_t index = axis == 0 ? pass.nodes.size() : pass.cursor++;
+  if (axis == 0) {
+    pass.nodes.push_back({1, false});
+  } else if (index < pass.nodes.size() && !pass.nodes[index].drives) {
+    pass.cursor = index + pass.nodes[index].size;
+    return false;
+  }
+  const LayoutComponents parts = LayoutComponentsOf(go);
   const bool rootCanvas = parts.canvas && parts.canvas->isRootCanvas();
   RectTransform* rt = parts.rect;
   if (rt && !rootCanvas) ApplyFitters(go, parts, *rt, axis, parentWorld, pass.scale);
@@ -388,10 +408,11 @@ void LayOutAxis(GameObject* go, const ScreenRect& parentWorld, int axis, Pass& p
   if (const LayoutGroup* g = parts.group) {
     const float innerW = world.width / pass.scale - Padding(g->padding, 0);
     const float innerH = world.height / pass.scale - Padding(g->padding, 1);
-    if (auto* lin = dynamic_cast<const HorizontalOrVerticalLayoutGroup*>(g)) {
-      PlaceLinear(go, *lin, axis, axis == 0 ? innerW : innerH);
-    } else if (auto* grid = dynamic_cast<const GridLayoutGroup*>(g)) {
-      PlaceGrid(go, *grid, axis, innerW, innerH);
+    if (parts.groupRoles & (ui_detail::kVerticalGroup | ui_detail::kHorizontalGroup)) {
+      PlaceLinear(go, *static_cast<const HorizontalOrVerticalLayoutGroup*>(g),
+                  (parts.groupRoles & ui_detail::kVerticalGroup) != 0, axis, axis == 0 ? innerW : innerH);
+    } else if (parts.groupRoles & ui_detail::kGridGroup) {
+      PlaceGrid(go, *static_cast<const GridLayoutGroup*>(g), axis, innerW, innerH);
     }
   }
   if (axis == 1 && parts.scrolls) {
@@ -400,9 +421,12 @@ void LayOutAxis(GameObject* go, const ScreenRect& parentWorld, int axis, Pass& p
     }
     for (Scrollbar* b : go->GetComponents<Scrollbar>()) pass.bars.emplace_back(b);
   }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(go->childCount()); ++i) {
-    LayOutAxis(go->GetChild(static_cast<int>(i)), world, axis, pass);
+  bool drives = parts.group || parts.sizeFitter || parts.aspectFitter || parts.scrolls;
+  for (int i = 0; i < go->childCount(); ++i) {
+    drives = LayOutAxis(go->GetChild(i), world, axis, pass) || drives;
   }
+  if (axis == 0) pass.nodes[index] = {pass.nodes.size() - index, drives};
+  return drives;
 }
 
 void LayOutTree(GameObject* root) {
@@ -431,28 +455,64 @@ void LayOutTree(GameObject* root) {
 
 }  // namespace
 
+namespace {
+
+unsigned ComputeRoles(const Component* c) {
+  unsigned r = 0;
+  if (dynamic_cast<const RectTransform*>(c)) r |= ui_detail::kRectTransform;
+  if (dynamic_cast<const Canvas*>(c)) r |= ui_detail::kCanvas;
+  if (dynamic_cast<const LayoutGroup*>(c)) r |= ui_detail::kLayoutGroup;
+  if (dynamic_cast<const VerticalLayoutGroup*>(c)) r |= ui_detail::kVerticalGroup;
+  if (dynamic_cast<const HorizontalLayoutGroup*>(c)) r |= ui_detail::kHorizontalGroup;
+  if (dynamic_cast<const GridLayoutGroup*>(c)) r |= ui_detail::kGridGroup;
+  if (dynamic_cast<const LayoutElement*>(c)) r |= ui_detail::kLayoutElement;
+  if (dynamic_cast<const ContentSizeFitter*>(c)) r |= ui_detail::kContentSizeFitter;
+  if (dynamic_cast<const AspectRatioFitter*>(c)) r |= ui_detail::kAspectRatioFitter;
+  if (dynamic_cast<const TextBase*>(c)) r |= ui_detail::kTextBase;
+  if (dynamic_cast<const Image*>(c)) r |= ui_detail::kImage;
+  if (dynamic_cast<const ScrollRect*>(c)) r |= ui_detail::kScrollRect;
+  if (dynamic_cast<const Scrollbar*>(c)) r |= ui_detail::kScrollbar;
+  if (dynamic_cast<const Graphic*>(c)) r |= ui_detail::kGraphic;
+  if (dynamic_cast<const RectMask2D*>(c)) r |= ui_detail::kRectMask;
+  if (dynamic_cast<const CanvasGroup*>(c)) r |= ui_detail::kCanvasGroup;
+  return r;
+}
+
+}  // namespace
+
 unsigned ui_detail::RolesOf(const Component* c) {
   if (!c) return 0;
-  // Keyed by the type_info object: one per type in a statically linked program; a second entry
-  // for the same type would only cost a second lookup.
-  static std::unordered_map<const std::type_info*, unsigned> table;
+  // An open-addressed table keyed by the type_info object (one per type in a statically linked
+  // program; a duplicate would only take a second slot). A program has a few dozen component types.
+  struct Slot {
+    const std::type_info* type;
+    unsigned roles;
+  };
+  static std::vector<Slot> table(256, Slot{nullptr, 0});
+  static std::size_t used = 0;
   const std::type_info* type = &typeid(*c);
-  if (auto it = table.find(type); it != table.end()) return it->second;
-  unsigned r = 0;
-  if (dynamic_cast<const RectTransform*>(c)) r |= kRectTransform;
-  if (dynamic_cast<const Canvas*>(c)) r |= kCanvas;
-  if (dynamic_cast<const LayoutGroup*>(c)) r |= kLayoutGroup;
-  if (dynamic_cast<const LayoutElement*>(c)) r |= kLayoutElement;
-  if (dynamic_cast<const ContentSizeFitter*>(c)) r |= kContentSizeFitter;
-  if (dynamic_cast<const AspectRatioFitter*>(c)) r |= kAspectRatioFitter;
-  if (dynamic_cast<const TextBase*>(c)) r |= kTextBase;
-  if (dynamic_cast<const Image*>(c)) r |= kImage;
-  if (dynamic_cast<const ScrollRect*>(c)) r |= kScrollRect;
-  if (dynamic_cast<const Scrollbar*>(c)) r |= kScrollbar;
-  if (dynamic_cast<const Graphic*>(c)) r |= kGraphic;
-  if (dynamic_cast<const RectMask2D*>(c)) r |= kRectMask;
-  if (dynamic_cast<const CanvasGroup*>(c)) r |= kCanvasGroup;
-  table.emplace(type, r);
+  std::size_t mask = table.size() - 1;
+  std::size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) & mask;
+  while (table[i].type) {
+    if (table[i].type == type) return table[i].roles;
+    i = (i + 1) & mask;
+  }
+  const unsigned r = ComputeRoles(c);
+  if (2 * (used + 1) > table.size()) {
+    std::vector<Slot> old(table.size() * 2, Slot{nullptr, 0});
+    old.swap(table);
+    mask = table.size() - 1;
+    for (const Slot& s : old) {
+      if (!s.type) continue;
+      std::size_t j = (reinterpret_cast<std::uintptr_t>(s.type) >> 4) & mask;
+      while (table[j].type) j = (j + 1) & mask;
+      table[j] = s;
+    }
+    i = (reinterpret_cast<std::uintptr_t>(type) >> 4) & mask;
+    while (table[i].type) i = (i + 1) & mask;
+  }
+  table[i] = {type, r};
+  ++used;
   return r;
 }
 

@@ -80,7 +80,9 @@ class TextBase : public Graphic {
   bool wrap = true;
   bool richText = false;
 
-  // The runs to draw (tags applied when richText is set).
+  // The runs to draw (tags applied when richText is set). Each run carries the colour it is drawn
+  // with: the label's colour or the tag's, times the state tint, with widgetAlpha applied; the
+  // renderer multiplies in only the canvas-group alpha.
   std::vector<TextRun> Runs() const;
   // The text as shown, without tags.
   std::string shownText() const;

@@ -76,6 +76,9 @@ enum Role : unsigned {
   kGraphic = 1u << 10,
   kRectMask = 1u << 11,
   kCanvasGroup = 1u << 12,
+  kVerticalGroup = 1u << 13,    // a VerticalLayoutGroup
+  kHorizontalGroup = 1u << 14,  // a HorizontalLayoutGroup
+  kGridGroup = 1u << 15,
 };
 unsigned RolesOf(const Component* component);
 
