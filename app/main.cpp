@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Scenes.h"
@@ -19,7 +20,30 @@ namespace {
 void PrintUsage() {
   std::fprintf(stderr,
                "usage: wordpacks [--data-dir DIR] [--cache-dir DIR] [--config-dir DIR] [--assets-dir DIR]\n"
-               "                 [--screenshot FILE.png [--frames N]] [--headless [--frames N]] [--size WxH]\n");
+               "                 [--screenshot FILE.png [--frames N]] [--headless [--frames N]] [--size WxH]\n"
+               "                 [--scene NAME]   (open a stand-alone scene, e.g. a database sample)\n");
+}
+
+// Removes "--scene NAME" (or "--scene=NAME") from the leftover arguments and returns NAME.
+std::string TakeSceneOption(engine::ParsedRunOptions& run) {
+  std::string scene;
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < run.rest.size(); ++i) {
+    const std::string& arg = run.rest[i];
+    if (arg == "--scene") {
+      if (i + 1 < run.rest.size()) {
+        scene = run.rest[++i];
+      } else {
+        run.error = "--scene needs a scene name";
+      }
+    } else if (arg.rfind("--scene=", 0) == 0) {
+      scene = arg.substr(8);
+    } else {
+      kept.push_back(arg);
+    }
+  }
+  run.rest = std::move(kept);
+  return scene;
 }
 
 }  // namespace
@@ -27,6 +51,11 @@ void PrintUsage() {
 int main(int argc, char** argv) {
   std::vector<std::string> rest = engine::Application::ParseCommandLine(argc, argv);
   engine::ParsedRunOptions run = engine::ParseRunOptions(rest);
+  std::string firstScene = TakeSceneOption(run);
+  app::RegisterScenes();
+  if (!firstScene.empty() && !engine::SceneManager::IsRegistered(firstScene)) {
+    run.error = "no scene named " + firstScene;
+  }
   if (!run.error.empty() || !run.rest.empty()) {
     if (!run.error.empty()) {
       std::fprintf(stderr, "wordpacks: %s\n", run.error.c_str());
@@ -43,7 +72,10 @@ int main(int argc, char** argv) {
   // Transfers advance once per frame, before the behaviours' updates see their results.
   engine::World::Get().AddHook(engine::FramePhase::Early, [] { engine::WebRequest::PollAll(); });
 
-  app::RegisterScenes();
-  engine::SceneManager::LoadScene(0);
+  if (firstScene.empty()) {
+    engine::SceneManager::LoadScene(0);
+  } else {
+    engine::SceneManager::LoadScene(firstScene);
+  }
   return engine::RunApplication(run.options);
 }
