@@ -1,14 +1,11 @@
 #include "app/Scenes.h"
 
-#include "engine/ui/Builders.h"
+#include "screens/learning/PackScreens.h"
 
 namespace app {
 
-// Placeholder until the learning screens are laid out here.
-void BuildPackScene() {
-  engine::Canvas* canvas = engine::ui::MakeCanvas("Pack canvas");
-  engine::ui::MakeLabel(canvas->gameObject(), "Title", "Pack", engine::ui::theme().titleSize,
-                        engine::TextAnchor::MiddleCenter);
-}
+// The learning screens of the loaded pack: word lookup with its media, the pager and the filters.
+// The data services live on the persistent root, loaded before this scene is requested.
+void BuildPackScene() { wp::BuildPackScreens(); }
 
 }  // namespace app

@@ -1,0 +1,436 @@
+#include "screens/learning/PackScreens.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/media/Texture2D.h"
+#include "engine/ui/Builders.h"
+#include "engine/ui/Layout.h"
+
+namespace wp {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector2;
+namespace ui = engine::ui;
+
+constexpr float kMargin = 24.0f;
+constexpr float kGap = 16.0f;
+constexpr float kCardX = 836.0f;  // left edge of the word card
+constexpr float kBottom = 752.0f;  // bottom edge of the stage block and the word card
+constexpr float kStageWidth = kCardX - kMargin - kGap;
+constexpr float kStageHeight = kBottom - kMargin - 64;
+
+// The label of a widget made by the builders.
+engine::TextBase* LabelOf(GameObject* object) {
+  return object->GetComponentInChildren<engine::TextBase>(true);
+}
+
+void Fix(GameObject* object, Vector2 position, Vector2 size) {
+  ui::Rect(object)->Place({0, 0}, position, size);
+}
+
+// A fully transparent one-pixel sprite: the spelling's blank.
+std::shared_ptr<engine::Sprite> MakeBlankSprite() {
+  auto texture = engine::Texture2D::Create(1, 1);
+  texture->name = "blank";
+  return engine::Sprite::Create(texture, engine::Rect{0, 0, 1, 1});
+}
+
+// A quiet button: surface colour, text colour, thin border.
+engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, const std::string& label) {
+  engine::Button* button = ui::MakeButton(parent, name, label);
+  if (auto* image = button->GetComponent<engine::Image>()) {
+    image->color = ui::theme().surface;
+    image->outlineWidth = 1.0f;
+    image->outlineColor = ui::theme().border;
+  }
+  if (engine::TextBase* text = LabelOf(button->gameObject())) text->color = ui::theme().text;
+  return button;
+}
+
+// A rounded message box with a centred label, hidden.
+GameObject* MakeMessageBox(GameObject* parent, const std::string& name, engine::TextLabel** label) {
+  engine::Image* box = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().text.WithAlpha(0.88f));
+  box->cornerRadius = ui::theme().radius;
+  *label = ui::MakeLabel(box->gameObject(), "Text", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter);
+  (*label)->color = ui::theme().onPrimary;
+  ui::Rect((*label)->gameObject())->Stretch(16, 8, 16, 8);
+  box->gameObject()->SetActive(false);
+  return box->gameObject();
+}
+
+// A dimmed full-window layer holding a centred card; returns the card.
+engine::Image* MakePopup(GameObject* parent, const std::string& name, Vector2 size, GameObject** layer) {
+  engine::Image* dim = ui::MakePanel(parent, name, {0, 0}, {1, 1}, ui::theme().text.WithAlpha(0.45f));
+  dim->cornerRadius = 0;
+  engine::Image* card = ui::MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, ui::theme().panel);
+  card->cornerRadius = ui::theme().radius * 1.6f;
+  ui::Rect(card->gameObject())->Place({0.5f, 0.5f}, {0, 0}, size);
+  *layer = dim->gameObject();
+  return card;
+}
+
+// Letter toggles start on, like every letter of the filter after a load; category toggles take
+// their state from the filter when they are built.
+engine::Template<engine::Toggle> FilterToggleTemplate(float width, bool on) {
+  return [width, on](GameObject* parent) {
+    engine::Toggle* toggle = ui::MakeToggle(parent, "Filter toggle", "");
+    toggle->SetIsOnWithoutNotify(on);
+    auto* element = toggle->gameObject()->AddComponent<engine::LayoutElement>();
+    element->preferredWidth = width;
+    element->preferredHeight = 36;
+    return toggle;
+  };
+}
+
+engine::Template<GameObject> SuggestionTemplate() {
+  return [](GameObject* parent) {
+    engine::Button* button = MakeQuietButton(parent, "Suggestion", "");
+    if (auto* image = button->GetComponent<engine::Image>()) {
+      image->outlineWidth = 0;
+      image->cornerRadius = 6;
+    }
+    if (engine::TextBase* text = LabelOf(button->gameObject())) {
+      text->alignment = engine::TextAnchor::MiddleLeft;
+      ui::Rect(text->gameObject())->Stretch(14, 0, 8, 0);
+    }
+    auto* element = button->gameObject()->AddComponent<engine::LayoutElement>();
+    element->preferredHeight = 40;
+    return button->gameObject();
+  };
+}
+
+// A vertical list under parent at a fixed rectangle.
+GameObject* MakeColumn(GameObject* parent, const std::string& name, Vector2 position, Vector2 size, float spacing) {
+  GameObject* column = GameObject::Create(name, parent);
+  Fix(column, position, size);
+  auto* layout = column->AddComponent<engine::VerticalLayoutGroup>();
+  layout->spacing = spacing;
+  layout->childControlHeight = true;
+  layout->childControlWidth = true;
+  return column;
+}
+
+struct StageParts {
+  WordMediaPanel* media;
+  VideoPanel* video;
+  std::vector<engine::Toggle*> modeToggles;
+};
+
+// A video panel filling parent: raw image kept at the video's aspect ratio, with its player.
+VideoPanel* MakeVideoPanel(GameObject* parent, const std::string& name) {
+  GameObject* holder = GameObject::Create(name, parent);
+  ui::Rect(holder)->Stretch(12, 12, 12, 12);
+  engine::RawImage* raw = ui::MakeRawImage(holder, "Video");
+  ui::Rect(raw->gameObject())->Stretch();
+  raw->color = engine::Color::clear();
+  raw->raycastTarget = false;
+  auto* fitter = raw->gameObject()->AddComponent<engine::AspectRatioFitter>();
+  fitter->aspectMode = engine::AspectRatioFitter::AspectMode::FitInParent;
+  fitter->aspectRatio = 16.0f / 9.0f;
+  auto* player = holder->AddComponent<engine::VideoPlayer>();
+  player->isLooping = true;
+  auto* panel = holder->AddComponent<VideoPanel>();
+  panel->rawImage = raw;
+  panel->videoPlayer = player;
+  panel->aspectFitter = fitter;
+  return panel;
+}
+
+StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
+  StageParts parts{};
+  engine::Image* stage = ui::MakePanel(root, "Stage", {0, 0}, {0, 0}, ui::theme().surface);
+  stage->cornerRadius = ui::theme().radius * 1.6f;
+  stage->outlineWidth = 1;
+  stage->outlineColor = ui::theme().border;
+  Fix(stage->gameObject(), {kMargin, kMargin}, {kStageWidth, kStageHeight});
+  auto* clip = stage->gameObject()->AddComponent<engine::RectMask2D>();
+  (void)clip;
+
+  parts.video = MakeVideoPanel(stage->gameObject(), "Stage video");
+
+  // The spelling and picture modes draw over the video.
+  engine::Image* picture = ui::MakeImage(stage->gameObject(), "Stage picture", nullptr);
+  ui::Rect(picture->gameObject())->Stretch(32, 32, 32, 32);
+  picture->preserveAspect = true;
+  picture->raycastTarget = false;
+  picture->gameObject()->SetActive(false);
+
+  GameObject* paused = ui::MakeLabel(stage->gameObject(), "Letters paused", "Letters paused", ui::theme().smallSize,
+                                     engine::TextAnchor::UpperRight)
+                           ->gameObject();
+  ui::Rect(paused)->Stretch(16, 12, 16, 12);
+  paused->GetComponent<engine::TextLabel>()->color = ui::theme().mutedText;
+  paused->SetActive(false);
+
+  auto* media = stage->gameObject()->AddComponent<WordMediaPanel>();
+  media->lookupScreen = lookup;
+  media->videoPanel = parts.video;
+  media->pictureImage = picture;
+  media->blankSprite = MakeBlankSprite();
+  media->inputDisabledObject = paused;
+  parts.media = media;
+
+  // Mode controls under the stage: one choice among four, and stop.
+  GameObject* bar = GameObject::Create("Media modes", root);
+  Fix(bar, {kMargin, kBottom - 48}, {kStageWidth, 48});
+  auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
+  row->spacing = 12;
+  row->childForceExpandWidth = false;
+  auto* group = bar->AddComponent<engine::ToggleGroup>();
+  const std::array<const char*, 4> names = {"Video", "Second video", "Spelling", "Picture"};
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    engine::Toggle* toggle = ui::MakeToggle(bar, std::string("Mode ") + names[static_cast<size_t>(i)],
+                                            names[static_cast<size_t>(i)], group);
+    auto* element = toggle->gameObject()->AddComponent<engine::LayoutElement>();
+    element->preferredWidth = i == 1 ? 170.0f : 130.0f;
+    toggle->SetIsOnWithoutNotify(i == media->mode);
+    toggle->onValueChanged.AddListener(media, [media, i](bool on) {
+      if (on) media->SetMode(i);
+    });
+    parts.modeToggles.push_back(toggle);
+  }
+  GameObject* spacer = GameObject::Create("Spacer", bar);
+  spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
+  engine::Button* stop = MakeQuietButton(bar, "Stop", "Stop");
+  stop->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 110;
+  stop->onClick.AddListener(media, [media] { media->StopMedia(); });
+  return parts;
+}
+
+struct PagerParts {
+  MediaItemPager* pager;
+  engine::Button* close;
+};
+
+PagerParts BuildPager(GameObject* root) {
+  GameObject* layer = nullptr;
+  engine::Image* card = MakePopup(root, "Media items", {760, 600}, &layer);
+  GameObject* c = card->gameObject();
+  engine::TextLabel* title = ui::MakeLabel(c, "Title", "Related items", ui::theme().smallSize, engine::TextAnchor::UpperLeft);
+  title->color = ui::theme().mutedText;
+  ui::Rect(title->gameObject())->Place({0, 0}, {28, 20}, {400, 24});
+  engine::TextLabel* name = ui::MakeLabel(c, "Name", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft);
+  name->color = ui::theme().text;
+  ui::Rect(name->gameObject())->Place({0, 0}, {28, 46}, {704, 44});
+
+  engine::Image* screen = ui::MakePanel(c, "Screen", {0, 0}, {0, 0}, ui::theme().text);
+  screen->cornerRadius = ui::theme().radius;
+  Fix(screen->gameObject(), {28, 100}, {704, 396});
+  VideoPanel* video = MakeVideoPanel(screen->gameObject(), "Pager video");
+
+  engine::Button* previous = MakeQuietButton(c, "Previous", "Previous");
+  Fix(previous->gameObject(), {28, 520}, {160, 48});
+  engine::Button* next = ui::MakeButton(c, "Next", "Next");
+  Fix(next->gameObject(), {572, 520}, {160, 48});
+  engine::Button* close = MakeQuietButton(c, "Close", "Close");
+  Fix(close->gameObject(), {300, 520}, {160, 48});
+
+  auto* pager = layer->AddComponent<MediaItemPager>();
+  pager->pagerRoot = layer;
+  pager->videoPanel = video;
+  pager->nameLabel = name;
+  pager->nextButton = next;
+  pager->previousButton = previous;
+  next->onClick.AddListener(pager, [pager] { pager->Next(); });
+  previous->onClick.AddListener(pager, [pager] { pager->Previous(); });
+  close->onClick.AddListener(layer, [layer] { layer->SetActive(false); });
+  layer->SetActive(false);
+  return {pager, close};
+}
+
+struct FilterParts {
+  WordFilterPanel* filter;
+  engine::Button* close;
+  engine::Toggle* categorySwitch;
+  engine::Toggle* letterSwitch;
+};
+
+// One section of the filter panel: its switch, the "all" and "none" controls and a container.
+struct Section {
+  engine::Toggle* enable;
+  engine::Button* all;
+  engine::Button* none;
+  GameObject* container;
+};
+
+Section BuildSection(GameObject* card, const std::string& title, float y, float height, bool grid) {
+  Section s{};
+  s.enable = ui::MakeToggle(card, title + " switch", title);
+  Fix(s.enable->gameObject(), {32, y}, {360, 36});
+  s.all = MakeQuietButton(card, title + " all", "All");
+  Fix(s.all->gameObject(), {600, y}, {100, 36});
+  s.none = MakeQuietButton(card, title + " none", "None");
+  Fix(s.none->gameObject(), {712, y}, {100, 36});
+  engine::Image* well = ui::MakePanel(card, title + " list", {0, 0}, {0, 0}, ui::theme().surface);
+  well->outlineWidth = 1;
+  well->outlineColor = ui::theme().border;
+  Fix(well->gameObject(), {32, y + 48}, {780, height});
+  if (grid) {
+    GameObject* container = GameObject::Create("Letters", well->gameObject());
+    ui::Rect(container)->Stretch(12, 12, 12, 12);
+    auto* layout = container->AddComponent<engine::GridLayoutGroup>();
+    layout->cellSize = {84, 36};
+    layout->spacing = {8, 8};
+    s.container = container;
+  } else {
+    engine::ScrollRect* scroll = ui::MakeScrollView(well->gameObject(), title + " scroll");
+    ui::Rect(scroll->gameObject())->Stretch(8, 8, 8, 8);
+    s.container = scroll->content->gameObject();
+  }
+  return s;
+}
+
+FilterParts BuildFilter(GameObject* root) {
+  GameObject* layer = nullptr;
+  engine::Image* card = MakePopup(root, "Filters", {844, 690}, &layer);
+  GameObject* c = card->gameObject();
+  engine::TextLabel* title = ui::MakeLabel(c, "Title", "Choose words", ui::theme().titleSize, engine::TextAnchor::UpperLeft);
+  title->color = ui::theme().text;
+  ui::Rect(title->gameObject())->Place({0, 0}, {32, 22}, {500, 44});
+
+  Section categories = BuildSection(c, "By category", 80, 200, false);
+  Section letters = BuildSection(c, "By letter", 344, 200, true);
+
+  engine::Button* close = ui::MakeButton(c, "Done", "Done");
+  Fix(close->gameObject(), {652, 616}, {160, 48});
+  engine::TextLabel* messageLabel = nullptr;
+  GameObject* message = MakeMessageBox(c, "Filter message", &messageLabel);
+  Fix(message, {32, 616}, {600, 48});
+
+  auto* filter = layer->AddComponent<WordFilterPanel>();
+  filter->categoryTogglePrefab = FilterToggleTemplate(300, true);
+  filter->letterTogglePrefab = FilterToggleTemplate(84, true);
+  filter->categoryContainer = categories.container;
+  filter->letterContainer = letters.container;
+  filter->categoryControlA = categories.all;
+  filter->categoryControlB = categories.none;
+  filter->letterControlA = letters.all;
+  filter->letterControlB = letters.none;
+  filter->messagePanel = message;
+  filter->messageLabel = messageLabel;
+  for (engine::Button* b : {categories.all, categories.none, letters.all, letters.none}) b->SetInteractable(false);
+
+  categories.enable->onValueChanged.AddListener(filter, [filter](bool on) { filter->SetCategoryFilterEnabled(on); });
+  letters.enable->onValueChanged.AddListener(filter, [filter](bool on) { filter->SetLetterFilterEnabled(on); });
+  categories.all->onClick.AddListener(filter, [filter] { filter->SetAllCategories(true); });
+  categories.none->onClick.AddListener(filter, [filter] { filter->SetAllCategories(false); });
+  letters.all->onClick.AddListener(filter, [filter] { filter->SetAllLetters(true); });
+  letters.none->onClick.AddListener(filter, [filter] { filter->SetAllLetters(false); });
+  close->onClick.AddListener(filter, [filter] { filter->Close(); });
+  layer->SetActive(false);
+  return {filter, close, categories.enable, letters.enable};
+}
+
+}  // namespace
+
+PackScreens BuildPackScreens() {
+  PackScreens made;
+  made.canvas = ui::MakeCanvas("Pack canvas");
+  GameObject* root = GameObject::Create("Lookup screen", made.canvas->gameObject());
+  ui::Rect(root)->Stretch();
+  auto* lookup = root->AddComponent<WordLookupScreen>();
+  made.lookup = lookup;
+
+  StageParts stage = BuildStage(root, lookup);
+  made.media = stage.media;
+  made.stageVideo = stage.video;
+  made.modeToggles = stage.modeToggles;
+
+  // The word card: the word's picture and text, then the lookup controls.
+  engine::Image* card = ui::MakePanel(root, "Word card", {0, 0}, {0, 0}, ui::theme().panel);
+  card->cornerRadius = ui::theme().radius * 1.6f;
+  card->outlineWidth = 1;
+  card->outlineColor = ui::theme().border;
+  const float cardWidth = 1280.0f - kMargin - kCardX;
+  Fix(card->gameObject(), {kCardX, kMargin}, {cardWidth, kBottom - kMargin});
+  GameObject* c = card->gameObject();
+
+  engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
+  Fix(frame->gameObject(), {24, 24}, {cardWidth - 48, 320});
+  engine::Image* picture = ui::MakeImage(frame->gameObject(), "Word picture", nullptr);
+  ui::Rect(picture->gameObject())->Stretch(12, 12, 12, 12);
+  picture->preserveAspect = true;
+  picture->raycastTarget = false;
+  engine::TextLabel* word = ui::MakeLabel(c, "Word", "", ui::theme().titleSize * 1.25f, engine::TextAnchor::MiddleCenter);
+  word->color = ui::theme().text;
+  word->fontStyle = engine::FontStyle::Bold;
+  Fix(word->gameObject(), {24, 360}, {cardWidth - 48, 60});
+
+  GameObject* controls = GameObject::Create("Lookup controls", c);
+  constexpr float kControlsY = 436;
+  Fix(controls, {0, kControlsY}, {cardWidth, 260});
+  engine::TextInputField* input = ui::MakeInputField(controls, "Search", "Type a word...");
+  Fix(input->gameObject(), {24, 0}, {cardWidth - 48, ui::theme().controlHeight});
+  engine::Button* random = ui::MakeButton(controls, "Random", "Random word");
+  Fix(random->gameObject(), {24, 64}, {cardWidth - 48, ui::theme().controlHeight});
+  engine::Button* filters = MakeQuietButton(controls, "Open filters", "Filters");
+  const float half = (cardWidth - 48 - 12) / 2;
+  Fix(filters->gameObject(), {24, 120}, {half, ui::theme().controlHeight});
+  engine::Button* related = MakeQuietButton(controls, "Related items", "Related items");
+  Fix(related->gameObject(), {36 + half, 120}, {half, ui::theme().controlHeight});
+  related->gameObject()->SetActive(false);
+  engine::TextLabel* hint = ui::MakeLabel(controls, "Hint", "Press a letter key to see a word", ui::theme().smallSize,
+                                          engine::TextAnchor::MiddleCenter);
+  hint->color = ui::theme().mutedText;
+  Fix(hint->gameObject(), {24, 180}, {cardWidth - 48, 30});
+
+  engine::TextLabel* paused = ui::MakeLabel(c, "Input paused", "Lookup is paused", ui::theme().bodySize,
+                                            engine::TextAnchor::MiddleCenter);
+  paused->color = ui::theme().mutedText;
+  Fix(paused->gameObject(), {24, kControlsY + 60}, {cardWidth - 48, 40});
+  paused->gameObject()->SetActive(false);
+
+  // The suggestions drop below the input field, over the controls (later siblings draw on top).
+  engine::Image* suggestions = ui::MakePanel(c, "Suggestions", {0, 0}, {0, 0}, ui::theme().surface);
+  suggestions->outlineWidth = 1;
+  suggestions->outlineColor = ui::theme().border;
+  Fix(suggestions->gameObject(), {24, kControlsY + ui::theme().controlHeight + 4}, {cardWidth - 48, 5 * 44 + 12});
+  // The box grows with its rows: at most five.
+  auto* box = suggestions->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
+  box->padding = {6, 6, 6, 6};
+  suggestions->gameObject()->AddComponent<engine::ContentSizeFitter>()->verticalFit =
+      engine::ContentSizeFitter::FitMode::PreferredSize;
+  GameObject* list = MakeColumn(suggestions->gameObject(), "Suggestion list", {6, 6}, {cardWidth - 60, 5 * 44}, 4);
+
+  engine::TextLabel* messageLabel = nullptr;
+  GameObject* message = MakeMessageBox(root, "Message", &messageLabel);
+  // Over the lower edge of the stage, where it does not hide the word card.
+  Fix(message, {kMargin + (kStageWidth - 640) / 2, kMargin + kStageHeight - 88}, {640, 60});
+
+  PagerParts pager = BuildPager(root);
+  FilterParts filter = BuildFilter(root);
+  made.pager = pager.pager;
+  made.pagerCloseButton = pager.close;
+  made.filter = filter.filter;
+  made.filterCloseButton = filter.close;
+  made.categoryFilterSwitch = filter.categorySwitch;
+  made.letterFilterSwitch = filter.letterSwitch;
+
+  lookup->inputField = input;
+  lookup->suggestionPanel = suggestions->gameObject();
+  lookup->suggestionParent = list;
+  lookup->suggestionButtonPrefab = SuggestionTemplate();
+  lookup->lookupPanel = controls;
+  lookup->pictureImage = picture;
+  lookup->wordLabel = word;
+  lookup->messagePanel = message;
+  lookup->messageLabel = messageLabel;
+  lookup->inputDisabledObject = paused->gameObject();
+  lookup->relatedItemsButton = related;
+  lookup->mediaItemPager = pager.pager;
+  lookup->filterPanel = filter.filter;
+  lookup->mediaPanel = stage.media;
+
+  random->onClick.AddListener(lookup, [lookup] { lookup->ShowRandomEntry(); });
+  filters->onClick.AddListener(lookup, [lookup] { lookup->OpenFilterPanel(); });
+  related->onClick.AddListener(lookup, [lookup] { lookup->OpenMediaItemPager(); });
+  made.randomButton = random;
+  made.filterButton = filters;
+  return made;
+}
+
+}  // namespace wp

@@ -1,0 +1,172 @@
+#include "screens/learning/WordMediaPanel.h"
+
+#include <string_view>
+#include <vector>
+
+#include "content/data/DataManager.h"
+#include "content/data/PackPaths.h"
+#include "content/media/MediaFiles.h"
+#include "engine/io/Log.h"
+#include "screens/learning/TextTools.h"
+#include "screens/learning/VideoPanel.h"
+#include "screens/learning/WordLookupScreen.h"
+
+namespace wp {
+
+namespace {
+constexpr std::string_view kNoWordWarning = "Word media: no word is shown";
+constexpr const char* kNoFirstVideoWarning = "Word media: the word has no first video";
+constexpr const char* kNoSecondVideoWarning = "Word media: the word has no second video";
+constexpr std::string_view kNoPictureError = "Word media: no picture for ";
+constexpr std::string_view kNoPictureSeparator = " at ";
+constexpr std::string_view kUnsupportedModeError = "Word media: unsupported mode ";
+constexpr std::string_view kEmptyWordError = "Word media: the word to spell is empty";
+
+std::string MissingLetterError(const std::string& character) {
+  return "Word media: the letter '" + character + "' is not in the letter table";
+}
+std::string LetterPictureError(const std::string& character, const std::string& path) {
+  return "Word media: no picture for the letter '" + character + "' at " + path;
+}
+
+// The media path of a word's file: the user-data tree for custom words, else the pack tree.
+std::optional<std::string> WordMediaPath(const WordEntry& word, const std::optional<std::string>& file) {
+  PackPaths* paths = PackPaths::Instance();
+  if (!paths) return std::nullopt;
+  return word.isCustom != 0 ? paths->GetUserWordMediaPath(file) : paths->GetWordMediaPath(file);
+}
+}  // namespace
+
+void WordMediaPanel::Start() {
+  if (WordLookupScreen* screen = lookupScreen.Get()) {
+    screen->inputEnabledChanged.AddListener(this, &WordMediaPanel::OnInputEnabledChanged);
+  }
+}
+
+void WordMediaPanel::ShowMedia() {
+  if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
+  if (spellRoutine) {
+    StopCoroutine(spellRoutine);
+    HidePicture();
+  }
+  WordLookupScreen* screen = lookupScreen.Get();
+  const WordPtr word = screen ? screen->CurrentEntry() : nullptr;
+  if (!word) {
+    engine::Debug::LogWarning(kNoWordWarning);
+    return;
+  }
+  switch (mode) {
+    case static_cast<int>(WordMediaMode::FirstVideo):
+      PlayWordVideo(word->videoFile, kNoFirstVideoWarning);
+      break;
+    case static_cast<int>(WordMediaMode::SecondVideo):
+      PlayWordVideo(word->secondVideoFile, kNoSecondVideoWarning);
+      break;
+    case static_cast<int>(WordMediaMode::LetterPictures):
+      if (spellRoutine) StopCoroutine(spellRoutine);
+      spellRoutine = StartCoroutine(StartSpelling());
+      break;
+    case static_cast<int>(WordMediaMode::Picture): {
+      const auto path = WordMediaPath(*word, word->pictureFile);
+      if (auto sprite = MediaFiles::LoadSprite(path)) {
+        ShowPicture(std::move(sprite));
+      } else {
+        engine::Debug::LogError(std::string(kNoPictureError) + word->text.value_or("") +
+                                std::string(kNoPictureSeparator) + path.value_or(""));
+      }
+      break;
+    }
+    default:
+      engine::Debug::LogError(std::string(kUnsupportedModeError) + std::to_string(mode));
+      break;
+  }
+}
+
+void WordMediaPanel::SetMode(int newMode) {
+  if (newMode == mode) return;
+  mode = newMode;
+  ShowMedia();
+}
+
+void WordMediaPanel::StopMedia() {
+  if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
+  if (spellRoutine) {
+    StopCoroutine(spellRoutine);
+    HidePicture();
+  }
+}
+
+void WordMediaPanel::OnInputEnabledChanged(bool enabled) {
+  if (engine::GameObject* object = inputDisabledObject.Get()) object->SetActive(!enabled);
+  if (engine::Toggle* toggle = inputStateToggle.Get()) toggle->SetIsOn(true);
+}
+
+engine::Coroutine WordMediaPanel::StartSpelling() { return SpellWordRoutine(); }
+
+engine::Coroutine WordMediaPanel::SpellWordRoutine() {
+  WordLookupScreen* screen = lookupScreen.Get();
+  const WordPtr word = screen ? screen->CurrentEntry() : nullptr;
+  const std::string text = word ? word->text.value_or("") : std::string();
+  if (text.empty()) {
+    engine::Debug::LogError(kEmptyWordError);
+    co_return;
+  }
+  const std::u32string characters = text::Characters(text);
+  std::vector<std::string> names;
+  names.reserve(characters.size());
+  for (char32_t c : characters) names.push_back(text::FromCharacter(c));
+  DataManager* data = DataManager::Instance();
+  const LetterMap letters = data ? data->GetLetters(names) : LetterMap{};
+  PackPaths* paths = PackPaths::Instance();
+
+  for (size_t index = 0; index < characters.size(); ++index) {
+    const std::string& name = names[index];
+    const LetterPtr* letter = letters.Find(name);
+    if (text::IsWhiteSpace(characters[index])) {
+      ShowPicture(blankSprite);
+    } else if (!letter || !*letter) {
+      engine::Debug::LogError(MissingLetterError(name));
+      ShowPicture(blankSprite);
+    } else {
+      const auto path = paths ? paths->GetLetterPicturePath((*letter)->pictureFile) : std::nullopt;
+      auto sprite = MediaFiles::LoadSprite(path);
+      if (!sprite) {
+        engine::Debug::LogError(LetterPictureError(name, path.value_or("")));
+      } else {
+        engine::Image* image = pictureImage.Get();
+        if (image && image->sprite == sprite) {
+          ShowPicture(blankSprite);
+          co_await engine::WaitForSeconds(kRepeatGapSeconds);
+        }
+        ShowPicture(std::move(sprite));
+      }
+    }
+    co_await engine::WaitForSeconds(secondsPerLetter);
+  }
+  HidePicture();
+}
+
+void WordMediaPanel::ShowPicture(std::shared_ptr<engine::Sprite> sprite) {
+  engine::Image* image = pictureImage.Get();
+  if (!image) return;
+  image->sprite = std::move(sprite);
+  image->gameObject()->SetActive(true);
+}
+
+void WordMediaPanel::HidePicture() {
+  if (engine::Image* image = pictureImage.Get()) image->gameObject()->SetActive(false);
+}
+
+void WordMediaPanel::PlayWordVideo(const std::optional<std::string>& file, const char* missingWarning) {
+  WordLookupScreen* screen = lookupScreen.Get();
+  const WordPtr word = screen ? screen->CurrentEntry() : nullptr;
+  std::optional<std::string> path = std::string();
+  if (!file || file->empty()) {
+    engine::Debug::LogWarning(missingWarning);
+  } else if (word) {
+    path = WordMediaPath(*word, file);
+  }
+  if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(path);
+}
+
+}  // namespace wp

@@ -1,0 +1,58 @@
+#pragma once
+// WordMediaPanel: shows one kind of media of the lookup screen's current word: its first video,
+// its second video, a letter-by-letter display of its letter pictures, or its picture.
+//
+// ShowMedia runs for every word the lookup screen shows and on every mode change. The
+// letter-by-letter display (SpellWordRoutine) shows each character's letter picture for
+// secondsPerLetter of scaled time; white space and characters missing from the letter table show
+// blankSprite; a picture that is the very sprite object already shown (the shared default picture,
+// in practice) is preceded by 0.2 s of the blank. Only one display runs at a time. From the first
+// display on, every ShowMedia and StopMedia hides the picture object. Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/media/Texture2D.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+namespace wp {
+
+class VideoPanel;
+class WordLookupScreen;
+
+enum class WordMediaMode { FirstVideo = 0, SecondVideo = 1, LetterPictures = 2, Picture = 3 };
+
+class WordMediaPanel : public engine::Behaviour {
+ public:
+  static constexpr double kRepeatGapSeconds = 0.2;
+
+  engine::Ref<WordLookupScreen> lookupScreen;
+  engine::Ref<VideoPanel> videoPanel;
+  engine::Ref<engine::Image> pictureImage;
+  float secondsPerLetter = 1.0f;
+  std::shared_ptr<engine::Sprite> blankSprite;
+  engine::Ref<engine::Toggle> inputStateToggle;
+  engine::Ref<engine::GameObject> inputDisabledObject;
+  // A WordMediaMode value; any other value is reported when media are shown.
+  int mode = 0;
+  engine::CoroutineHandle spellRoutine;
+
+  void Start() override;
+
+  void ShowMedia();
+  // An equal mode does nothing; another one is stored and shown.
+  void SetMode(int newMode);
+  void StopMedia();
+  void OnInputEnabledChanged(bool enabled);
+  engine::Coroutine StartSpelling();
+
+ private:
+  engine::Coroutine SpellWordRoutine();
+  void ShowPicture(std::shared_ptr<engine::Sprite> sprite);
+  void HidePicture();
+  void PlayWordVideo(const std::optional<std::string>& file, const char* missingWarning);
+};
+
+}  // namespace wp

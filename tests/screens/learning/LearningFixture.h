@@ -1,0 +1,72 @@
+#pragma once
+// Shared set-up of the learning screen tests: scratch folders, the persistent root with the data
+// services, a generated pack loaded as the pack manager loads it, and the pack scene's screens.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "content/data/DataManager.h"
+#include "content/data/PackPaths.h"
+#include "content/root/RootBuilder.h"
+#include "content/testing/PackGenerator.h"
+#include "content/testing/ScratchFolders.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/testing/Harness.h"
+#include "screens/learning/PackScreens.h"
+
+namespace wp::learning_test {
+
+inline std::string Fixture(const std::string& name) { return std::string(WP_FIXTURES_DIR) + "/media/" + name; }
+
+// A pack whose words begin with the given base letters only (no variants).
+inline testdata::PackSpec PlainSpec(std::vector<std::string> letters, int words) {
+  testdata::PackSpec spec;
+  spec.baseLetters = std::move(letters);
+  spec.variants.clear();
+  spec.words = words;
+  return spec;
+}
+
+class LearningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SceneManager::ClearRegistry();
+    engine::SceneManager::Register("Boot", [] { BuildPersistentRoot(); });
+    engine::SceneManager::Register("Pack", [this] { screens = BuildPackScreens(); });
+  }
+  void TearDown() override { engine::Time::SetTimeScale(1.0); }
+
+  // The persistent root only.
+  void Boot() { h.LoadScene("Boot"); }
+  // Boot, generate and load the pack, then the pack scene (and its first frame).
+  void LoadPackScene(const testdata::PackSpec& spec) {
+    Boot();
+    pack = testdata::GeneratePack(folders.dataPath(), spec);
+    PackPaths::Instance()->activePackFolder = pack.folderName;
+    DataManager::Instance()->InstallDatabase(pack.databasePath);
+    ASSERT_TRUE(DataManager::Instance()->IsReady()) << h.log.Dump();
+    h.LoadScene("Pack");
+    h.Step();
+  }
+  DataManager& data() { return *DataManager::Instance(); }
+
+  // Runs frames, giving the video decoder real time, until done() or a generous deadline.
+  void StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      h.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  testdata::ScratchFolders folders;
+  engine::testkit::Harness h;
+  testdata::GeneratedPack pack;
+  PackScreens screens;
+};
+
+}  // namespace wp::learning_test
