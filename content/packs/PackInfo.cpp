@@ -1,5 +1,7 @@
 #include "content/packs/PackInfo.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "engine/io/Application.h"
@@ -61,13 +63,24 @@ std::string WrapPackListArray(std::string_view arrayText) {
 }
 
 PackList ReadRemotePackList(std::string_view arrayText) {
+  // Only a top-level array is a pack list: wrapped, an object or a bare value would read as an
+  // empty list (members of the wrong type are ignored) and hide the service's fault.
+  const auto parsed = nlohmann::json::parse(arrayText, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) throw engine::JsonError("the pack list is not JSON");
+  if (!parsed.is_array()) throw engine::JsonError("the pack list is not a JSON array");
   return engine::JsonUtility::FromJson<PackList>(WrapPackListArray(arrayText));
 }
 
 namespace {
 
 std::string Describe(const PackInfo& pack) {
-  return "\"" + pack.name.value_or("(null)") + "\" (" + pack.idText.value_or("(null)") + ")";
+  // Appended piece by piece: the chained operator+ form trips a false -Wrestrict in optimised builds.
+  std::string text = "\"";
+  text += pack.name.value_or("(null)");
+  text += "\" (";
+  text += pack.idText.value_or("(null)");
+  text += ")";
+  return text;
 }
 
 }  // namespace

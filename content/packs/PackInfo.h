@@ -80,8 +80,8 @@ void SortByIdText(PackList& list);
 
 // The web service's top-level array, wrapped so that it reads as a PackList.
 std::string WrapPackListArray(std::string_view arrayText);
-// Reads the web service's answer as a PackList. Throws engine::JsonError when the wrapped text is
-// not JSON.
+// Reads the web service's answer as a PackList. Throws engine::JsonError when the text is not JSON
+// or its top level is not an array (an object would otherwise read as an empty list).
 PackList ReadRemotePackList(std::string_view arrayText);
 
 // ---- folder name ----

@@ -1,10 +1,13 @@
 #include "content/packs/UserDatabaseMerge.h"
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/records/ContentRecords.h"
 #include "content/records/PackSchema.h"
@@ -270,6 +273,17 @@ class Merge {
   IdMap mediaItemIds_;
 };
 
+// The data manager keeps its own connection to the working database while a pack is loaded. The
+// file is replaced by a rename, so that connection would go on reading the unlinked old file:
+// it is released, and the data manager's next statement opens the new working database.
+void ReleaseDataManagerConnection(const std::string& workingDatabase) {
+  DataManager* data = DataManager::Instance();
+  engine::DbManager* db = data != nullptr ? data->dbManager.Get() : nullptr;
+  if (db == nullptr || !db->IsOpen()) return;
+  std::error_code error;
+  if (std::filesystem::equivalent(db->DatabasePath(), workingDatabase, error)) db->Release();
+}
+
 void RollBack(engine::DbManager& manager) {
   try {
     manager.Rollback();
@@ -316,6 +330,7 @@ bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager, eng
     workManager.Close();
 
     const auto merged = engine::File::ReadAllBytes(files.workCopy);
+    if (merged) ReleaseDataManagerConnection(files.workingDatabase);
     if (!merged || !engine::File::WriteAllBytesAtomic(files.workingDatabase, *merged)) {
       throw std::runtime_error("the working database " + files.workingDatabase + " cannot be replaced");
     }

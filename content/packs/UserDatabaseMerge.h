@@ -22,7 +22,9 @@
 // in memory (old to new), every write goes to the work copy inside one transaction, and only after
 // it was committed does the work copy replace the working database (a temporary file in the same
 // folder, flushed and renamed over it). Any failure before that rename rolls back, logs a warning
-// with the reason and returns false, and the working database is exactly as it was.
+// with the reason and returns false, and the working database is exactly as it was. Just before
+// the rename, the data manager's connection to the working database (when it has one open) is
+// released, so its next statement reads the new file.
 
 #include "content/packs/PackInfo.h"
 

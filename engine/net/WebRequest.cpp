@@ -119,6 +119,33 @@ void WebRequest::SetUploadHandler(std::shared_ptr<UploadHandlerRaw> handler) {
 void WebRequest::SetDownloadHandler(std::shared_ptr<DownloadHandlerBuffer> handler) {
   RequireUnsent("SetDownloadHandler");
   downloadHandler_ = std::move(handler);
+  if (downloadHandler_) downloadFileHandler_.reset();
+}
+
+void WebRequest::SetDownloadHandler(std::shared_ptr<DownloadHandlerFile> handler) {
+  RequireUnsent("SetDownloadHandler");
+  downloadFileHandler_ = std::move(handler);
+  if (downloadFileHandler_) downloadHandler_.reset();
+}
+
+DownloadHandlerFile::~DownloadHandlerFile() { Close(); }
+
+bool DownloadHandlerFile::Open() {
+  Close();
+  file_ = std::fopen(path_.c_str(), "wb");
+  return file_ != nullptr;
+}
+
+bool DownloadHandlerFile::Write(const char* data, std::size_t size) {
+  return file_ != nullptr && std::fwrite(data, 1, size, file_) == size;
+}
+
+bool DownloadHandlerFile::Close() {
+  if (file_ == nullptr) return true;
+  const bool flushed = std::fflush(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return flushed && closed;
 }
 
 void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
@@ -146,6 +173,10 @@ WebRequestAsyncOperation WebRequest::SendWebRequest() {
   RequireUnsent("SendWebRequest");
   sent_ = true;
   WebRequestAsyncOperation operation(shared_from_this());
+  if (downloadFileHandler_ && !downloadFileHandler_->Open()) {
+    Finish(WebRequestResult::DataProcessingError, "the response file could not be created");
+    return operation;
+  }
 
   auto transfer = std::make_unique<Transfer>();
   transfer->easy = curl_easy_init();
@@ -207,6 +238,7 @@ WebRequestAsyncOperation WebRequest::SendWebRequest() {
 void WebRequest::Abort() {
   if (!sent_ || done_) return;
   Release();
+  if (downloadFileHandler_) (void)downloadFileHandler_->Close();
   Finish(WebRequestResult::ConnectionError, "Request aborted");
 }
 
@@ -249,8 +281,11 @@ void WebRequest::Complete(int curlCode) {
   if (failure.empty()) failure = curl_easy_strerror(code);
   Release();
 
+  const bool fileClosed = !downloadFileHandler_ || downloadFileHandler_->Close();
   const std::string statusText = statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_;
-  if (code != CURLE_OK) {
+  if (code == CURLE_OK && !fileClosed) {
+    Finish(WebRequestResult::DataProcessingError, "the response body could not be stored");
+  } else if (code != CURLE_OK) {
     if (code == CURLE_WRITE_ERROR) failure = "the response body could not be stored";
     Finish(ClassifyFailure(code), failure);
   } else if (status >= 400) {
@@ -286,6 +321,8 @@ std::size_t WebRequest::OnBody(char* data, std::size_t size, std::size_t count, 
       auto& buffer = request->downloadHandler_->data_;
       buffer.insert(buffer.end(), reinterpret_cast<const std::uint8_t*>(data),
                     reinterpret_cast<const std::uint8_t*>(data) + bytes);
+    } else if (request->downloadFileHandler_ && !request->downloadFileHandler_->Write(data, bytes)) {
+      return 0;
     }
   } catch (const std::exception&) {
     return 0;  // ends the transfer with CURLE_WRITE_ERROR

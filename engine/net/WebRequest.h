@@ -19,6 +19,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +59,27 @@ class DownloadHandlerBuffer {
   std::vector<std::uint8_t> data_;
 };
 
+// Writes the response body to a file instead of memory, for answers too large to hold (a pack
+// archive). The file is created (replacing one of that name) when the request is sent and closed
+// when it is done; a write failure (a full disk) ends the request with DataProcessingError. The
+// file is left in place whatever the result: the owner deletes or keeps it.
+class DownloadHandlerFile {
+ public:
+  explicit DownloadHandlerFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ~DownloadHandlerFile();
+  DownloadHandlerFile(const DownloadHandlerFile&) = delete;
+  DownloadHandlerFile& operator=(const DownloadHandlerFile&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  friend class WebRequest;
+  bool Open();
+  bool Write(const char* data, std::size_t size);
+  bool Close();
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+};
+
 class WebRequest;
 
 // What SendWebRequest returns: a handle that a coroutine can wait on (bool isDone() const). It
@@ -84,6 +107,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void SetUploadHandler(std::shared_ptr<UploadHandlerRaw> handler);
   // Without a download handler the body is received and counted but not kept.
   void SetDownloadHandler(std::shared_ptr<DownloadHandlerBuffer> handler);
+  // Sends the body to a file instead; replaces a buffer handler set before (and the reverse).
+  void SetDownloadHandler(std::shared_ptr<DownloadHandlerFile> handler);
   // Sets or replaces one header. An empty value is sent as an empty header. Throws
   // std::invalid_argument for a name that is not an HTTP token or a value holding CR, LF or NUL;
   // the message never contains the value.
@@ -122,6 +147,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // 0..1: received bytes over the announced length; 0 while the length is unknown, 1 when done.
   float downloadProgress() const;
   const std::shared_ptr<DownloadHandlerBuffer>& downloadHandler() const { return downloadHandler_; }
+  const std::shared_ptr<DownloadHandlerFile>& downloadFileHandler() const { return downloadFileHandler_; }
   const std::shared_ptr<UploadHandlerRaw>& uploadHandler() const { return uploadHandler_; }
 
  private:
@@ -141,6 +167,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::vector<std::pair<std::string, std::string>> headers_;
   std::shared_ptr<UploadHandlerRaw> uploadHandler_;
   std::shared_ptr<DownloadHandlerBuffer> downloadHandler_;
+  std::shared_ptr<DownloadHandlerFile> downloadFileHandler_;
   std::chrono::milliseconds connectTimeout_;
 
   bool sent_ = false;

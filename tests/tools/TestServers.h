@@ -108,6 +108,8 @@ class RunningPackServer {
 //   /slow              streams 64 KiB slices every 10 ms, 2 MiB in all (progress, abort, dropping)
 //   /redirect          302 to /echo under the name "localhost" (another host, same socket)
 //   /echo              any method: "<method>|<content-type or -none->|<X-Probe or -none->|<body>"
+//   /notjson           200 with a body that is not JSON (a pack list gone wrong)
+//   /object            200 with a JSON object where a pack list's array belongs
 // It counts /echo hits and notices when a /slow client goes away.
 class FaultServer {
  public:
@@ -152,6 +154,12 @@ class FaultServer {
                                request.body,
                            "text/plain");
     };
+    http_.Get("/notjson", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("<html>maintenance</html>", "text/html");
+    });
+    http_.Get("/object", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(R"({"packs":[{"name":"Demo","idText":"demo"}]})", "application/json");
+    });
     http_.Get("/echo", echo);
     http_.Post("/echo", echo);
     http_.Put("/echo", echo);

@@ -277,3 +277,38 @@ TEST(WebRequestTest, DroppedRequestIsAbortedAndItsConnectionClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A body sent to a file: complete on success, the file closed once the request is done; a file
+// that cannot be created ends the request before anything is sent.
+TEST_F(WebRequestPackServerTest, FileHandlerSpoolsTheBodyToDisk) {
+  ScratchFolder target;
+  struct Case {
+    const char* label;
+    std::filesystem::path file;
+    WebRequestResult result;
+  };
+  const std::vector<Case> cases = {
+      {"writable", target.path() / "body.bin", WebRequestResult::Success},
+      {"no such folder", target.path() / "missing" / "body.bin", WebRequestResult::DataProcessingError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto request = WebRequest::Create(server->baseAddress() + "/packs/animals", "GET");
+    request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(c.file));
+    request->SetRequestHeader("Authorization", std::string("Bearer ") + kTestCredential);
+    request->SendWebRequest();
+    ASSERT_TRUE(PollUntilDone(*request));
+    EXPECT_EQ(request->result(), c.result) << request->error();
+    EXPECT_EQ(request->downloadHandler(), nullptr);
+    if (c.result == WebRequestResult::Success) {
+      EXPECT_EQ(request->downloadedBytes(), archive.size());
+      EXPECT_EQ(ReadFile(c.file), archive);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(c.file));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// ContentApiClient: the pack manager's client of the pack web service. It holds the service's
+// address, the two resource paths and the credential, builds every request the same way (one
+// credential header, the whole answer buffered) and offers three coroutines: the pack list, one
+// item, and the download and installation of a pack archive.
+//
+// The client keeps no state between requests. The coroutines copy the four fields when they are
+// made and never touch the client afterwards, so they run safely on another behaviour (the pack
+// manager starts them on itself) and end when that behaviour goes away; a stopped download aborts
+// its transfer and leaves the installed pack untouched.
+//
+//   auto& client = *object->AddComponent<wp::ContentApiClient>();   // fields read from the settings
+//   StartCoroutine(client.ApiListRoutine([](const auto& request) { ... request->downloadHandler() ... }));
+//   StartCoroutine(client.PackDownloadRoutine(pack, [](float bytes) { ... }, [](bool ok) { ... }));
+//
+// The credential is a setting without a built-in value; it is sent in a header and never logged.
+// Main thread only; transfers advance in engine::WebRequest::PollAll, once per frame.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "content/packs/PackInfo.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/GameObject.h"
+#include "engine/io/JsonUtility.h"
+#include "engine/net/WebRequest.h"
+
+namespace wp {
+
+// HTTP methods by their names; a request's method text is the member's name. The application's own
+// requests all use GET.
+enum class RequestMethod { GET, POST, PUT, DELETE, HEAD };
+const char* MethodText(RequestMethod method);
+
+// ---- fixed texts ----
+
+// The credential header: its value is the prefix directly followed by the credential (the prefix
+// alone for an empty credential).
+inline constexpr std::string_view kCredentialHeaderName = "Authorization";
+inline constexpr std::string_view kCredentialHeaderPrefix = "Bearer ";
+// A downloaded archive is <persistent data>/<PackInfo.name><kPackArchiveSuffix> until it is extracted.
+inline constexpr std::string_view kPackArchiveSuffix = ".zip";
+
+// Setting names and the defaults of the three addresses (the credential has no default).
+inline constexpr const char* kBaseAddressSetting = "ContentApiClient.baseAddress";
+inline constexpr const char* kListPathSetting = "ContentApiClient.listPath";
+inline constexpr const char* kItemPathSetting = "ContentApiClient.itemPath";
+inline constexpr const char* kCredentialSetting = "ContentApiClient.credential";
+inline constexpr std::string_view kDefaultBaseAddress = "http://127.0.0.1:8080";
+inline constexpr std::string_view kDefaultListPath = "/packs";
+inline constexpr std::string_view kDefaultItemPath = "/packs/";
+
+// Percent-encodes every byte of text other than the unreserved ones (letters, digits, "-._~"), so
+// an identifier stays one path segment ("a/b" gives "a%2Fb").
+std::string PercentEncode(std::string_view text);
+
+// The outcome of installing an archive: ok, or the reason (for the log and the user).
+struct [[nodiscard]] PackInstallResult {
+  bool ok = false;
+  std::string error;
+  explicit operator bool() const { return ok; }
+};
+
+// Installs an archive already on disk as the pack's folder in the persistent data folder:
+// extracts it into a staging folder beside the pack folder, and only when every entry was written
+// replaces the old folder by the staged one (rename); the archive file is deleted afterwards.
+// A damaged archive, a full disk or an entry that would leave the folder (absolute, "..", outside
+// after resolving) fails, removes the staging folder and leaves the old pack folder as it was (the
+// archive file is deleted then too). A pack whose folder name is refused (PackFolderName) fails
+// before anything is touched. Files of the old folder that the archive lacks are gone after a
+// success. Synchronous; its cost is that of inflating and writing every entry.
+PackInstallResult InstallPackArchive(const PackInfo& pack, const std::filesystem::path& archivePath);
+
+// Where the archive of pack is written before extraction; nullopt when its name would not form a
+// plain file name (logged).
+std::optional<std::filesystem::path> PackArchivePath(const PackInfo& pack);
+
+class ContentApiClient : public engine::Behaviour {
+ public:
+  // The settings of the component. Awake fills them from engine::Settings (names above); a scene or
+  // a test may set them afterwards. Addresses are formed by plain concatenation.
+  std::string baseAddress;
+  std::string listPath;
+  std::string itemPath;
+  std::string credential;  // never logged; empty when not configured (a warning says so, once)
+
+  using RequestCallback = std::function<void(const std::shared_ptr<engine::WebRequest>&)>;
+  using ProgressCallback = std::function<void(float)>;  // bytes received so far
+  using DoneCallback = std::function<void(bool)>;
+
+  void Awake() override;
+  // Reads the four fields from the settings again.
+  void LoadSettings();
+
+  // baseAddress + listPath.
+  std::string ListAddress() const;
+  // baseAddress + itemPath + the percent-encoded identifier.
+  std::string ItemAddress(std::string_view identifier) const;
+
+  // A new, unsent request: method, a buffering download handler, the credential header. No time-out.
+  std::shared_ptr<engine::WebRequest> BuildRequest(const std::string& address, RequestMethod method) const;
+  // The same with the record's JSON form (UTF-8) as a raw upload; no content type is set.
+  template <engine::Described R>
+  std::shared_ptr<engine::WebRequest> BuildRequest(const std::string& address, RequestMethod method,
+                                                   const R& body) const {
+    return BuildRequestWithBody(address, method, engine::JsonUtility::ToJson(body));
+  }
+
+  // GET of the list address; waits for the answer, then calls callback (when set) with the finished
+  // request whatever its result. Its downloaded text is the list as a JSON array (ReadRemotePackList).
+  engine::Coroutine ApiListRoutine(RequestCallback callback) const;
+  // The same for the item address of identifier.
+  engine::Coroutine ApiGetRoutine(std::string identifier, RequestCallback callback) const;
+  // Downloads the archive of pack.idText and installs it (InstallPackArchive). While the transfer
+  // runs, progress (when set) is called once per frame, starting in the frame of the call, with the
+  // bytes received so far; not after the transfer is done. done (when set) is called exactly once:
+  // true after a successful installation, false after a failed transfer (one error line with the
+  // request's error text; no file touched) or a failed installation (one warning with the reason).
+  // A done receiver that throws on true is logged and not called again: the pack is installed.
+  engine::Coroutine PackDownloadRoutine(PackInfo pack, ProgressCallback progress, DoneCallback done) const;
+
+ private:
+  std::shared_ptr<engine::WebRequest> BuildRequestWithBody(const std::string& address, RequestMethod method,
+                                                           const std::string& bodyJson) const;
+};
+
+}  // namespace wp

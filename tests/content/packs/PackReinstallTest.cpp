@@ -1,0 +1,276 @@
+// A reinstall from the pack web service, end to end: download, installation, merge and a fresh
+// load, with rows the author made through the data manager's writes.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "content/data/DataManager.h"
+#include "content/data/PackPaths.h"
+#include "content/packs/ContentApiClient.h"
+#include "content/packs/UserDatabaseMerge.h"
+#include "content/root/RootBuilder.h"
+#include "content/testing/PackGenerator.h"
+#include "content/testing/ScratchFolders.h"
+#include "engine/archive/ZipArchive.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/testing/Harness.h"
+#include "engine/dbkit/DbManager.h"
+#include "engine/io/Application.h"
+#include "engine/io/Settings.h"
+#include "engine/net/WebRequest.h"
+#include "engine/text/Culture.h"
+#include "tests/tools/TestServers.h"
+
+using namespace engine;
+using namespace wp;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PackReinstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.bindError().empty());
+    Culture::SetCurrent(Culture::Invariant());
+    SceneManager::Register("Pack", [] { BuildPersistentRoot(); });
+    h.LoadScene("Pack");
+    ASSERT_NE(DataManager::Instance(), nullptr);
+    Settings::SetForTests(kCredentialSetting, testing_servers::kTestCredential);
+    auto* object = GameObject::Create("Installer");
+    client = object->AddComponent<ContentApiClient>();
+    client->baseAddress = server.baseAddress();
+    work = object->AddComponent<DbManager>();
+    user = object->AddComponent<DbManager>();
+    pack.name = "Demo";
+    pack.idText = "demo";
+  }
+
+  // Generates revision words-long of the pack in a build folder and serves its archive; bulk bytes
+  // of stored data make the transfer and the extraction take a while.
+  void Publish(int words, std::size_t bulkBytes = 0) {
+    testing_servers::ScratchFolder build;
+    testdata::PackSpec spec;
+    spec.folderName = "pack_Demo_demo";
+    spec.words = words;
+    spec.pictures = testdata::FileMode::Shared;
+    spec.videos = testdata::FileMode::NamesOnly;
+    if (bulkBytes > 0) spec.pictures = testdata::FileMode::PerRecord;
+    testdata::GeneratePack(build.path().string(), spec);
+    if (bulkBytes > 0) {
+      testing_servers::WriteFile(build.path() / spec.folderName / "media" / "bulk.bin",
+                                 testing_servers::RandomBytes(bulkBytes, static_cast<unsigned>(words)));
+    }
+    ZipWriter writer;
+    ASSERT_TRUE(writer.AddFolderTree(build.path() / spec.folderName, {},
+                                     bulkBytes > 0 ? ZipCompression::Store : ZipCompression::Deflate));
+    ASSERT_TRUE(writer.Save(serverRoot.path() / "demo.zip"));
+  }
+
+  bool Install() {
+    int calls = 0;
+    bool result = false;
+    client->StartCoroutine(client->PackDownloadRoutine(pack, {}, [&](bool ok) {
+      ++calls;
+      // The completion as the pack manager runs it: the merge, in the same frame.
+      result = ok && MergeUserDatabase(pack, *work, *user);
+    }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (calls == 0 && std::chrono::steady_clock::now() < end) {
+      WebRequest::PollAll();
+      h.Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_EQ(calls, 1);
+    return result;
+  }
+
+  void Load() {
+    PackPaths::Instance()->activePackFolder = "pack_Demo_demo";
+    data().InstallDatabase((fs::path(folders.dataPath()) / "pack_Demo_demo/database/pack_Demo_demo.db").string());
+    ASSERT_TRUE(data().IsReady()) << h.log.Dump();
+  }
+  DataManager& data() { return *DataManager::Instance(); }
+
+  testdata::ScratchFolders folders;
+  testkit::Harness h;
+  testing_servers::ScratchFolder serverRoot;
+  testing_servers::RunningPackServer server{serverRoot.path()};
+  ContentApiClient* client = nullptr;
+  DbManager* work = nullptr;
+  DbManager* user = nullptr;
+  PackInfo pack;
+};
+
+TEST_F(PackReinstallTest, AuthorsWordCategoryMediaItemAndLinksSurviveAnUpdate) {
+  Publish(12);
+  ASSERT_TRUE(Install()) << h.log.Dump();
+  Load();
+
+  auto word = std::make_shared<WordEntry>();
+  word->text = "gato";
+  word->isCustom = 1;
+  word->createdAt = word->updatedAt = DateTime::Now();
+  data().AddWord(word);
+  auto category = std::make_shared<Category>();
+  category->name = "Mine";
+  category->isCustom = 1;
+  category = data().AddCategory(category);
+  auto item = std::make_shared<MediaItem>();
+  item->name = "My clip";
+  item->videoFile = "clip.mp4";
+  item->isCustom = 1;
+  item = data().AddMediaItem(item);
+  ASSERT_TRUE(category && item && word->id > 0);
+  data().LinkWordToCategory(word, category);
+  data().LinkWordToCategory(word, data().categories.front());
+  data().LinkWordToMediaItem(word, item);
+
+  // The second revision has more words, so the author's rows move to new identifiers.
+  Publish(20);
+  ASSERT_TRUE(Install()) << h.log.Dump();
+  // The data manager's connection was released: its next full load reads the merged file.
+  data().LoadAll();
+  ASSERT_TRUE(data().IsReady()) << h.log.Dump();
+  EXPECT_EQ(data().words.size(), 21u);
+  const auto found = std::find_if(data().words.begin(), data().words.end(),
+                                  [](const WordPtr& w) { return w->text == "gato"; });
+  ASSERT_NE(found, data().words.end());
+  const int newId = (*found)->id;
+  EXPECT_EQ(newId, 21);
+  const auto mine = std::find_if(data().categories.begin(), data().categories.end(),
+                                 [](const CategoryPtr& c) { return c->name == "Mine"; });
+  ASSERT_NE(mine, data().categories.end());
+  const auto clip = std::find_if(data().mediaItems.begin(), data().mediaItems.end(),
+                                 [](const MediaItemPtr& m) { return m->name == "My clip"; });
+  ASSERT_NE(clip, data().mediaItems.end());
+
+  int categoryLinks = 0;
+  for (const auto& link : data().wordCategoryLinks) {
+    if (link->wordId == newId) ++categoryLinks;
+  }
+  EXPECT_EQ(categoryLinks, 2);
+  const auto words = data().GetWordsOfMediaItem(*clip);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words.front()->text, "gato");
+  EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+}
+
+// Every file below folder with its contents, less the merge's work copy (scratch that the next
+// merge overwrites).
+std::map<std::string, std::string> Tree(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().find("_user.db") != std::string::npos) continue;
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = testing_servers::ReadFile(entry.path());
+  }
+  return files;
+}
+
+std::string InstalledVersion(const fs::path& prefsFile) {
+  const auto prefs = nlohmann::json::parse(testing_servers::ReadFile(prefsFile), nullptr, false);
+  if (prefs.is_discarded()) return "damaged preferences";
+  const auto list = nlohmann::json::parse(prefs.value("installedPacks", std::string()), nullptr, false);
+  if (list.is_discarded() || !list.contains("packs") || list["packs"].size() != 1) return "damaged list";
+  return list["packs"][0].value("versionText", std::string("?"));
+}
+
+// A child process installs the second revision and is killed at several moments; after each kill
+// the pack folder, the working database and the installed list are each whole: old or new.
+TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
+  const fs::path dataFolder = folders.dataPath();
+  const fs::path folder = dataFolder / "pack_Demo_demo";
+  const fs::path working = dataFolder / "userdata/pack_Demo_demo/database/pack_Demo_demo_user.db";
+  const fs::path prefsFile = fs::path(Application::configPath()) / "prefs.json";
+  Publish(40, 8u << 20);
+  pack.versionText = "1";
+  ASSERT_TRUE(Install());
+  Load();
+  auto word = std::make_shared<WordEntry>();
+  word->text = "gato";
+  data().AddWord(word);
+  DataManager::Instance()->dbManager.Get()->Release();
+  ASSERT_TRUE(SaveInstalledPacks(PackList{{pack}}));
+  const auto oldTree = Tree(folder);
+  const auto oldWorking = testing_servers::ReadFile(working);
+
+  // Snapshot of the old state, restored before each child.
+  testing_servers::ScratchFolder saved;
+  fs::copy(dataFolder, saved.path() / "data", fs::copy_options::recursive);
+  fs::copy_file(prefsFile, saved.path() / "prefs.json");
+  const auto restore = [&] {
+    fs::remove_all(dataFolder);
+    fs::copy(saved.path() / "data", dataFolder, fs::copy_options::recursive);
+    fs::copy_file(saved.path() / "prefs.json", prefsFile, fs::copy_options::overwrite_existing);
+  };
+
+  Publish(60, 12u << 20);
+  const auto runChild = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      pack.versionText = "2";
+      bool ok = Install();
+      if (ok) {
+        PackList list{{pack}};
+        ok = SaveInstalledPacks(list);
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    return child;
+  };
+
+  // A full run gives the new state and the time the kills are spread over.
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = runChild();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto full = std::chrono::steady_clock::now() - start;
+  const auto newTree = Tree(folder);
+  const auto newWorking = testing_servers::ReadFile(working);
+  ASSERT_NE(newTree, oldTree);
+  ASSERT_NE(newWorking, oldWorking);
+  EXPECT_EQ(InstalledVersion(prefsFile), "2");
+
+  for (int moment = 1; moment <= 7; ++moment) {
+    SCOPED_TRACE("kill at " + std::to_string(moment) + "/8 of a full run");
+    restore();
+    child = runChild();
+    std::this_thread::sleep_for(full * moment / 8);
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto tree = Tree(folder);
+    EXPECT_TRUE(tree == oldTree || tree == newTree) << tree.size() << " files";
+    const auto bytes = testing_servers::ReadFile(working);
+    EXPECT_TRUE(bytes == oldWorking || bytes == newWorking);
+    const auto version = InstalledVersion(prefsFile);
+    EXPECT_TRUE(version == "1" || version == "2") << version;
+    // The list names the new revision only once the folder and the database are new.
+    if (version == "2") {
+      EXPECT_TRUE(tree == newTree && bytes == newWorking);
+    }
+  }
+
+  // After the last kill a new installation goes through and leaves nothing behind.
+  pack.versionText = "2";
+  ASSERT_TRUE(Install()) << h.log.Dump();
+  EXPECT_EQ(Tree(folder), newTree);
+  for (const auto& entry : fs::directory_iterator(dataFolder)) {
+    const auto name = entry.path().filename().string();
+    EXPECT_TRUE(name == "pack_Demo_demo" || name == "userdata") << name;
+  }
+}
+
+}  // namespace
