@@ -1,14 +1,12 @@
 #include "app/Scenes.h"
 
-#include "engine/ui/Builders.h"
+#include "content/screens/StartScreenBuilder.h"
 
 namespace app {
 
-// Placeholder until the pack manager's screens are laid out here.
-void BuildStartScene() {
-  engine::Canvas* canvas = engine::ui::MakeCanvas("Start canvas");
-  engine::ui::MakeLabel(canvas->gameObject(), "Title", "wordpacks", engine::ui::theme().titleSize,
-                        engine::TextAnchor::MiddleCenter);
-}
+// The start scene: the pack manager (installed packs, loading, messages, the remote list with its
+// installations) and the language selector on one canvas. The data services it hands over to live
+// on the persistent root, which the boot scene made and which survives this scene's load.
+void BuildStartScene() { wp::BuildStartScreens(); }
 
 }  // namespace app

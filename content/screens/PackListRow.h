@@ -1,0 +1,54 @@
+#pragma once
+// One row of the remote pack list: the pack's name and revision, its state against the installed
+// list (not installed, installed with another revision, installed) and the button that installs it.
+//
+// A row is filled once by Setup, right after it is made; it is not updated after an installation
+// (the remote list is hidden then, and the next refresh makes new rows).
+
+#include <functional>
+
+#include "content/packs/PackInfo.h"
+#include "engine/core/GameObject.h"
+#include "engine/localization/LocalizedLabel.h"
+#include "engine/localization/LocalizedString.h"
+#include "engine/ui/Color.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+
+namespace wp {
+
+class PackListRow : public engine::Behaviour {
+ public:
+  enum class State { NotInstalled, OtherRevision, Installed };
+
+  engine::Ref<engine::TextBase> nameLabel;
+  engine::Ref<engine::TextBase> revisionLabel;
+  engine::Ref<engine::Button> installButton;
+  // Takes the state colour when the pack can be installed.
+  engine::Ref<engine::Graphic> stateGraphic;
+  // Shows one of the three state texts in the current language.
+  engine::Ref<engine::LocalizedLabel> stateLabel;
+  // Set to white when the pack can be installed (it sits on the coloured state graphic).
+  engine::Ref<engine::Graphic> neutralGraphic;
+  engine::LocalizedString installText{"PackManager", "state-not-installed"};
+  engine::LocalizedString updateText{"PackManager", "state-update-available"};
+  engine::LocalizedString installedText{"PackManager", "state-installed"};
+  engine::Color installColor = engine::Color::Rgb(0x3f72af);
+  engine::Color updateColor = engine::Color::Rgb(0xe07a2f);
+
+  PackInfo pack;
+  std::function<void(const PackInfo&)> onInstall;
+
+  // The state of remote against the installed list: found by identifier, then compared by revision
+  // text (ordinal; two absent texts are equal).
+  static State StateOf(const PackInfo& remote, const PackList& installed);
+
+  // Keeps the pack and the callback, shows the name and revision and sets the state. Only a pack
+  // that can be installed gets the state colour and an active button wired to OnInstallClicked.
+  void Setup(const PackInfo& remotePack, const PackList& installed, std::function<void(const PackInfo&)> install);
+  // Calls onInstall with the row's pack; nothing without a callback.
+  void OnInstallClicked();
+};
+
+}  // namespace wp

@@ -1,0 +1,142 @@
+// The pack manager's remote list and installations: refreshing the list of packs the web service
+// offers, one row per pack, the download's progress and what happens when a download ends.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "content/packs/ContentApiClient.h"
+#include "content/screens/PackListRow.h"
+#include "content/screens/PackManagerScreen.h"
+#include "engine/io/JsonUtility.h"
+#include "engine/io/Log.h"
+#include "engine/net/WebRequest.h"
+
+namespace wp {
+
+namespace {
+
+void DestroyChildren(engine::GameObject* parent) {
+  if (parent == nullptr) return;
+  for (engine::GameObject* child : parent->children()) engine::Destroy(child);
+}
+
+void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
+  if (engine::GameObject* target = object.Get()) target->SetActive(active);
+}
+
+// "42 %" for a fraction of 0.42.
+std::string PercentText(float fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f %%", static_cast<double>(fraction * 100.0f));
+  return text;
+}
+
+// "3.4 MB" for a download whose size is not known.
+std::string AmountText(float bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+}  // namespace
+
+void PackManagerScreen::RefreshRemotePacks() {
+  if (isLoading) {
+    engine::Debug::LogWarning("Pack manager: the pack list cannot be refreshed while a pack is loading.");
+    return;
+  }
+  ContentApiClient* client = apiClient.Get();
+  if (client == nullptr) {
+    engine::Debug::LogError("Pack manager: the content web client is not set.");
+    return;
+  }
+  SetActive(remoteListPanel, true);
+  DestroyChildren(listContent.Get());
+  engine::Instantiate(loadingPrefab, listContent.Get());
+  StartCoroutine(client->ApiListRoutine(
+      [this](const std::shared_ptr<engine::WebRequest>& request) { OnRemotePackList(request); }));
+}
+
+void PackManagerScreen::OnRemotePackList(const std::shared_ptr<engine::WebRequest>& request) {
+  DestroyChildren(listContent.Get());
+  if (!request || request->result() != engine::WebRequestResult::Success) {
+    engine::Debug::LogWarning("Pack manager: the pack list could not be fetched: " +
+                              (request ? request->error() : std::string("no request")));
+    return;
+  }
+  engine::Debug::Log("Pack manager: the pack list arrived.");
+  const std::string body = request->downloadHandler() ? request->downloadHandler()->text() : std::string();
+  // Not guarded: a body that is not a pack list raises the reader's failure to the engine, which
+  // logs it; no row is shown.
+  const PackList remote = ReadRemotePackList(body);
+  engine::Ref<PackManagerScreen> self(this);
+  for (const PackInfo& pack : remote.packs) {
+    PackListRow* row = engine::Instantiate(rowPrefab, listContent.Get());
+    if (row == nullptr) continue;
+    row->Setup(pack, installedPacks, [self](const PackInfo& chosen) {
+      if (PackManagerScreen* screen = self.Get()) screen->InstallPack(chosen);
+    });
+  }
+}
+
+void PackManagerScreen::InstallPack(const PackInfo& pack) {
+  ContentApiClient* client = apiClient.Get();
+  if (client == nullptr) {
+    engine::Debug::LogError("Pack manager: the content web client is not set.");
+    return;
+  }
+  SetActive(progressPanel, true);
+  if (engine::Image* fill = progressFill.Get()) fill->SetFillAmount(0.0f);
+  if (engine::TextBase* text = progressText.Get()) text->text = PercentText(0.0f);
+  StartCoroutine(client->PackDownloadRoutine(
+      pack, [this, pack](float downloaded) { OnPackDownloadProgress(pack, downloaded); },
+      [this, pack](bool succeeded) { OnPackDownloadDone(pack, succeeded); }));
+}
+
+void PackManagerScreen::OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes) {
+  const float size = static_cast<float>(pack.sizeBytes);
+  if (!(size > 0.0f)) {
+    // Without a size the fraction is unknown: the bar stays empty and the amount so far is shown.
+    if (engine::Image* fill = progressFill.Get()) fill->SetFillAmount(0.0f);
+    if (engine::TextBase* text = progressText.Get()) text->text = AmountText(downloadedBytes);
+    return;
+  }
+  const float fraction = downloadedBytes / size;
+  if (engine::Image* fill = progressFill.Get()) fill->SetFillAmount(fraction);
+  if (engine::TextBase* text = progressText.Get()) text->text = PercentText(fraction);
+}
+
+void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, bool succeeded) {
+  if (!succeeded) {
+    engine::Debug::LogWarning("Pack manager: the pack could not be installed: " + engine::JsonUtility::ToJson(pack));
+    ShowMessage(installFailedText);
+    SetActive(progressPanel, false);
+    SetActive(remoteListPanel, false);
+    FillInstalledPacksDropdown(-1);
+    return;
+  }
+
+  int index = FindPackIndex(installedPacks, pack);
+  if (index >= 0) {
+    // A reinstallation or an update: the installed record changes only once the user's data are
+    // in the fresh database. A failed merge has logged why; the old record (and its revision) stays,
+    // so the row offers the update again, and the user is told.
+    if (MergeUserDatabase(pack)) {
+      installedPacks.packs[static_cast<std::size_t>(index)] = pack;
+      (void)SaveInstalledPacks(installedPacks);  // a failed write is logged by the preferences
+    } else {
+      ShowMessage(installFailedText);
+    }
+  } else {
+    installedPacks.packs.push_back(pack);
+    SortByIdText(installedPacks);
+    index = FindPackIndex(installedPacks, pack);
+    (void)SaveInstalledPacks(installedPacks);
+  }
+  SetActive(progressPanel, false);
+  SetActive(remoteListPanel, false);
+  FillInstalledPacksDropdown(index);
+}
+
+}  // namespace wp

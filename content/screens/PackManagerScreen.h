@@ -1,0 +1,151 @@
+#pragma once
+// The pack manager: the start scene's screen on which the user picks an installed content pack and
+// opens it, fetches the list of packs the web service offers, installs or updates one, and sees
+// short localised messages.
+//
+// Start-up reads the installed list from the preferences (dropping packs whose folder is gone) and
+// fills the drop-down; the remote list is fetched only when the refresh control is pressed.
+//
+// Loading hands over to the data manager: the active pack folder is set, a ready handler is
+// registered and the pack's database is installed. The ready handler is a closure that holds the
+// pack record by value and nothing of the screen; it stays registered on the data manager, which
+// outlives the scene change, so every later full load of the data logs again and opens the pack
+// scene again. isLoading is set by the first load that passes its checks and never cleared: while
+// it is set, loads and refreshes are refused with a warning (a new screen starts clear).
+//
+// The installed list is the screen's installedPacks; the installation steps change and save it.
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "content/packs/PackInfo.h"
+#include "engine/core/GameObject.h"
+#include "engine/localization/Locale.h"
+#include "engine/localization/LocalizedLabel.h"
+#include "engine/localization/LocalizedString.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+class DbManager;
+class WebRequest;
+}  // namespace engine
+
+namespace wp {
+
+class ContentApiClient;
+class PackListRow;
+
+class PackManagerScreen : public engine::Behaviour {
+ public:
+  // The setting that overrides messageSeconds, and its default.
+  static constexpr const char* kMessageSecondsSetting = "PackManagerScreen.messageSeconds";
+  static constexpr float kDefaultMessageSeconds = 3.0f;
+  // The table of the screen's own texts.
+  static constexpr const char* kTextTable = "PackManager";
+  // Shown as the single option when no pack is installed and its localised text cannot be found.
+  static constexpr const char* kNoPacksFallbackText = "No packs installed";
+
+  // ---- scene references ----
+  engine::Ref<ContentApiClient> apiClient;
+  // Placed in the remote list while the list request runs.
+  engine::Template<engine::GameObject> loadingPrefab;
+  // One copy per remote pack.
+  engine::Template<PackListRow> rowPrefab;
+  // Parent of the remote rows.
+  engine::Ref<engine::GameObject> listContent;
+  engine::Ref<engine::GameObject> remoteListPanel;
+  engine::Ref<engine::GameObject> progressPanel;
+  engine::Ref<engine::TextBase> progressText;
+  engine::Ref<engine::Image> progressFill;
+  engine::Ref<engine::TextDropdown> packDropdown;
+  engine::Ref<engine::Button> loadButton;
+  engine::LocalizedString noPacksText{kTextTable, "no-packs"};
+  // The merge's connections to the work copy and to the user's working database.
+  engine::Ref<engine::DbManager> mergeWorkManager;
+  engine::Ref<engine::DbManager> mergeUserManager;
+  engine::Ref<engine::GameObject> messagePanel;
+  engine::LocalizedString installFailedText{kTextTable, "install-failed"};
+  // Shows the message text in the current language.
+  engine::Ref<engine::LocalizedLabel> messageEvent;
+
+  // ---- settings and runtime state ----
+  // Seconds of scaled time a message stays visible.
+  float messageSeconds = MessageSecondsSetting();
+  // The last message coroutine started; kept after it finished (stopping it then does nothing).
+  engine::CoroutineHandle messageRoutine;
+  PackList installedPacks;
+  bool isLoading = false;
+
+  static float MessageSecondsSetting();
+
+  // ---- engine entry points ----
+  void Start() override { Initialize(); }
+  void Update() override { UpdateLoadButton(); }
+  // The merge's connections are closed whenever the screen is disabled, destroyed or the
+  // application quits.
+  void OnDisable() override;
+  void OnDestroy() override;
+  void OnApplicationQuit() override { CloseDatabases(); }
+
+  // ---- selection and loading ----
+  // Reads the installed list, fills the drop-down without requesting an index, then starts
+  // listening to the drop-down (so the first fill never writes the selected-index preference).
+  void Initialize();
+  // Interactable exactly while at least one pack is installed. Every frame.
+  void UpdateLoadButton();
+  // The load button's click. Refused with a warning while a load runs, without packs, or with a
+  // selection outside the list; otherwise sets isLoading and installs the selected pack's database.
+  void LoadSelectedPack();
+  // The drop-down's value listener: stores an index that lies within the installed list.
+  void OnPackSelected(int index);
+  // Rebuilds the drop-down from installedPacks and selects requestedIndex when it lies within the
+  // list, else the stored index (out of range: a warning and 0), else leaves the selection as the
+  // drop-down has it. Without packs: the localised no-packs option, which then follows the language.
+  void FillInstalledPacksDropdown(int requestedIndex);
+  // Starts the lookup of the no-packs text; its completion adds the one option.
+  void ShowNoPacksOption();
+  void OnNoPacksTextReady(const engine::LocalizedStringOperation& operation);
+  // Listening only while the last fill found no packs.
+  void OnSelectedLocaleChanged(const engine::Locale& locale);
+  // The ready handler of a load: logs and opens the pack scene. Holds nothing of any screen.
+  static void OnPackDataReady(const PackInfo& pack);
+
+  // ---- messages ----
+  // Shows text on the message panel for messageSeconds of scaled time, then hides the panel.
+  engine::Coroutine ShowLocalizedToast(engine::LocalizedString text);
+  // Stops the running message (if any) and starts a new one, keeping its handle.
+  void ShowMessage(const engine::LocalizedString& text);
+
+  // ---- remote list and installation ----
+  // The refresh control's click: refused with a warning while a load runs; otherwise shows the
+  // remote panel with the loading placeholder and requests the list.
+  void RefreshRemotePacks();
+  // The list request's callback: one row per remote pack.
+  void OnRemotePackList(const std::shared_ptr<engine::WebRequest>& request);
+  // The rows' install callback: shows the progress panel and starts the download.
+  void InstallPack(const PackInfo& pack);
+  // Called once per frame while the archive transfers.
+  void OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes);
+  // Called once per installation with its outcome.
+  void OnPackDownloadDone(const PackInfo& pack, bool succeeded);
+  // Carries the user's rows into the freshly installed pack; true when there was nothing to merge
+  // or the new working database is in place.
+  [[nodiscard]] bool MergeUserDatabase(const PackInfo& pack);
+
+  // Releases the merge's connections (user first, then work), then closes both managers; a manager
+  // without an open connection is left as it is.
+  void CloseDatabases();
+
+ private:
+  // Serial of the latest no-packs lookup; an answer to an older one, or one that arrives after
+  // packs were listed, adds nothing.
+  std::uint64_t noPacksSerial_ = 0;
+};
+
+}  // namespace wp

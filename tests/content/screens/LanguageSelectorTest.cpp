@@ -1,0 +1,85 @@
+#include "content/screens/LanguageSelector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/screens/LocaleDisplayName.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/text/Culture.h"
+#include "tests/content/screens/StartSceneFixture.h"
+
+using namespace engine;
+using namespace wp;
+using start_testing::StartSceneTest;
+
+namespace {
+
+using LanguageSelectorTest = StartSceneTest;
+
+TEST(LocaleDisplayNameTest, TheFirstLetterIsCapitalisedUnderTheCurrentCultureAndTheRestKept) {
+  struct Case {
+    const char* culture;
+    Locale locale;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"en-US", {"es", "español"}, "Español"},
+                        Case{"en-US", {"de", "Deutsch"}, "Deutsch"},
+                        Case{"en-US", {"el", "ελληνικά"}, "Ελληνικά"},
+                        Case{"en-US", {"xx", "iNVERTED"}, "INVERTED"},
+                        Case{"tr-TR", {"tr", "istanbulca"}, "İstanbulca"},
+                        Case{"en-US", {"xx", ""}, "xx"}}) {
+    SCOPED_TRACE(c.shown);
+    Culture::SetCurrent(c.culture);
+    EXPECT_EQ(LocaleDisplayName(c.locale), c.shown);
+  }
+  Culture::SetCurrent(Culture::FromEnvironment());
+}
+
+TEST_F(LanguageSelectorTest, ListsEveryLocaleWithItsFlagAndMarksTheSelectedOne) {
+  PlayerPrefs::SetString(LocalizationSettings::kSelectedLocaleKey, "es");
+  ASSERT_TRUE(PlayerPrefs::Save());
+  OpenStartScene();
+
+  LanguageSelector& selector = *screens.languageSelector;
+  const auto& options = selector.dropdown->options();
+  ASSERT_EQ(options.size(), 3u);
+  EXPECT_EQ(options[0].text, "English");
+  EXPECT_EQ(options[1].text, "Español");
+  EXPECT_EQ(options[2].text, "Deutsch");
+  ASSERT_NE(selector.firstLocaleFlag, nullptr) << "the flag pictures ship with the assets";
+  ASSERT_NE(selector.otherLocaleFlag, nullptr);
+  EXPECT_EQ(options[0].image, selector.firstLocaleFlag);
+  EXPECT_EQ(options[1].image, selector.secondLocaleFlag);
+  EXPECT_EQ(options[2].image, selector.otherLocaleFlag);
+  EXPECT_EQ(selector.dropdown->value(), 1);
+}
+
+TEST_F(LanguageSelectorTest, PickingAnEntrySelectsItsLocaleAndTheSameOneAgainRaisesNothing) {
+  OpenStartScene();
+  TextDropdown& dropdown = *screens.languageSelector->dropdown;
+  ASSERT_EQ(dropdown.value(), 0) << "without a stored choice the first locale is in use";
+  int changes = 0;
+  LocalizationSettings::selectedLocaleChanged().AddListener(screens.languageSelector,
+                                                            [&](const Locale&) { ++changes; });
+
+  dropdown.SetValue(2);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(LocalizationSettings::selectedLocale()->code, "de");
+  PlayerPrefs::ReloadForTests();
+  EXPECT_EQ(PlayerPrefs::GetString(LocalizationSettings::kSelectedLocaleKey), "de");
+
+  dropdown.SetValue(2);
+  LanguageSelector::SetLocale(2);
+  EXPECT_EQ(changes, 1);
+
+  // The screen's own texts follow the new language.
+  h.Step(2);
+  EXPECT_EQ(screens.packManager->packDropdown->options().at(0).text, "Keine Pakete installiert");
+
+  LanguageSelector::SetLocale(7);
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "no language at index 7"), 1);
+  EXPECT_EQ(LocalizationSettings::selectedLocale()->code, "de");
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The remote list and installations of the pack manager, against the real pack web service on
+// 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "content/data/DataManager.h"
+#include "content/packs/ContentApiClient.h"
+#include "content/screens/PackListRow.h"
+#include "engine/archive/ZipArchive.h"
+#include "engine/io/Files.h"
+#include "engine/io/JsonUtility.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Settings.h"
+#include "tests/content/screens/StartSceneFixture.h"
+#include "tests/tools/TestServers.h"
+
+using namespace engine;
+using namespace wp;
+using start_testing::InstalledPack;
+using start_testing::StartSceneTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RemotePacksTest : public StartSceneTest {
+ protected:
+  // Generates a pack in a staging folder, puts its archive on the service and returns its record.
+  PackInfo Publish(const std::string& name, const std::string& id, const std::string& version, int words) {
+    testdata::PackSpec spec;
+    spec.folderName = std::string(kPackFolderPrefix) + name + std::string(kPackFolderSeparator) + id;
+    spec.words = words;
+    spec.rootPictures = {"home.png", std::string(kPackListPictureFileName)};
+    const auto generated = testdata::GeneratePack((serverFolder.path() / "staging").string(), spec);
+    ZipWriter writer;
+    EXPECT_TRUE(writer.AddFolderTree(generated.packFolder).ok);
+    const fs::path archive = serverFolder.path() / "root" / (id + ".zip");
+    fs::create_directories(archive.parent_path());
+    EXPECT_TRUE(writer.Save(archive).ok);
+    PackInfo pack;
+    pack.name = name;
+    pack.idText = id;
+    pack.versionText = version;
+    pack.sizeBytes = static_cast<std::int64_t>(fs::file_size(archive));
+    pack.description = "served by the test";
+    return pack;
+  }
+
+  // Writes the service's list and starts it; the client of the next start scene points at it.
+  void Serve(const std::vector<PackInfo>& packs, std::string credential = testing_servers::kTestCredential) {
+    PackList list;
+    list.packs = packs;
+    testing_servers::WriteFile(serverFolder.path() / "root" / "packs.json", JsonUtility::ToJson(list));
+    server = std::make_unique<testing_servers::RunningPackServer>(serverFolder.path() / "root", credential);
+    ASSERT_EQ(server->bindError(), "");
+    Settings::SetForTests(kBaseAddressSetting, server->baseAddress());
+    Settings::SetForTests(kListPathSetting, "/packs");
+    Settings::SetForTests(kItemPathSetting, "/packs/");
+    Settings::SetForTests(kCredentialSetting, testing_servers::kTestCredential);
+  }
+
+  // Steps frames (the service answers on its own thread) until the condition holds.
+  bool StepUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (condition()) return true;
+      h.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  }
+
+  // The rows under the list that are not on their way out.
+  std::vector<PackListRow*> Rows() {
+    std::vector<PackListRow*> rows;
+    for (GameObject* child : screen().listContent->children()) {
+      if (child->destroyPending()) continue;
+      if (auto* row = child->GetComponent<PackListRow>()) rows.push_back(row);
+    }
+    return rows;
+  }
+  int LiveChildren() {
+    int n = 0;
+    for (GameObject* child : screen().listContent->children()) n += child->destroyPending() ? 0 : 1;
+    return n;
+  }
+  PackListRow* RowOf(const std::string& id) {
+    for (PackListRow* row : Rows()) {
+      if (row->pack.idText == id) return row;
+    }
+    return nullptr;
+  }
+
+  testing_servers::ScratchFolder serverFolder;
+  std::unique_ptr<testing_servers::RunningPackServer> server;
+};
+
+TEST_F(RemotePacksTest, ARefreshShowsOneRowPerRemotePackWithItsState) {
+  InstalledPack animals = MakePack("Animals", "animals");
+  InstalledPack cars = MakePack("Cars", "cars");
+  StoreInstalled({animals, cars});
+  PackInfo carsUpdate = Publish("Cars", "cars", "2", 8);
+  Serve({Publish("Animals", "animals", "1", 8), Publish("Boats", "boats", "1", 8), carsUpdate});
+  OpenStartScene();
+  ASSERT_FALSE(screen().remoteListPanel->activeSelf());
+
+  screen().RefreshRemotePacks();
+  EXPECT_TRUE(screen().remoteListPanel->activeSelf());
+  ASSERT_EQ(LiveChildren(), 1);
+  EXPECT_EQ(screen().listContent->GetChild(0)->GetComponent<PackListRow>(), nullptr) << "the loading row";
+
+  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 3; })) << h.log.Dump();
+  h.Step(2);
+  EXPECT_EQ(LiveChildren(), 3) << "the loading row is gone";
+  struct Expected {
+    const char* id;
+    bool interactable;
+    const char* state;
+  };
+  for (const Expected& e : {Expected{"animals", false, "Installed"}, Expected{"boats", true, "Not installed"},
+                            Expected{"cars", true, "Update available"}}) {
+    SCOPED_TRACE(e.id);
+    PackListRow* row = RowOf(e.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->installButton->interactable(), e.interactable);
+    EXPECT_EQ(row->stateLabel->GetComponent<TextLabel>()->text, e.state);
+  }
+  EXPECT_EQ(RowOf("cars")->revisionLabel->text, "2");
+  EXPECT_EQ(RowOf("cars")->pack.description, "served by the test") << "whole records travel";
+  EXPECT_EQ(h.log.Count(LogLevel::Info, "pack list arrived"), 1);
+}
+
+TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePack) {
+  InstalledPack cars = MakePack("Cars", "cars");
+  StoreInstalled({cars});
+  Serve({Publish("Boats", "boats", "1", 9), Publish("Cars", "cars", "2", 8), Publish("Apples", "apples", "1", 5)});
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 3; })) << h.log.Dump();
+
+  // A new pack: appended, sorted by identifier, saved, selected.
+  std::vector<std::string> progress;
+  RowOf("boats")->installButton->Press();
+  EXPECT_TRUE(screen().progressPanel->activeSelf());
+  ASSERT_TRUE(StepUntil([&] {
+    if (screen().progressPanel->activeSelf()) progress.push_back(screen().progressText->text);
+    return !screen().progressPanel->activeSelf();
+  })) << h.log.Dump();
+  ASSERT_FALSE(progress.empty());
+  EXPECT_FALSE(screen().remoteListPanel->activeSelf());
+  ASSERT_EQ(screen().installedPacks.packs.size(), 2u);
+  EXPECT_EQ(screen().installedPacks.packs[0].idText, "boats");
+  EXPECT_EQ(screen().installedPacks.packs[1].idText, "cars");
+  EXPECT_EQ(OptionTexts(), (std::vector<std::string>{"Boats", "Cars"}));
+  EXPECT_EQ(packDropdown().value(), 0);
+  EXPECT_TRUE(Directory::Exists(Path::Combine(folders.dataPath(), "pack_Boats_boats", "database")));
+  PlayerPrefs::ReloadForTests();
+  EXPECT_EQ(PlayerPrefs::GetInt(std::string(kSelectedPackIndexKey)), 0);
+  const auto stored = JsonUtility::FromJson<PackList>(PlayerPrefs::GetString(std::string(kInstalledPacksKey)));
+  ASSERT_EQ(stored.packs.size(), 2u);
+  EXPECT_EQ(stored.packs[0].description, "served by the test");
+
+  // An update of a pack that was never loaded: nothing to merge, the record takes the new revision.
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 3; }));
+  EXPECT_EQ(RowOf("boats")->installButton->interactable(), false);
+  RowOf("cars")->installButton->Press();
+  ASSERT_TRUE(StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  EXPECT_EQ(screen().installedPacks.packs[1].versionText, "2");
+  EXPECT_EQ(packDropdown().value(), 1);
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+
+  // The freshly installed pack loads like any other.
+  packDropdown().SetValue(0);
+  screen().loadButton->Press();
+  h.Step();
+  EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
+  EXPECT_EQ(DataManager::Instance()->words.size(), 9u);
+}
+
+TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothing) {
+  InstalledPack cars = MakePack("Cars", "cars");
+  StoreInstalled({cars});
+  PackInfo missing;
+  missing.name = "Ghost";
+  missing.idText = "ghost";  // listed, but the service has no archive for it
+  missing.versionText = "1";
+  missing.sizeBytes = 1000;
+  Serve({missing});
+  OpenStartScene();
+  screen().messageSeconds = 3.0f;
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+
+  RowOf("ghost")->installButton->Press();
+  ASSERT_TRUE(StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "could not be installed: {"), 1) << h.log.Dump();
+  EXPECT_TRUE(screen().messagePanel->activeSelf());
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().installFailedText);
+  h.Step(2);
+  EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text, "The pack could not be installed.");
+  EXPECT_FALSE(screen().remoteListPanel->activeSelf());
+  ASSERT_EQ(screen().installedPacks.packs.size(), 1u);
+  EXPECT_EQ(OptionTexts(), std::vector<std::string>{"Cars"});
+  EXPECT_FALSE(Directory::Exists(Path::Combine(folders.dataPath(), "pack_Ghost_ghost")));
+
+  h.Advance(3.1);
+  EXPECT_FALSE(screen().messagePanel->activeSelf());
+}
+
+TEST_F(RemotePacksTest, AnUpdateWhoseMergeFailsKeepsTheOldRecordAndTellsTheUser) {
+  InstalledPack cars = MakePack("Cars", "cars");
+  StoreInstalled({cars});
+  // A working database that is not a database: the merge cannot read it.
+  const std::string userDatabase = Path::Combine(folders.dataPath(), "userdata", "pack_Cars_cars", "database",
+                                                 "pack_Cars_cars_user.db");
+  testing_servers::WriteFile(userDatabase, "not a database at all");
+  Serve({Publish("Cars", "cars", "2", 8)});
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+
+  RowOf("cars")->installButton->Press();
+  ASSERT_TRUE(StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  EXPECT_EQ(screen().installedPacks.packs.at(0).versionText, "1");
+  EXPECT_TRUE(screen().messagePanel->activeSelf());
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().installFailedText);
+  PlayerPrefs::ReloadForTests();
+  const auto stored = JsonUtility::FromJson<PackList>(PlayerPrefs::GetString(std::string(kInstalledPacksKey)));
+  EXPECT_EQ(stored.packs.at(0).versionText, "1");
+  EXPECT_EQ(testing_servers::ReadFile(userDatabase), "not a database at all");
+}
+
+TEST_F(RemotePacksTest, ARefusedListRequestLeavesTheListEmptyWithOneWarning) {
+  Serve({Publish("Boats", "boats", "1", 4)}, "another-credential");
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(StepUntil([&] { return LiveChildren() == 0; })) << h.log.Dump();
+  h.Step(2);
+  EXPECT_EQ(LiveChildren(), 0);
+  EXPECT_TRUE(screen().remoteListPanel->activeSelf());
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "pack list could not be fetched"), 1) << h.log.Dump();
+}
+
+TEST_F(RemotePacksTest, ProgressIsTheReceivedShareOfTheAnnouncedSize) {
+  OpenStartScene();
+  PackInfo pack;
+  pack.sizeBytes = 2000;
+  struct Case {
+    std::int64_t size;
+    float bytes;
+    float fill;
+    const char* text;
+  };
+  for (const Case& c : {Case{2000, 0, 0.0f, "0 %"}, Case{2000, 500, 0.25f, "25 %"},
+                        Case{4000, 2000, 0.5f, "50 %"},  // a size larger than the archive stops below 100
+                        Case{1000, 1500, 1.0f, "150 %"},
+                        Case{0, 3.5f * 1024 * 1024, 0.0f, "3.5 MB"}}) {
+    SCOPED_TRACE(c.text);
+    pack.sizeBytes = c.size;
+    screen().OnPackDownloadProgress(pack, c.bytes);
+    EXPECT_FLOAT_EQ(screen().progressFill->fillAmount(), c.fill);
+    EXPECT_EQ(screen().progressText->text, c.text);
+  }
+}
+
+}  // namespace
