@@ -16,9 +16,19 @@ void LocalizedLabel::RefreshString() {
   if (stringReference_.IsEmpty()) return;  // also drops an answer still on its way
   auto op = stringReference_.GetLocalizedStringAsync();
   op->completed.AddListener(this, [this, serial](const LocalizedStringOperation& done) {
-    if (serial != lookupSerial_ || done.status() != AsyncOperationStatus::Succeeded) return;
+    if (serial != lookupSerial_ || done.status() != AsyncOperationStatus::Succeeded || IsGoing()) return;
     Show(done.result());
   });
+}
+
+// A label whose object (or an ancestor) is destroyed this frame shows no more answers, even though
+// it lives until the frame ends.
+bool LocalizedLabel::IsGoing() const {
+  if (destroyPending()) return true;
+  for (const GameObject* o = gameObject(); o != nullptr; o = o->parent()) {
+    if (o->destroyPending()) return true;
+  }
+  return false;
 }
 
 void LocalizedLabel::Awake() {

@@ -40,6 +40,7 @@ class LocalizedLabel : public Behaviour {
   void Show(const std::string& text);
 
   LocalizedString stringReference_;
+  bool IsGoing() const;
   std::uint64_t lookupSerial_ = 0;
   bool listening_ = false;
 };
