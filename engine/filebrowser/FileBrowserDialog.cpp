@@ -1,0 +1,241 @@
+#include "engine/filebrowser/FileBrowserDialog.h"
+
+#include <algorithm>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
+
+namespace engine {
+namespace {
+
+// Two clicks on the same folder within this many real seconds open it (folder mode).
+constexpr double kDoubleClickSeconds = 0.5;
+
+std::vector<std::string> SplitNames(const std::string& text) {
+  // The name field shows several names as "a.png; b.png".
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(';', start), text.size());
+    std::string part = text.substr(start, end - start);
+    const auto first = part.find_first_not_of(' ');
+    const auto last = part.find_last_not_of(' ');
+    if (first != std::string::npos) out.push_back(part.substr(first, last - first + 1));
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+void FileBrowserDialog::Begin(std::shared_ptr<FileBrowser::Pending> pending, LoadDialogRequest request,
+                              FilterChoices filters, std::vector<QuickLink> links, std::string folder) {
+  pending_ = std::move(pending);
+  WireWidgets();
+  request_ = std::move(request);
+  filters_ = std::move(filters);
+  links_ = std::move(links);
+  filterIndex_ = std::clamp(filters_.defaultIndex, 0, std::max(0, static_cast<int>(filters_.filters.size()) - 1));
+  if (titleLabel) titleLabel->text = request_.title;
+  if (loadButton) {
+    if (auto* label = loadButton->gameObject()->GetComponentInChildren<TextBase>(true)) {
+      label->text = request_.loadButtonText;
+    }
+  }
+  if (filterDropdown) {
+    std::vector<std::string> captions;
+    for (const FileFilter& f : filters_.filters) captions.push_back(f.Caption());
+    filterDropdown->ClearOptions();
+    filterDropdown->AddOptions(captions);
+    filterDropdown->SetValueWithoutNotify(filterIndex_);
+    filterDropdown->RefreshShownValue();
+  }
+  if (nameField && request_.initialFileName) nameField->SetTextWithoutNotify(*request_.initialFileName);
+  BuildQuickLinks();
+  folder_ = std::move(folder);
+  Refresh();
+}
+
+std::vector<std::string> FileBrowserDialog::entryNames() const {
+  std::vector<std::string> names;
+  for (const Entry& e : entries_) names.push_back(e.name);
+  return names;
+}
+
+std::string FileBrowserDialog::status() const { return statusLabel ? statusLabel->text : std::string(); }
+
+void FileBrowserDialog::SetStatus(const std::string& text) {
+  if (statusLabel) statusLabel->text = text;
+}
+
+bool FileBrowserDialog::Navigate(const std::string& folder) {
+  const std::string full = Path::GetFullPath(Path::Combine(folder_, folder));
+  if (full.empty() || !Directory::Exists(full)) {
+    SetStatus("No such folder: " + folder);
+    if (pathField) pathField->SetTextWithoutNotify(folder_);
+    return false;
+  }
+  folder_ = full;
+  // The name field showed the selection of the old folder; a typed name stays.
+  if (!selected_.empty() && nameField) nameField->SetTextWithoutNotify("");
+  selected_.clear();
+  lastClicked_.clear();
+  Refresh();
+  if (entryList) entryList->SetVerticalNormalizedPosition(1.0f);
+  return true;
+}
+
+bool FileBrowserDialog::NavigateUp() {
+  const std::string parent = Path::GetDirectoryName(folder_);
+  return !parent.empty() && parent != folder_ && Navigate(parent);
+}
+
+void FileBrowserDialog::SetFilterIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(filters_.filters.size()) || index == filterIndex_) return;
+  filterIndex_ = index;
+  if (filterDropdown) filterDropdown->SetValueWithoutNotify(index);
+  Refresh();
+}
+
+void FileBrowserDialog::Refresh() {
+  FileBrowser::RememberFolder(folder_);
+  entries_.clear();
+  for (const std::string& path : Directory::GetDirectories(folder_)) {
+    entries_.push_back({Path::GetFileName(path), path, true});
+  }
+  for (const std::string& path : Directory::GetFiles(folder_)) {
+    std::string name = Path::GetFileName(path);
+    if (filters_.Lists(name, filterIndex_)) entries_.push_back({std::move(name), path, false});
+  }
+  // A selection that the new listing no longer shows is dropped.
+  std::erase_if(selected_, [this](const std::string& path) {
+    return std::none_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == path; });
+  });
+  if (pathField) pathField->SetTextWithoutNotify(folder_);
+  SetStatus(entries_.empty() ? "This folder is empty" : "");
+  RebuildRows();
+}
+
+bool FileBrowserDialog::Selects(const Entry& entry) const {
+  return entry.isFolder == (request_.pickMode == PickMode::Folders);
+}
+
+bool FileBrowserDialog::ClickEntry(std::string_view name) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].name == name) {
+      OnRowClicked(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void FileBrowserDialog::OnRowClicked(std::size_t index) {
+  if (delivered_ || index >= entries_.size()) return;
+  const Entry entry = entries_[index];
+  const double now = Time::realtimeSinceStartup();
+  const bool again = lastClicked_ == entry.path && now - lastClickTime_ <= kDoubleClickSeconds;
+  lastClicked_ = entry.path;
+  lastClickTime_ = now;
+  if (entry.isFolder && (request_.pickMode == PickMode::Files || (again && selected_.count(entry.path)))) {
+    Navigate(entry.path);
+    return;
+  }
+  if (!Selects(entry)) return;
+  if (request_.selection == Selection::Multiple) {
+    if (!selected_.erase(entry.path)) selected_.insert(entry.path);
+  } else {
+    selected_ = {entry.path};
+  }
+  ShowSelectionInNameField();
+  RebuildRows();
+}
+
+void FileBrowserDialog::ShowSelectionInNameField() {
+  if (!nameField) return;
+  std::string text;
+  for (const Entry& e : entries_) {
+    if (!selected_.count(e.path)) continue;
+    if (!text.empty()) text += "; ";
+    text += e.name;
+  }
+  nameField->SetTextWithoutNotify(text);
+}
+
+void FileBrowserDialog::OnNameTyped(const std::string&) {
+  // Typing replaces the selection with what is typed.
+  if (selected_.empty()) return;
+  selected_.clear();
+  RebuildRows();
+}
+
+bool FileBrowserDialog::Confirm() {
+  if (delivered_) return false;
+  std::vector<std::string> paths;
+  // In listing order, which is the order the user sees.
+  for (const Entry& e : entries_) {
+    if (selected_.count(e.path)) paths.push_back(e.path);
+  }
+  if (paths.empty() && nameField) {
+    for (const std::string& name : SplitNames(nameField->text())) {
+      const std::string full = Path::GetFullPath(Path::Combine(folder_, name));
+      const bool fits = request_.pickMode == PickMode::Folders ? Directory::Exists(full) : File::Exists(full);
+      if (!fits) {
+        SetStatus("Not found: " + name);
+        return false;
+      }
+      paths.push_back(full);
+    }
+  }
+  if (paths.empty() && request_.pickMode == PickMode::Folders) paths.push_back(folder_);
+  if (paths.empty()) {
+    SetStatus("Choose a file first");
+    return false;
+  }
+  if (request_.selection == Selection::Single && paths.size() > 1) {
+    SetStatus("Choose only one");
+    return false;
+  }
+  Deliver(true, std::move(paths));
+  return true;
+}
+
+void FileBrowserDialog::Cancel() {
+  if (!delivered_) Deliver(false, {});
+}
+
+bool FileBrowserDialog::Answer(const std::vector<std::string>& paths) {
+  if (delivered_ || paths.empty()) return false;
+  if (request_.selection == Selection::Single && paths.size() > 1) return false;
+  std::vector<std::string> full;
+  for (const std::string& p : paths) {
+    std::string f = Path::GetFullPath(p);
+    const bool fits = request_.pickMode == PickMode::Folders ? Directory::Exists(f) : File::Exists(f);
+    if (!fits) return false;
+    full.push_back(std::move(f));
+  }
+  Deliver(true, std::move(full));
+  return true;
+}
+
+void FileBrowserDialog::Deliver(bool success, std::vector<std::string> paths) {
+  delivered_ = true;
+  GameObject* root = gameObject()->root();
+  if (!root->destroyPending()) Destroy(root);
+  auto pending = std::move(pending_);
+  FileBrowser::Finish(pending, success, std::move(paths));
+}
+
+void FileBrowserDialog::Update() {
+  if (!delivered_ && Input::GetKeyDown(KeyCode::Escape) && !EventSystem::current().textInputFocused()) Cancel();
+}
+
+void FileBrowserDialog::OnDestroy() {
+  // Destroyed without an answer (a scene load, a reset): the request still gets its one answer.
+  if (!delivered_) Deliver(false, {});
+}
+
+}  // namespace engine
