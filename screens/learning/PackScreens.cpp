@@ -10,36 +10,14 @@
 
 namespace wp {
 
-namespace {
+namespace pack_layout {
 
 using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
 
-constexpr float kMargin = 24.0f;
-constexpr float kGap = 16.0f;
-constexpr float kCardX = 836.0f;  // left edge of the word card
-constexpr float kBottom = 752.0f;  // bottom edge of the stage block and the word card
-constexpr float kStageWidth = kCardX - kMargin - kGap;
-constexpr float kStageHeight = kBottom - kMargin - 64;
+void Fix(GameObject* object, Vector2 position, Vector2 size) { ui::Rect(object)->Place({0, 0}, position, size); }
 
-// The label of a widget made by the builders.
-engine::TextBase* LabelOf(GameObject* object) {
-  return object->GetComponentInChildren<engine::TextBase>(true);
-}
-
-void Fix(GameObject* object, Vector2 position, Vector2 size) {
-  ui::Rect(object)->Place({0, 0}, position, size);
-}
-
-// A fully transparent one-pixel sprite: the spelling's blank.
-std::shared_ptr<engine::Sprite> MakeBlankSprite() {
-  auto texture = engine::Texture2D::Create(1, 1);
-  texture->name = "blank";
-  return engine::Sprite::Create(texture, engine::Rect{0, 0, 1, 1});
-}
-
-// A quiet button: surface colour, text colour, thin border.
 engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, const std::string& label) {
   engine::Button* button = ui::MakeButton(parent, name, label);
   if (auto* image = button->GetComponent<engine::Image>()) {
@@ -47,8 +25,97 @@ engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, con
     image->outlineWidth = 1.0f;
     image->outlineColor = ui::theme().border;
   }
-  if (engine::TextBase* text = LabelOf(button->gameObject())) text->color = ui::theme().text;
+  if (auto* text = button->gameObject()->GetComponentInChildren<engine::TextBase>(true)) text->color = ui::theme().text;
   return button;
+}
+
+engine::Image* MakeCard(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
+  engine::Image* card = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().panel);
+  card->cornerRadius = ui::theme().radius * 1.6f;
+  card->outlineWidth = 1;
+  card->outlineColor = ui::theme().border;
+  Fix(card->gameObject(), position, size);
+  return card;
+}
+
+VideoPanel* MakeVideoPanel(GameObject* parent, const std::string& name) {
+  GameObject* holder = GameObject::Create(name, parent);
+  ui::Rect(holder)->Stretch(12, 12, 12, 12);
+  engine::RawImage* raw = ui::MakeRawImage(holder, "Video");
+  ui::Rect(raw->gameObject())->Stretch();
+  raw->color = engine::Color::clear();
+  raw->raycastTarget = false;
+  auto* fitter = raw->gameObject()->AddComponent<engine::AspectRatioFitter>();
+  fitter->aspectMode = engine::AspectRatioFitter::AspectMode::FitInParent;
+  fitter->aspectRatio = 16.0f / 9.0f;
+  auto* player = holder->AddComponent<engine::VideoPlayer>();
+  player->isLooping = true;
+  auto* panel = holder->AddComponent<VideoPanel>();
+  panel->rawImage = raw;
+  panel->videoPlayer = player;
+  panel->aspectFitter = fitter;
+  return panel;
+}
+
+engine::Toggle* MakeSegment(GameObject* parent, const std::string& name, const std::string& label,
+                            engine::ToggleGroup* group, float width) {
+  const ui::Theme& t = ui::theme();
+  GameObject* go = GameObject::Create(name, parent);
+  ui::Rect(go)->Place({0, 0}, {0, 0}, {width, t.controlHeight});
+  auto* element = go->AddComponent<engine::LayoutElement>();
+  element->preferredWidth = width;
+  element->preferredHeight = t.controlHeight;
+  engine::Image* back = go->AddComponent<engine::Image>();
+  back->color = t.surface;
+  back->cornerRadius = t.radius;
+  back->outlineWidth = 1;
+  back->outlineColor = t.border;
+  auto* toggle = go->AddComponent<engine::Toggle>();
+  engine::Image* fill = ui::MakePanel(go, "Selected", {0, 0}, {1, 1}, t.selection);
+  fill->cornerRadius = t.radius;
+  fill->outlineWidth = 1.5f;
+  fill->outlineColor = t.primary;
+  fill->raycastTarget = false;
+  fill->widgetAlpha = 0.0f;
+  engine::TextLabel* text = ui::MakeLabel(go, "Label", label, t.bodySize, engine::TextAnchor::MiddleCenter);
+  text->color = t.text;
+  text->raycastTarget = false;
+  toggle->targetGraphic = back;
+  toggle->graphic = fill;
+  if (group) toggle->SetGroup(group);
+  return toggle;
+}
+
+}  // namespace pack_layout
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector2;
+namespace ui = engine::ui;
+using pack_layout::Fix;
+using pack_layout::MakeQuietButton;
+using pack_layout::MakeVideoPanel;
+
+constexpr float kBarHeight = 800.0f - pack_layout::kPageHeight;  // the tab bar above the pages
+constexpr float kMargin = 24.0f;
+constexpr float kTop = 8.0f;  // top edge of the stage and the word card, inside the page
+constexpr float kGap = 16.0f;
+constexpr float kCardX = 836.0f;  // left edge of the word card
+constexpr float kBottom = pack_layout::kPageHeight - 24.0f;  // bottom edge of the stage block and the word card
+constexpr float kStageWidth = kCardX - kMargin - kGap;
+constexpr float kStageHeight = kBottom - kTop - 64;
+
+// The label of a widget made by the builders.
+engine::TextBase* LabelOf(GameObject* object) {
+  return object->GetComponentInChildren<engine::TextBase>(true);
+}
+
+// A fully transparent one-pixel sprite: the spelling's blank.
+std::shared_ptr<engine::Sprite> MakeBlankSprite() {
+  auto texture = engine::Texture2D::Create(1, 1);
+  texture->name = "blank";
+  return engine::Sprite::Create(texture, engine::Rect{0, 0, 1, 1});
 }
 
 // A rounded message box with a centred label, hidden.
@@ -118,27 +185,8 @@ struct StageParts {
   WordMediaPanel* media;
   VideoPanel* video;
   std::vector<engine::Toggle*> modeToggles;
+  engine::Button* practise;
 };
-
-// A video panel filling parent: raw image kept at the video's aspect ratio, with its player.
-VideoPanel* MakeVideoPanel(GameObject* parent, const std::string& name) {
-  GameObject* holder = GameObject::Create(name, parent);
-  ui::Rect(holder)->Stretch(12, 12, 12, 12);
-  engine::RawImage* raw = ui::MakeRawImage(holder, "Video");
-  ui::Rect(raw->gameObject())->Stretch();
-  raw->color = engine::Color::clear();
-  raw->raycastTarget = false;
-  auto* fitter = raw->gameObject()->AddComponent<engine::AspectRatioFitter>();
-  fitter->aspectMode = engine::AspectRatioFitter::AspectMode::FitInParent;
-  fitter->aspectRatio = 16.0f / 9.0f;
-  auto* player = holder->AddComponent<engine::VideoPlayer>();
-  player->isLooping = true;
-  auto* panel = holder->AddComponent<VideoPanel>();
-  panel->rawImage = raw;
-  panel->videoPlayer = player;
-  panel->aspectFitter = fitter;
-  return panel;
-}
 
 StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   StageParts parts{};
@@ -146,7 +194,7 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   stage->cornerRadius = ui::theme().radius * 1.6f;
   stage->outlineWidth = 1;
   stage->outlineColor = ui::theme().border;
-  Fix(stage->gameObject(), {kMargin, kMargin}, {kStageWidth, kStageHeight});
+  Fix(stage->gameObject(), {kMargin, kTop}, {kStageWidth, kStageHeight});
   auto* clip = stage->gameObject()->AddComponent<engine::RectMask2D>();
   (void)clip;
 
@@ -195,6 +243,8 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   }
   GameObject* spacer = GameObject::Create("Spacer", bar);
   spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
+  parts.practise = MakeQuietButton(bar, "Practise", "Practise");
+  parts.practise->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 130;
   engine::Button* stop = MakeQuietButton(bar, "Stop", "Stop");
   stop->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 110;
   stop->onClick.AddListener(media, [media] { media->StopMedia(); });
@@ -325,13 +375,61 @@ FilterParts BuildFilter(GameObject* root) {
   return {filter, close, categories.enable, letters.enable};
 }
 
+// A page below the tab bar.
+GameObject* MakePage(GameObject* canvas, const std::string& name) {
+  GameObject* page = GameObject::Create(name, canvas);
+  ui::Rect(page)->Stretch(0, kBarHeight, 0, 0);
+  return page;
+}
+
+// The tab bar along the top; the tabs are switched in PackScreens order.
+void BuildTabBar(GameObject* canvas, PackScreens& made) {
+  engine::Image* bar = ui::MakePanel(canvas, "Tab bar", {0, 0}, {0, 0}, ui::theme().surface);
+  bar->cornerRadius = 0;
+  Fix(bar->gameObject(), {0, 0}, {1280, kBarHeight - 8});
+  engine::Image* rule = ui::MakePanel(bar->gameObject(), "Rule", {0, 1}, {1, 1}, ui::theme().border);
+  rule->cornerRadius = 0;
+  rule->raycastTarget = false;
+  ui::Rect(rule->gameObject())->Place({0, 1}, {0, 0}, {1280, 1});
+  GameObject* row = GameObject::Create("Tabs", bar->gameObject());
+  Fix(row, {kMargin, 6}, {900, ui::theme().controlHeight});
+  auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
+  layout->spacing = 8;
+  layout->childForceExpandWidth = false;
+  auto* group = row->AddComponent<engine::ToggleGroup>();
+  const std::array<const char*, PackScreens::kTabCount> names = {"Home", "Look up", "Browse words", "Item groups",
+                                                                 "Edit"};
+  for (int i = 0; i < PackScreens::kTabCount; ++i) {
+    const std::string name = names[static_cast<size_t>(i)];
+    engine::Toggle* tab = pack_layout::MakeSegment(row, "Tab " + name, name, group, i == 2 || i == 3 ? 170.0f : 130.0f);
+    GameObject* page = made.pages[static_cast<size_t>(i)];
+    const bool first = i == PackScreens::kLookupTab;
+    tab->SetIsOnWithoutNotify(first);
+    page->SetActive(first);
+    tab->onValueChanged.AddListener(page, [page](bool on) { page->SetActive(on); });
+    made.tabs.push_back(tab);
+  }
+  made.groupsHider = bar->gameObject()->AddComponent<EmptyDataHider>();
+  made.groupsHider->targetA = made.tabs[PackScreens::kGroupsTab]->gameObject();
+  made.groupsHider->targetB = made.pages[PackScreens::kGroupsTab];
+}
+
 }  // namespace
 
 PackScreens BuildPackScreens() {
   PackScreens made;
   made.canvas = ui::MakeCanvas("Pack canvas");
-  GameObject* root = GameObject::Create("Lookup screen", made.canvas->gameObject());
-  ui::Rect(root)->Stretch();
+  GameObject* canvas = made.canvas->gameObject();
+  GameObject* homePage = MakePage(canvas, "Home page");
+  GameObject* root = MakePage(canvas, "Lookup screen");
+  GameObject* browsePage = MakePage(canvas, "Browse page");
+  GameObject* groupsPage = MakePage(canvas, "Item group page");
+  GameObject* editorsPage = MakePage(canvas, "EditorsPage");
+  made.pages = {homePage, root, browsePage, groupsPage, editorsPage};
+  made.editorsPage = editorsPage;
+  made.home = pack_layout::BuildHomePage(homePage);
+  made.words = pack_layout::BuildWordBrowserPage(browsePage);
+  made.groups = pack_layout::BuildItemGroupPage(groupsPage);
   auto* lookup = root->AddComponent<WordLookupScreen>();
   made.lookup = lookup;
 
@@ -346,11 +444,11 @@ PackScreens BuildPackScreens() {
   card->outlineWidth = 1;
   card->outlineColor = ui::theme().border;
   const float cardWidth = 1280.0f - kMargin - kCardX;
-  Fix(card->gameObject(), {kCardX, kMargin}, {cardWidth, kBottom - kMargin});
+  Fix(card->gameObject(), {kCardX, kTop}, {cardWidth, kBottom - kTop});
   GameObject* c = card->gameObject();
 
   engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
-  Fix(frame->gameObject(), {24, 24}, {cardWidth - 48, 320});
+  Fix(frame->gameObject(), {24, 24}, {cardWidth - 48, 300});
   engine::Image* picture = ui::MakeImage(frame->gameObject(), "Word picture", nullptr);
   ui::Rect(picture->gameObject())->Stretch(12, 12, 12, 12);
   picture->preserveAspect = true;
@@ -358,10 +456,10 @@ PackScreens BuildPackScreens() {
   engine::TextLabel* word = ui::MakeLabel(c, "Word", "", ui::theme().titleSize * 1.25f, engine::TextAnchor::MiddleCenter);
   word->color = ui::theme().text;
   word->fontStyle = engine::FontStyle::Bold;
-  Fix(word->gameObject(), {24, 360}, {cardWidth - 48, 60});
+  Fix(word->gameObject(), {24, 336}, {cardWidth - 48, 60});
 
   GameObject* controls = GameObject::Create("Lookup controls", c);
-  constexpr float kControlsY = 436;
+  constexpr float kControlsY = 408;
   Fix(controls, {0, kControlsY}, {cardWidth, 260});
   engine::TextInputField* input = ui::MakeInputField(controls, "Search", "Type a word...");
   Fix(input->gameObject(), {24, 0}, {cardWidth - 48, ui::theme().controlHeight});
@@ -399,10 +497,23 @@ PackScreens BuildPackScreens() {
   engine::TextLabel* messageLabel = nullptr;
   GameObject* message = MakeMessageBox(root, "Message", &messageLabel);
   // Over the lower edge of the stage, where it does not hide the word card.
-  Fix(message, {kMargin + (kStageWidth - 640) / 2, kMargin + kStageHeight - 88}, {640, 60});
+  Fix(message, {kMargin + (kStageWidth - 640) / 2, kTop + kStageHeight - 88}, {640, 60});
 
-  PagerParts pager = BuildPager(root);
-  FilterParts filter = BuildFilter(root);
+  // The exercise card over the stage, above the message box.
+  GameObject* exerciseArea = GameObject::Create("Exercise area", root);
+  constexpr float kExerciseWidth = 760;
+  constexpr float kExerciseHeight = 420;
+  Fix(exerciseArea, {kMargin + (kStageWidth - kExerciseWidth) / 2, kTop + (kStageHeight - kExerciseHeight) / 2},
+      {kExerciseWidth, kExerciseHeight});
+  made.exercise = BuildMissingLetterExercise(exerciseArea, lookup);
+  made.practiseButton = stage.practise;
+  MissingLetterExercise* exercise = made.exercise.exercise;
+  stage.practise->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, true); });
+
+  // The tab bar, then the pop-ups over the whole window (later siblings draw on top).
+  BuildTabBar(canvas, made);
+  PagerParts pager = BuildPager(canvas);
+  FilterParts filter = BuildFilter(canvas);
   made.pager = pager.pager;
   made.pagerCloseButton = pager.close;
   made.filter = filter.filter;

@@ -1,5 +1,10 @@
 #pragma once
-// The learning screens of the pack scene, laid out for a 1280 x 800 canvas:
+// The learning screens of the pack scene, laid out for a 1280 x 800 canvas. A tab bar along the
+// top switches between five pages: home, look up (shown first), browse words, item groups and edit.
+// The item-group tab and page are hidden when the pack has no item groups. The edit page is an
+// empty object ("EditorsPage") that the application fills with the content editors.
+//
+// The look-up page:
 //
 //   +---------------------------------------------+-----------------------+
 //   |  stage: the word's video, or its spelling / |  word card: picture,  |
@@ -11,25 +16,62 @@
 //   +---------------------------------------------+-----------------------+
 //   |                          message                                    |
 //
-// The media-item pager and the filter panel open as pop-ups over the whole screen. Every
+// The missing-letter exercise opens over the stage ("Practise" beside the media modes) and
+// practises the word the card shows; the lookup screen is busy while it is open. The media-item
+// pager and the filter panel open as pop-ups over the whole screen. Every
 // reference between the screens is wired here, inside the caller's build scope, before anything
 // wakes.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
+#include "screens/learning/EmptyDataHider.h"
+#include "screens/learning/HomeScreen.h"
+#include "screens/learning/ItemGroupBrowser.h"
 #include "screens/learning/MediaItemPager.h"
+#include "screens/learning/MissingLetterExerciseView.h"
 #include "screens/learning/VideoPanel.h"
+#include "screens/learning/WordBrowserScreen.h"
 #include "screens/learning/WordFilterPanel.h"
 #include "screens/learning/WordLookupScreen.h"
 #include "screens/learning/WordMediaPanel.h"
 
 namespace wp {
 
+// The word browser page.
+struct WordBrowserPage {
+  engine::GameObject* page = nullptr;
+  WordBrowserScreen* browser = nullptr;
+  VideoPanel* video = nullptr;
+  engine::Toggle* letterModeToggle = nullptr;
+  engine::Toggle* categoryModeToggle = nullptr;
+};
+
+// The item-group page.
+struct ItemGroupPage {
+  engine::GameObject* page = nullptr;
+  GroupBrowser* browser = nullptr;
+  ItemDetailPanel* detail = nullptr;
+  engine::Button* previousButton = nullptr;
+  engine::Button* nextButton = nullptr;
+  engine::Button* backButton = nullptr;
+};
+
+// The home page.
+struct HomePage {
+  engine::GameObject* page = nullptr;
+  HomeScreen* home = nullptr;
+  engine::Button* closeButton = nullptr;
+  engine::Button* secondPanelBackButton = nullptr;
+};
+
 // What the layout made, for the scene's callers and tests.
 struct PackScreens {
+  enum Tab { kHomeTab, kLookupTab, kBrowseTab, kGroupsTab, kEditTab, kTabCount };
+
   engine::Canvas* canvas = nullptr;
   WordLookupScreen* lookup = nullptr;
   WordMediaPanel* media = nullptr;
@@ -44,9 +86,47 @@ struct PackScreens {
   engine::Toggle* letterFilterSwitch = nullptr;
   // In WordMediaMode order.
   std::vector<engine::Toggle*> modeToggles;
+  MissingLetterExerciseView exercise;
+  engine::Button* practiseButton = nullptr;  // opens the exercise
+
+  // In Tab order, with their pages; the look-up tab is on at first.
+  std::vector<engine::Toggle*> tabs;
+  std::vector<engine::GameObject*> pages;
+  WordBrowserPage words;
+  ItemGroupPage groups;
+  HomePage home;
+  engine::GameObject* editorsPage = nullptr;  // empty; filled by the application
+  EmptyDataHider* groupsHider = nullptr;
 };
 
 // Builds the screens under a new root canvas. Call inside a build scope (a scene builder).
 PackScreens BuildPackScreens();
+
+// Pieces shared by the page builders of the pack scene.
+namespace pack_layout {
+
+// The rectangle of the pages below the tab bar, in canvas units.
+inline constexpr float kPageWidth = 1280.0f;
+inline constexpr float kPageHeight = 736.0f;
+
+// A fixed rectangle from the parent's top-left corner.
+void Fix(engine::GameObject* object, engine::Vector2 position, engine::Vector2 size);
+// A surface-coloured button with a thin border and text-coloured label.
+engine::Button* MakeQuietButton(engine::GameObject* parent, const std::string& name, const std::string& label);
+// A rounded card of the panel colour with a thin border, at a fixed rectangle.
+engine::Image* MakeCard(engine::GameObject* parent, const std::string& name, engine::Vector2 position,
+                        engine::Vector2 size);
+// A video panel filling parent: a raw image kept at the video's aspect ratio, with its player.
+VideoPanel* MakeVideoPanel(engine::GameObject* parent, const std::string& name);
+// A toggle drawn as a segment of a segmented control: a rounded surface, a primary fill while on,
+// a centred label.
+engine::Toggle* MakeSegment(engine::GameObject* parent, const std::string& name, const std::string& label,
+                            engine::ToggleGroup* group, float width);
+
+WordBrowserPage BuildWordBrowserPage(engine::GameObject* parent);
+ItemGroupPage BuildItemGroupPage(engine::GameObject* parent);
+HomePage BuildHomePage(engine::GameObject* parent);
+
+}  // namespace pack_layout
 
 }  // namespace wp

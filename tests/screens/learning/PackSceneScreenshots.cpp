@@ -1,6 +1,7 @@
 // Offscreen pictures of the pack scene in its main states, written under the build folder for a
-// person to look at: a word with its picture, the spelling, a video frame, the suggestions and the
-// filter panel.
+// person to look at: a word with its picture, the spelling, a video frame, the suggestions, the
+// filter panel, the exercise, the word browser by letter and by category, the item groups and the
+// home page.
 
 #include <filesystem>
 #include <string>
@@ -22,6 +23,15 @@ class PackSceneScreenshots : public LearningTest {
     spec.mediaItemsPerWord = 2;
     spec.videoSource = Fixture("clip_mpeg4.mp4");
     spec.texts.push_back({WordLookupScreen::kNoWordKey, "No word begins with this letter"});
+    spec.texts.push_back({GroupBrowser::kDefaultTitleKey, "Item groups"});
+    spec.texts.push_back({"rightAnswer1", "Well done!"});
+    spec.texts.push_back({"rightAnswer2", "That's right!"});
+    spec.texts.push_back({"rightAnswer3", "Great!"});
+    spec.texts.push_back({"wrongAnswer1", "Almost, try again"});
+    spec.texts.push_back({"wrongAnswer2", "Not quite"});
+    spec.texts.push_back({"wrongAnswer3", "Have another go"});
+    spec.texts.push_back({"solution", "Here is the word"});
+    spec.rootPictures = {"home.png", "home2.png", "list.png"};
     LoadPackScene(spec);
   }
   void Shoot(const std::string& name) {
@@ -79,6 +89,67 @@ TEST_F(PackSceneScreenshots, RelatedItems) {
   screens.lookup->OpenMediaItemPager();
   StepUntil([&] { return screens.pager->videoPanel->isShown(); });
   Shoot("related_items");
+}
+
+TEST_F(PackSceneScreenshots, MissingLetterExercise) {
+  h.Type("c");
+  screens.practiseButton->Press();
+  h.Step();
+  screens.exercise.modeToggles[2]->SetIsOn(true);
+  const std::string word = screens.exercise.exercise->word;
+  h.Type(word.substr(0, 2));
+  Shoot("exercise");
+}
+
+TEST_F(PackSceneScreenshots, WordBrowserByLetter) {
+  screens.tabs[PackScreens::kBrowseTab]->SetIsOn(true);
+  h.Step();
+  screens.words.browser->choiceContainer->children()[2]->GetComponent<ChoiceTile>()->toggle->SetIsOn(true);
+  StepUntil([&] { return screens.words.video->isShown(); });
+  h.Step(5);
+  Shoot("browse_letters");
+}
+
+TEST_F(PackSceneScreenshots, WordBrowserByCategory) {
+  screens.tabs[PackScreens::kBrowseTab]->SetIsOn(true);
+  h.Step();
+  screens.words.categoryModeToggle->SetIsOn(true);
+  h.Step();
+  auto* tile = screens.words.browser->choiceContainer->children()[1]->GetComponent<ChoiceTile>();
+  tile->toggle->SetIsOn(true);
+  StepUntil([&] { return screens.words.video->isShown(); });
+  tile->OnPointerEnter({});
+  h.Step(5);
+  Shoot("browse_categories");
+}
+
+TEST_F(PackSceneScreenshots, ItemGroups) {
+  screens.tabs[PackScreens::kGroupsTab]->SetIsOn(true);
+  h.Step();
+  screens.groups.browser->groupButtons[0]->Press();
+  screens.groups.nextButton->Press();
+  StepUntil([&] { return screens.groups.detail->videoPanel->isShown(); });
+  h.Step(5);
+  Shoot("item_groups");
+}
+
+TEST_F(PackSceneScreenshots, ItemGroupsBeforeAChoice) {
+  screens.tabs[PackScreens::kGroupsTab]->SetIsOn(true);
+  h.Step();
+  Shoot("item_groups_start");
+}
+
+TEST_F(PackSceneScreenshots, Home) {
+  screens.tabs[PackScreens::kHomeTab]->SetIsOn(true);
+  h.Step();
+  Shoot("home");
+}
+
+TEST_F(PackSceneScreenshots, HomeSecondPanel) {
+  screens.tabs[PackScreens::kHomeTab]->SetIsOn(true);
+  h.Step();
+  screens.home.home->panelSwitch->SetIsOn(true);
+  Shoot("home_second");
 }
 
 }  // namespace

@@ -80,5 +80,58 @@ TEST_F(PackSceneTest, ATypedLetterShowsAWordWithThePictureVideoAndMediaItemsOfTh
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
 
+TEST_F(PackSceneTest, PractiseOpensTheExerciseOnTheShownWordAndKeepsTheLookupBusyUntilClosed) {
+  LoadPackScene(PlainSpec({"c", "d"}, 6));
+  h.Type("c");
+  ASSERT_NE(screens.lookup->currentEntry, nullptr);
+  const std::string word = *screens.lookup->currentEntry->text;
+  MissingLetterExercise& exercise = *screens.exercise.exercise;
+  EXPECT_FALSE(exercise.gameObject()->activeInHierarchy());
+
+  screens.practiseButton->Press();
+  h.Step();
+  ASSERT_TRUE(exercise.gameObject()->activeInHierarchy());
+  EXPECT_TRUE(screens.lookup->isBusy);
+  EXPECT_EQ(exercise.word, word);
+  EXPECT_EQ(exercise.hiddenIndex, 0);
+  // The answer fills the blank and fetches no new word.
+  h.Type("C");
+  EXPECT_TRUE(exercise.IsComplete());
+  EXPECT_EQ(screens.lookup->currentEntry->text, word);
+
+  screens.exercise.closeButton->Press();
+  h.Step();
+  EXPECT_FALSE(exercise.gameObject()->activeInHierarchy());
+  EXPECT_FALSE(screens.lookup->isBusy);
+  h.Type("d");
+  ASSERT_NE(screens.lookup->currentEntry, nullptr);
+  EXPECT_EQ(screens.lookup->currentEntry->text->front(), 'd');
+}
+
+TEST_F(PackSceneTest, TheTabsSwitchOnePageAtATimeAndTheEditPageIsLeftEmptyForTheEditors) {
+  LoadPackScene(PlainSpec({"a", "b"}, 4));
+  ASSERT_EQ(screens.tabs.size(), static_cast<size_t>(PackScreens::kTabCount));
+  ASSERT_EQ(screens.pages.size(), static_cast<size_t>(PackScreens::kTabCount));
+  engine::GameObject* edit = screens.pages[PackScreens::kEditTab];
+  EXPECT_EQ(edit, screens.editorsPage);
+  EXPECT_EQ(edit->name(), "EditorsPage");
+  EXPECT_TRUE(edit->children().empty());
+  EXPECT_TRUE(edit->GetComponents<engine::Behaviour>().empty());
+  for (int tab = 0; tab < PackScreens::kTabCount; ++tab) {
+    SCOPED_TRACE(tab);
+    screens.tabs[static_cast<size_t>(tab)]->SetIsOn(true);
+    h.Step();
+    for (int page = 0; page < PackScreens::kTabCount; ++page) {
+      EXPECT_EQ(screens.pages[static_cast<size_t>(page)]->activeSelf(), page == tab) << page;
+    }
+    const engine::ScreenRect rect = engine::RectTransform::WorldRectOf(screens.pages[static_cast<size_t>(tab)]);
+    const engine::ScreenRect lookupRect = engine::RectTransform::WorldRectOf(screens.pages[PackScreens::kLookupTab]);
+    EXPECT_FLOAT_EQ(rect.width, lookupRect.width);
+    EXPECT_FLOAT_EQ(rect.height, lookupRect.height);
+    EXPECT_FLOAT_EQ(rect.y, lookupRect.y);
+  }
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
 }  // namespace
 }  // namespace wp::learning_test

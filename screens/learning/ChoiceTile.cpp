@@ -1,0 +1,89 @@
+#include "screens/learning/ChoiceTile.h"
+
+#include <utility>
+
+#include "engine/ui/RectTransform.h"
+#include "screens/learning/TextTools.h"
+
+namespace wp {
+
+namespace {
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* o = object.Get()) o->SetActive(shown);
+}
+}  // namespace
+
+void ChoiceTile::Awake() {
+  if (!toggle) toggle = GetComponent<engine::Toggle>();
+}
+
+void ChoiceTile::SetGroup(engine::ToggleGroup* group, bool on) {
+  engine::Toggle* t = toggle.Get();
+  if (!t) return;
+  t->SetGroup(group);
+  t->SetIsOn(on);
+}
+
+void ChoiceTile::SetAction(std::function<void(bool)> action) {
+  engine::Toggle* t = toggle.Get();
+  if (!t) return;
+  t->onValueChanged.RemoveAllListeners();
+  t->onValueChanged.AddListener(std::move(action));
+}
+
+void ChoiceTile::ShowText(const std::string& text) {
+  SetShown(textRoot, true);
+  SetShown(pictureRoot, false);
+  mode = kTextMode;
+  if (engine::TextLabel* l = label.Get()) l->text = text::ToUpperCurrent(text);
+}
+
+void ChoiceTile::ShowPicture(std::shared_ptr<engine::Sprite> sprite, const std::string& captionText) {
+  SetShown(pictureRoot, true);
+  SetShown(textRoot, false);
+  if (engine::Image* p = picture.Get()) p->sprite = std::move(sprite);
+  if (engine::TextLabel* c = caption.Get()) c->text = captionText;
+  mode = kPictureMode;
+}
+
+void ChoiceTile::OnPointerEnter(const engine::PointerEventData&) {
+  if (mode != kPictureMode) return;
+  engine::GameObject* preview = hoverPreview.Get();
+  if (!preview) return;
+  engine::GameObject* target = gameObject()->parent();
+  for (int i = 0; i < 2 && target; ++i) target = target->parent();
+  if (!target) return;
+  MovePreview(target);
+  preview->SetAsLastSibling();
+  preview->SetActive(true);
+}
+
+void ChoiceTile::OnPointerExit(const engine::PointerEventData&) {
+  if (mode != kPictureMode) return;
+  engine::GameObject* preview = hoverPreview.Get();
+  if (!preview) return;
+  MovePreview(gameObject());
+  preview->SetActive(false);
+}
+
+void ChoiceTile::MovePreview(engine::GameObject* parent) {
+  engine::GameObject* preview = hoverPreview.Get();
+  auto* rect = preview->GetComponent<engine::RectTransform>();
+  if (!rect) {
+    preview->SetParent(parent, true);
+    return;
+  }
+  // Interface rectangles follow their parent: re-anchor at the parent's top-left corner so that
+  // the preview keeps its rectangle on the screen.
+  const engine::ScreenRect before = rect->worldRect();
+  const float scale = rect->scaleFactor() > 0 ? rect->scaleFactor() : 1.0f;
+  preview->SetParent(parent, true);
+  const engine::ScreenRect parentRect = engine::RectTransform::WorldRectOf(parent);
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {0, 0};
+  rect->pivot = {0, 0};
+  rect->anchoredPosition = {(before.x - parentRect.x) / scale, (before.y - parentRect.y) / scale};
+  rect->sizeDelta = {before.width / scale, before.height / scale};
+}
+
+}  // namespace wp

@@ -1,0 +1,144 @@
+#include "screens/learning/ItemGroupBrowser.h"
+
+#include <string>
+#include <string_view>
+
+#include "content/data/DataManager.h"
+#include "engine/io/Log.h"
+
+namespace wp {
+
+namespace {
+constexpr std::string_view kNoGroupsError = "Item groups: the pack has no item groups";
+constexpr std::string_view kEmptyGroupWarningPrefix = "Item groups: a group without members is left out: ";
+constexpr std::string_view kIndexError = "Item groups: there is no member at that index";
+constexpr std::string_view kCurrentIndexError = "Item groups: the current member is out of range";
+}  // namespace
+
+void GroupBrowser::Start() {
+  DataManager* data = DataManager::Instance();
+  if (!data) return;
+  if (data->IsReady()) {
+    BuildGroupButtons();
+  } else {
+    data->AddReadyListener(this, &GroupBrowser::BuildGroupButtons);
+  }
+}
+
+void GroupBrowser::BuildGroupButtons() {
+  DataManager* data = DataManager::Instance();
+  if (!data) return;
+  data->RemoveReadyListener(this, &GroupBrowser::BuildGroupButtons);
+  const ItemGroupMap* groups = data->GetItemGroups();
+  if (!groups || groups->empty()) {
+    engine::Debug::LogError(kNoGroupsError);
+    return;
+  }
+  engine::Ref<GroupBrowser> self(this);
+  for (const auto& [group, members] : *groups) {
+    const std::string name = group && group->name ? *group->name : std::string();
+    if (members.empty()) {
+      engine::Debug::LogWarning(std::string(kEmptyGroupWarningPrefix) + name);
+      continue;
+    }
+    engine::Button* button = engine::Instantiate(groupButtonPrefab, groupButtonContainer.Get());
+    if (!button) continue;
+    if (auto* label = button->gameObject()->GetComponentInChildren<engine::TextLabel>(true)) label->text = name;
+    ItemGroupPtr shown = group;
+    button->onClick.AddListener([self, shown] {
+      if (GroupBrowser* browser = self.Get()) browser->ShowGroup(shown);
+    });
+    groupButtons.emplace_back(button);
+  }
+  ShowDefaultTitle();
+}
+
+void GroupBrowser::ShowGroup(const ItemGroupPtr& group) {
+  currentItems.clear();
+  if (DataManager* data = DataManager::Instance()) {
+    if (const ItemGroupMap* groups = data->GetItemGroups()) {
+      if (const GroupMemberList* members = groups->Find(group)) currentItems = *members;
+    }
+  }
+  currentIndex = 0;
+  if (engine::TextLabel* title = titleLabel.Get()) title->text = group && group->name ? *group->name : std::string();
+
+  for (const engine::Ref<engine::Toggle>& toggle : itemToggles) {
+    if (engine::Toggle* t = toggle.Get()) engine::Destroy(t->gameObject());
+  }
+  itemToggles.clear();
+  engine::Ref<GroupBrowser> self(this);
+  for (int i = 0; i < static_cast<int>(currentItems.size()); ++i) {
+    engine::Toggle* toggle = engine::Instantiate(itemTogglePrefab, itemToggleContainer.Get());
+    if (!toggle) continue;
+    toggle->SetGroup(itemToggleGroup.Get());
+    toggle->onValueChanged.AddListener([self, i](bool on) {
+      if (!on) return;
+      if (GroupBrowser* browser = self.Get()) browser->SelectItem(i);
+    });
+    itemToggles.emplace_back(toggle);
+  }
+  ShowCurrentItem();
+}
+
+void GroupBrowser::SelectItem(int index) {
+  if (updatingToggles) return;
+  if (index >= 0 && index < static_cast<int>(currentItems.size())) {
+    currentIndex = index;
+    ShowCurrentItem();
+    return;
+  }
+  engine::Debug::LogError(kIndexError);
+}
+
+void GroupBrowser::ShowCurrentItem() {
+  if (currentIndex < 0 || currentIndex >= static_cast<int>(currentItems.size())) {
+    engine::Debug::LogError(kCurrentIndexError);
+    return;
+  }
+  const GroupMemberPtr& member = currentItems[static_cast<size_t>(currentIndex)];
+  if (ItemDetailPanel* panel = detailPanel.Get(); panel && member) {
+    panel->Show(member->pictureFile, member->videoFile, member->name);
+  }
+  updatingToggles = true;
+  if (currentIndex < static_cast<int>(itemToggles.size())) {
+    if (engine::Toggle* toggle = itemToggles[static_cast<size_t>(currentIndex)].Get()) toggle->SetIsOn(true);
+  }
+  updatingToggles = false;
+}
+
+void GroupBrowser::NextItem() {
+  const int count = static_cast<int>(currentItems.size());
+  if (currentIndex >= count) return;
+  if (currentIndex == count - 1) {
+    ClearDetail();
+    return;
+  }
+  ++currentIndex;
+  ShowCurrentItem();
+}
+
+void GroupBrowser::PreviousItem() {
+  if (currentIndex <= 0) return;
+  --currentIndex;
+  ShowCurrentItem();
+}
+
+void GroupBrowser::ClearDetail() {
+  if (ItemDetailPanel* panel = detailPanel.Get()) panel->Hide();
+  ShowDefaultTitle();
+}
+
+void GroupBrowser::UnhookGroupButtons() {
+  for (const engine::Ref<engine::Button>& button : groupButtons) {
+    if (engine::Button* b = button.Get()) b->onClick.RemoveAllListeners();
+  }
+}
+
+void GroupBrowser::ShowDefaultTitle() {
+  engine::TextLabel* title = titleLabel.Get();
+  DataManager* data = DataManager::Instance();
+  if (title && data) title->text = data->GetText(kDefaultTitleKey);
+}
+
+}  // namespace wp

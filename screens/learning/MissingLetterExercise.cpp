@@ -1,0 +1,294 @@
+#include "screens/learning/MissingLetterExercise.h"
+
+#include <string_view>
+
+#include "content/input/KeyboardLetterInput.h"
+#include "engine/core/Input.h"
+#include "engine/core/Random.h"
+#include "engine/io/Log.h"
+#include "screens/learning/MissingLetterExerciseText.h"
+#include "screens/learning/WordLookupScreen.h"
+
+namespace wp {
+
+namespace {
+
+namespace et = exercise_text;
+
+constexpr std::string_view kNoWordWarning = "Missing-letter exercise: there is no word to practise";
+constexpr std::string_view kRightLetter = "Missing-letter exercise: right letter";
+constexpr std::string_view kWordComplete = "Missing-letter exercise: word complete";
+constexpr std::string_view kNoFeedbackTexts = "Missing-letter exercise: no feedback texts to show";
+// Random draws of a feedback text before the first text that differs from the shown one is taken.
+constexpr int kFeedbackDraws = 8;
+
+// "{0}" in the format replaced by the argument.
+std::string FormatOne(std::string_view format, std::string_view argument) {
+  std::string out(format);
+  if (const auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, argument);
+  return out;
+}
+
+std::string UnsupportedModeError(int mode) {
+  return FormatOne("Missing-letter exercise: unsupported mode {0}", std::to_string(mode));
+}
+
+std::string WrongTriesLine(int tries, int limit) {
+  return "Missing-letter exercise: wrong letter, try " + std::to_string(tries) + " of " + std::to_string(limit);
+}
+
+}  // namespace
+
+// ---- life cycle ----
+
+void MissingLetterExercise::Start() {
+  SubscribeToLookup();
+  DataManager* data = DataManager::Instance();
+  if (!data) return;
+  if (data->IsReady()) {
+    BuildTexts();
+    LoadLetters();
+    return;
+  }
+  data->AddReadyListener(this, &MissingLetterExercise::BuildTexts);
+  data->AddReadyListener(this, &MissingLetterExercise::LoadLetters);
+}
+
+void MissingLetterExercise::OnEnable() {
+  if (KeyboardLetterInput* keyboard = KeyboardLetterInput::Instance()) {
+    keyboard->AddLetterListener(this, &MissingLetterExercise::OnLetterTyped);
+    letterListenerAdded_ = true;
+  }
+  NewRound();
+}
+
+void MissingLetterExercise::OnDisable() {
+  if (!letterListenerAdded_) return;
+  letterListenerAdded_ = false;
+  if (KeyboardLetterInput* keyboard = KeyboardLetterInput::Instance()) {
+    keyboard->RemoveLetterListener(this, &MissingLetterExercise::OnLetterTyped);
+  }
+}
+
+void MissingLetterExercise::Update() {
+  if (mode != static_cast<int>(LetterHideMode::RevealLetterByLetter) || IsComplete()) return;
+  if (engine::Input::GetKeyDown(engine::KeyCode::Space)) RevealStep();
+}
+
+void MissingLetterExercise::SubscribeToLookup() {
+  // Bound to this exercise: the lookup screen drops it when the exercise is gone.
+  if (WordLookupScreen* lookup = lookupScreen.Get()) lookup->entryShown.AddListener(this, &MissingLetterExercise::NewRound);
+}
+
+void MissingLetterExercise::BuildTexts() {
+  DataManager* data = DataManager::Instance();
+  if (!data) return;
+  data->RemoveReadyListener(this, &MissingLetterExercise::BuildTexts);
+  for (const char* key : kWrongTextKeys) wrongTexts.push_back(data->GetText(key));
+  for (const char* key : kRightTextKeys) rightTexts.push_back(data->GetText(key));
+  solutionText = data->GetText(kSolutionKey);
+}
+
+void MissingLetterExercise::LoadLetters() {
+  DataManager* data = DataManager::Instance();
+  if (!data) return;
+  data->RemoveReadyListener(this, &MissingLetterExercise::LoadLetters);
+  letters = data->GetAllLetters();
+}
+
+// ---- rounds ----
+
+void MissingLetterExercise::NewRound() {
+  WordLookupScreen* lookup = lookupScreen.Get();
+  const WordPtr entry = lookup ? lookup->CurrentEntry() : nullptr;
+  if (!entry) {
+    engine::Debug::LogWarning(kNoWordWarning);
+    return;
+  }
+  // A word without a text is practised as the empty word: nothing to hide.
+  word = et::ToLowerCurrent(entry->text.value_or(""));
+  wordLetters_ = et::Characters(word);
+  shownLetters = wordLetters_;
+  hiddenIndex = -1;
+  wrongTries = 0;
+  nextIndex = 0;
+  if (engine::GameObject* panel = feedbackPanel.Get()) panel->SetActive(false);
+
+  switch (mode) {
+    case static_cast<int>(LetterHideMode::FirstLetter):
+      if (!shownLetters.empty()) {
+        shownLetters[0] = kBlank;
+        hiddenIndex = 0;
+      }
+      break;
+    case static_cast<int>(LetterHideMode::RandomLetter):
+      if (!shownLetters.empty()) {
+        hiddenIndex = engine::Random::Range(0, Length());
+        shownLetters[static_cast<size_t>(hiddenIndex)] = kBlank;
+      }
+      break;
+    case static_cast<int>(LetterHideMode::WholeWordInOrder):
+    case static_cast<int>(LetterHideMode::RevealLetterByLetter):
+      shownLetters.assign(shownLetters.size(), kBlank);
+      break;
+    default:
+      engine::Debug::LogError(UnsupportedModeError(mode));
+      break;
+  }
+  Render();
+}
+
+void MissingLetterExercise::SetMode(int newMode) {
+  mode = newMode;
+  NewRound();
+}
+
+bool MissingLetterExercise::IsComplete() const { return shownLetters.find(kBlank) == std::u32string::npos; }
+
+int MissingLetterExercise::ActiveIndex() const {
+  switch (mode) {
+    case static_cast<int>(LetterHideMode::FirstLetter):
+    case static_cast<int>(LetterHideMode::RandomLetter):
+      return hiddenIndex;
+    case static_cast<int>(LetterHideMode::WholeWordInOrder):
+    case static_cast<int>(LetterHideMode::RevealLetterByLetter):
+      return nextIndex;
+    default:
+      return -1;
+  }
+}
+
+void MissingLetterExercise::Render() {
+  const int active = ActiveIndex();
+  std::string shown;
+  for (size_t i = 0; i < shownLetters.size(); ++i) {
+    const char32_t c = shownLetters[i];
+    if (static_cast<int>(i) == active && c == kBlank) {
+      shown += kActiveBlankPiece;
+    } else {
+      shown += FormatOne(kCharacterFormat, et::FromCharacter(c));
+    }
+  }
+  shown = et::ToLowerCurrent(et::TrimEnd(shown));
+  if (engine::TextLabel* label = wordLabel.Get()) label->text = std::move(shown);
+}
+
+// ---- typed letters ----
+
+void MissingLetterExercise::OnLetterTyped(char32_t letter) {
+  if (wrongTries >= kMaxWrongTries || IsComplete()) return;
+  const char32_t upper = et::ToUpperCurrent(letter);
+  switch (mode) {
+    case static_cast<int>(LetterHideMode::FirstLetter):
+    case static_cast<int>(LetterHideMode::RandomLetter):
+      CheckHiddenLetter(upper);
+      break;
+    case static_cast<int>(LetterHideMode::WholeWordInOrder):
+      CheckNextLetter(upper);
+      break;
+    default:
+      break;  // mode 3 reveals with the space key only
+  }
+}
+
+void MissingLetterExercise::CheckHiddenLetter(char32_t letter) {
+  if (hiddenIndex < 0 || hiddenIndex >= Length()) return;
+  CheckLetterAt(letter, hiddenIndex, false);
+}
+
+void MissingLetterExercise::CheckNextLetter(char32_t letter) {
+  if (wordLetters_.empty() || nextIndex < 0 || nextIndex >= Length()) return;
+  CheckLetterAt(letter, nextIndex, true);
+}
+
+void MissingLetterExercise::CheckLetterAt(char32_t letter, int index, bool advanceOnRight) {
+  const char32_t lower = et::ToLowerCurrent(letter);
+  const auto at = static_cast<size_t>(index);
+  const bool right = lower == wordLetters_[at] || IsBaseLetterMatch(lower, index);
+  if (right) {
+    shownLetters[at] = wordLetters_[at];
+    if (advanceOnRight) {
+      ++nextIndex;
+      wrongTries = 0;
+    }
+    Render();
+    engine::Debug::Log(kRightLetter);
+    ShowFeedback(true);
+    return;
+  }
+  ++wrongTries;
+  engine::Debug::Log(WrongTriesLine(wrongTries, kMaxWrongTries));
+  if (wrongTries >= kMaxWrongTries) {
+    ShowSolution();
+  } else {
+    ShowFeedback(false);
+  }
+}
+
+bool MissingLetterExercise::IsBaseLetterMatch(char32_t letter, int index) const {
+  if (index < 0 || index >= Length()) return false;
+  const std::string typed = et::FromCharacter(letter);
+  if (!letters.Contains(typed)) return false;
+  const std::string variant = et::FromCharacter(wordLetters_[static_cast<size_t>(index)]);
+  for (const auto& [name, info] : letters) {
+    if (info && info->baseLetter == typed && info->name == variant) return true;
+  }
+  return false;
+}
+
+// ---- feedback ----
+
+void MissingLetterExercise::ShowFeedbackPanel() {
+  if (engine::GameObject* panel = feedbackPanel.Get()) panel->SetActive(true);
+}
+
+void MissingLetterExercise::ShowFeedback(bool right) {
+  const std::vector<std::string>& texts = right ? rightTexts : wrongTexts;
+  if (texts.empty()) {
+    // The texts arrive with the first ready event; before it there is nothing to say.
+    engine::Debug::LogWarning(kNoFeedbackTexts);
+    return;
+  }
+  ShowFeedbackPanel();
+  engine::TextLabel* label = feedbackLabel.Get();
+  const std::string shown = label ? label->text : std::string();
+  const int count = static_cast<int>(texts.size());
+  const std::string* drawn = &texts[static_cast<size_t>(engine::Random::Range(0, count))];
+  if (count >= 2 && *drawn == shown) {
+    for (int draw = 1; draw < kFeedbackDraws && *drawn == shown; ++draw) {
+      drawn = &texts[static_cast<size_t>(engine::Random::Range(0, count))];
+    }
+    // Still the shown text: take the first one that differs, when any does.
+    if (*drawn == shown) {
+      for (const std::string& text : texts) {
+        if (text != shown) {
+          drawn = &text;
+          break;
+        }
+      }
+    }
+  }
+  if (label) label->text = *drawn;
+}
+
+void MissingLetterExercise::ShowSolution() {
+  shownLetters = wordLetters_;
+  Render();
+  ShowFeedbackPanel();
+  if (engine::TextLabel* label = feedbackLabel.Get()) label->text = solutionText;
+}
+
+// ---- revealing ----
+
+void MissingLetterExercise::RevealNextLetter() { RevealStep(); }
+
+void MissingLetterExercise::RevealStep() {
+  if (wordLetters_.empty() || nextIndex < 0 || nextIndex >= Length()) return;
+  const auto at = static_cast<size_t>(nextIndex);
+  shownLetters[at] = wordLetters_[at];
+  ++nextIndex;
+  Render();
+  if (nextIndex == Length()) engine::Debug::Log(kWordComplete);
+}
+
+}  // namespace wp

@@ -1,0 +1,140 @@
+#include "screens/learning/MissingLetterExerciseView.h"
+
+#include <array>
+#include <string>
+
+#include "engine/ui/Builders.h"
+#include "engine/ui/Layout.h"
+#include "screens/learning/WordLookupScreen.h"
+
+namespace wp {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector2;
+namespace ui = engine::ui;
+
+constexpr float kInset = 28.0f;
+constexpr float kBarHeight = 48.0f;
+constexpr float kStripHeight = 44.0f;
+
+// Spans the parent's width between the insets, with a fixed height, its bottom edge `bottom` above
+// the parent's.
+void PinToBottom(GameObject* object, float bottom, float height) {
+  engine::RectTransform* rect = ui::Rect(object);
+  rect->anchorMin = {0, 1};
+  rect->anchorMax = {1, 1};
+  rect->pivot = {0.5f, 1};
+  rect->anchoredPosition = {0, -bottom};
+  rect->sizeDelta = {-2 * kInset, height};
+}
+
+// The preferred width inside a layout group; controls made by the builders carry their element.
+void PreferWidth(GameObject* object, float width) {
+  auto* element = object->GetComponent<engine::LayoutElement>();
+  if (!element) element = object->AddComponent<engine::LayoutElement>();
+  element->preferredWidth = width;
+}
+
+engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, const std::string& label) {
+  engine::Button* button = ui::MakeButton(parent, name, label);
+  if (auto* image = button->GetComponent<engine::Image>()) {
+    image->color = ui::theme().surface;
+    image->outlineWidth = 1.0f;
+    image->outlineColor = ui::theme().border;
+  }
+  if (auto* text = button->gameObject()->GetComponentInChildren<engine::TextBase>(true)) text->color = ui::theme().text;
+  return button;
+}
+
+struct ModeChoice {
+  const char* label;
+  float width;
+};
+constexpr std::array<ModeChoice, 4> kModes = {{{"First letter", 140}, {"Any letter", 130}, {"In order", 115}, {"Reveal", 100}}};
+
+}  // namespace
+
+MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLookupScreen* lookup) {
+  MissingLetterExerciseView view;
+  engine::Image* card = ui::MakePanel(parent, "Missing letter", {0, 0}, {1, 1}, ui::theme().panel);
+  card->cornerRadius = ui::theme().radius * 1.6f;
+  card->outlineWidth = 1;
+  card->outlineColor = ui::theme().border;
+  GameObject* c = card->gameObject();
+  view.root = c;
+
+  engine::TextLabel* title = ui::MakeLabel(c, "Title", "Missing letter", ui::theme().smallSize, engine::TextAnchor::MiddleLeft);
+  title->color = ui::theme().mutedText;
+  ui::Rect(title->gameObject())->Place({0, 0}, {kInset, 18}, {360, 30});
+  view.closeButton = MakeQuietButton(c, "Close", "Close");
+  ui::Rect(view.closeButton->gameObject())->Place({1, 0}, {-kInset, 16}, {110, 36});
+
+  // The word, large and centred in a white well.
+  engine::Image* well = ui::MakePanel(c, "Word well", {0, 0}, {1, 1}, ui::theme().surface);
+  well->cornerRadius = ui::theme().radius;
+  well->outlineWidth = 1;
+  well->outlineColor = ui::theme().border;
+  ui::Rect(well->gameObject())->Stretch(kInset, 64, kInset, 64 + kBarHeight + kStripHeight + 16 + 4);
+  engine::TextLabel* word = ui::MakeLabel(well->gameObject(), "Word", "", ui::theme().titleSize * 1.5f,
+                                          engine::TextAnchor::MiddleCenter);
+  word->color = ui::theme().text;
+  word->fontStyle = engine::FontStyle::Bold;
+  word->wrap = false;
+  ui::Rect(word->gameObject())->Stretch(16, 8, 16, 8);
+
+  // The feedback strip between the word and the controls; hidden at the start of every round.
+  engine::Image* strip = ui::MakePanel(c, "Feedback", {0, 0}, {1, 1}, ui::theme().selection);
+  strip->cornerRadius = kStripHeight / 2;
+  PinToBottom(strip->gameObject(), 24 + kBarHeight + 16, kStripHeight);
+  engine::TextLabel* feedback = ui::MakeLabel(strip->gameObject(), "Text", "", ui::theme().bodySize,
+                                              engine::TextAnchor::MiddleCenter);
+  feedback->color = ui::theme().primary;
+  feedback->fontStyle = engine::FontStyle::Bold;
+  ui::Rect(feedback->gameObject())->Stretch(16, 0, 16, 0);
+  strip->gameObject()->SetActive(false);
+
+  // Mode choices and the reveal control along the bottom.
+  GameObject* bar = GameObject::Create("Exercise modes", c);
+  PinToBottom(bar, 24, kBarHeight);
+  auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
+  row->spacing = 10;
+  row->childForceExpandWidth = false;
+  row->childAlignment = engine::TextAnchor::MiddleLeft;
+  auto* group = bar->AddComponent<engine::ToggleGroup>();
+
+  auto* exercise = c->AddComponent<MissingLetterExercise>();
+  exercise->lookupScreen = lookup;
+  exercise->wordLabel = word;
+  exercise->feedbackPanel = strip->gameObject();
+  exercise->feedbackLabel = feedback;
+  view.exercise = exercise;
+
+  for (int i = 0; i < static_cast<int>(kModes.size()); ++i) {
+    const ModeChoice& choice = kModes[static_cast<size_t>(i)];
+    engine::Toggle* toggle = ui::MakeToggle(bar, std::string("Mode ") + choice.label, choice.label, group);
+    PreferWidth(toggle->gameObject(), choice.width);
+    toggle->SetIsOnWithoutNotify(i == exercise->mode);
+    toggle->onValueChanged.AddListener(exercise, [exercise, i](bool on) {
+      if (on) exercise->SetMode(i);
+    });
+    view.modeToggles.push_back(toggle);
+  }
+  GameObject* spacer = GameObject::Create("Spacer", bar);
+  spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
+  view.revealButton = MakeQuietButton(bar, "Next letter", "Next letter");
+  PreferWidth(view.revealButton->gameObject(), 150);
+  view.revealButton->onClick.AddListener(exercise, [exercise] { exercise->RevealNextLetter(); });
+  view.closeButton->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, false); });
+
+  c->SetActive(false);
+  return view;
+}
+
+void SetMissingLetterExerciseShown(MissingLetterExercise& exercise, bool shown) {
+  if (WordLookupScreen* lookup = exercise.lookupScreen.Get()) lookup->SetBusy(shown);
+  exercise.gameObject()->SetActive(shown);
+}
+
+}  // namespace wp

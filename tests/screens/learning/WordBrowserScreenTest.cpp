@@ -1,0 +1,221 @@
+// The word browser page of the pack scene against a real generated pack: tiles by letter and by
+// category, the word rows they list, the chosen word's video and the tiles' hover preview.
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/data/PackPaths.h"
+#include "tests/screens/learning/LearningFixture.h"
+
+namespace wp::learning_test {
+namespace {
+
+using engine::LogLevel;
+
+class WordBrowserScreenTest : public LearningTest {
+ protected:
+  // Letters b, ch, a, á (variant of a) and x (its base letter is the empty text), in that loading
+  // order; word i begins with letter i modulo 5.
+  static testdata::PackSpec BrowserSpec() {
+    testdata::PackSpec spec = PlainSpec({"b", "ch", "a"}, 15);
+    spec.variants = {{"á", "a"}, {"x", ""}};
+    spec.categories = 3;
+    spec.videoSource = Fixture("clip_mpeg4.mp4");
+    return spec;
+  }
+  void Open(const testdata::PackSpec& spec = BrowserSpec()) {
+    LoadPackScene(spec);
+    screens.tabs[PackScreens::kBrowseTab]->SetIsOn(true);
+    h.Step();
+  }
+  WordBrowserScreen& browser() { return *screens.words.browser; }
+
+  std::vector<ChoiceTile*> Tiles() {
+    std::vector<ChoiceTile*> out;
+    for (engine::GameObject* child : browser().choiceContainer->children()) {
+      if (auto* tile = child->GetComponent<ChoiceTile>()) out.push_back(tile);
+    }
+    return out;
+  }
+  std::vector<std::string> TileTexts() {
+    std::vector<std::string> out;
+    for (ChoiceTile* tile : Tiles()) out.push_back(tile->mode == ChoiceTile::kTextMode ? tile->label->text : tile->caption->text);
+    return out;
+  }
+  std::vector<learning::WordListItem*> Rows() {
+    std::vector<learning::WordListItem*> out;
+    for (engine::GameObject* child : browser().wordContainer->children()) {
+      if (auto* row = child->GetComponent<learning::WordListItem>()) out.push_back(row);
+    }
+    return out;
+  }
+  std::multiset<std::string> RowTexts() {
+    std::multiset<std::string> out;
+    for (auto* row : Rows()) out.insert(row->label->text);
+    return out;
+  }
+  std::vector<bool> RowStates() {
+    std::vector<bool> out;
+    for (auto* row : Rows()) out.push_back(row->toggle->isOn());
+    return out;
+  }
+  // Chooses tile i as a click would and lets the old rows go.
+  void Choose(int i) {
+    Tiles()[static_cast<size_t>(i)]->toggle->SetIsOn(true);
+    h.Step();
+  }
+  // The generated words whose text begins with one of the prefixes.
+  std::multiset<std::string> WordsBeginningWith(const std::vector<std::string>& prefixes) {
+    std::multiset<std::string> out;
+    for (const std::string& w : pack.wordTexts) {
+      for (const std::string& p : prefixes) {
+        if (w.rfind(p, 0) == 0) {
+          out.insert(w);
+          break;
+        }
+      }
+    }
+    return out;
+  }
+  std::string PlayingUrl() { return screens.words.video->videoPlayer->url; }
+};
+
+TEST_F(WordBrowserScreenTest, LetterTilesAreTheBaseLettersInLoadingOrderAndListTheirWordsWithVariants) {
+  Open();
+  // Two-character letters qualify here, and so does a letter whose base letter is the empty text.
+  EXPECT_EQ(TileTexts(), (std::vector<std::string>{"B", "CH", "A", "X"}));
+  for (ChoiceTile* tile : Tiles()) {
+    EXPECT_EQ(tile->mode, ChoiceTile::kTextMode);
+    EXPECT_TRUE(tile->textRoot->activeSelf());
+    EXPECT_FALSE(tile->pictureRoot->activeSelf());
+    EXPECT_FALSE(tile->toggle->isOn());
+  }
+  EXPECT_TRUE(Rows().empty());
+
+  Choose(2);  // A: the words of a and of its variant á
+  EXPECT_EQ(RowTexts(), WordsBeginningWith({"a", "á"}));
+  Choose(1);  // CH: the whole letter text is the prefix
+  EXPECT_EQ(RowTexts(), WordsBeginningWith({"ch"}));
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
+TEST_F(WordBrowserScreenTest, CategoryTilesShowPicturesAndListTheLinkedWords) {
+  Open();
+  screens.words.categoryModeToggle->SetIsOn(true);
+  EXPECT_EQ(browser().mode, WordBrowserScreen::kCategoryMode);
+  h.Step();
+  EXPECT_EQ(TileTexts(), (std::vector<std::string>{"Category 1", "Category 2", "Category 3"}));
+  for (ChoiceTile* tile : Tiles()) {
+    EXPECT_EQ(tile->mode, ChoiceTile::kPictureMode);
+    EXPECT_TRUE(tile->pictureRoot->activeSelf());
+    EXPECT_FALSE(tile->textRoot->activeSelf());
+    EXPECT_NE(tile->picture->sprite, nullptr);
+  }
+  // Word i is linked to category (i mod 3) + 1.
+  Choose(1);
+  std::multiset<std::string> expected;
+  for (size_t i = 1; i < pack.wordTexts.size(); i += 3) expected.insert(pack.wordTexts[i]);
+  EXPECT_EQ(RowTexts(), expected);
+
+  // Back to letters: the tiles are rebuilt, the rows of the last choice stay.
+  screens.words.letterModeToggle->SetIsOn(true);
+  h.Step();
+  EXPECT_EQ(TileTexts(), (std::vector<std::string>{"B", "CH", "A", "X"}));
+  EXPECT_EQ(RowTexts(), expected);
+}
+
+TEST_F(WordBrowserScreenTest, OnlyAListingAfterNoChosenRowStartsWithItsFirstWordPlaying) {
+  Open();
+  Choose(0);  // B
+  ASSERT_FALSE(Rows().empty());
+  EXPECT_TRUE(RowStates().front());
+  const WordPtr first = Rows().front()->item;
+  EXPECT_EQ(PlayingUrl(), PackPaths::Instance()->GetWordMediaPath(first->videoFile).value());
+  StepUntil([&] { return screens.words.video->isShown(); });
+  EXPECT_TRUE(screens.words.video->isShown());
+
+  // The previous rows still count when the next listing is built: nothing is chosen, the video
+  // stops until the user chooses a word.
+  Choose(2);
+  const std::vector<bool> states = RowStates();
+  EXPECT_EQ(std::count(states.begin(), states.end(), true), 0);
+  EXPECT_FALSE(screens.words.video->videoPlayer->isPlaying());
+  Rows()[2]->toggle->SetIsOn(true);
+  EXPECT_EQ(PlayingUrl(), PackPaths::Instance()->GetWordMediaPath(Rows()[2]->item->videoFile).value());
+
+  // An empty listing removes the rows; the one after it chooses its first row again.
+  browser().ShowWords(WordList{});
+  h.Step();
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_FLOAT_EQ(browser().wordScroll->verticalNormalizedPosition(), 1.0f);
+  Choose(3);
+  ASSERT_FALSE(Rows().empty());
+  EXPECT_TRUE(RowStates().front());
+  EXPECT_EQ(PlayingUrl(), PackPaths::Instance()->GetWordMediaPath(Rows().front()->item->videoFile).value());
+}
+
+TEST_F(WordBrowserScreenTest, AWordWithoutAVideoIsReportedAndTheVideoStaysStopped) {
+  Open();
+  Choose(0);
+  StepUntil([&] { return screens.words.video->isShown(); });
+  auto silent = std::make_shared<WordEntry>();
+  silent->text = "quiet";
+  h.log.Clear();
+  browser().OnWordChosen(silent);
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "has no video"), 1) << h.log.Dump();
+  EXPECT_FALSE(screens.words.video->videoPlayer->isPlaying());
+}
+
+TEST_F(WordBrowserScreenTest, TheSameModeKeepsTheTilesAndReopeningRebuildsThemAFrameLater) {
+  Open();
+  const std::vector<ChoiceTile*> before = Tiles();
+  browser().SetMode(WordBrowserScreen::kLetterMode);
+  h.Step();
+  EXPECT_EQ(Tiles(), before);
+  EXPECT_TRUE(before.front()->gameObject()->activeSelf());
+
+  // Leaving the page and coming back rebuilds the tiles one frame after the page shows again.
+  screens.tabs[PackScreens::kLookupTab]->SetIsOn(true);
+  h.Step();
+  screens.tabs[PackScreens::kBrowseTab]->SetIsOn(true);
+  EXPECT_EQ(Tiles(), before);
+  h.Step(2);
+  const std::vector<ChoiceTile*> after = Tiles();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after.front(), before.front());
+}
+
+TEST_F(WordBrowserScreenTest, OnlyPictureTilesLiftTheirPreviewOutOfTheStripAndBack) {
+  Open();
+  ChoiceTile* text = Tiles().front();
+  engine::GameObject* textPreview = text->hoverPreview.Get();
+  text->OnPointerEnter({});
+  EXPECT_EQ(textPreview->parent(), text->gameObject());
+  EXPECT_FALSE(textPreview->activeSelf());
+
+  screens.words.categoryModeToggle->SetIsOn(true);
+  h.Step();
+  ChoiceTile* tile = Tiles().front();
+  engine::GameObject* preview = tile->hoverPreview.Get();
+  engine::GameObject* lifted = tile->gameObject()->parent()->parent()->parent();
+  const engine::ScreenRect where = engine::RectTransform::WorldRectOf(preview);
+  tile->OnPointerEnter({});
+  EXPECT_EQ(preview->parent(), lifted);
+  EXPECT_EQ(lifted->children().back(), preview) << "drawn above its new siblings";
+  EXPECT_TRUE(preview->activeSelf());
+  h.Step();
+  const engine::ScreenRect moved = engine::RectTransform::WorldRectOf(preview);
+  EXPECT_NEAR(moved.x, where.x, 0.5f);
+  EXPECT_NEAR(moved.y, where.y, 0.5f);
+  EXPECT_NEAR(moved.width, where.width, 0.5f);
+  EXPECT_GT(moved.width, 100.0f);
+  tile->OnPointerExit({});
+  EXPECT_EQ(preview->parent(), tile->gameObject());
+  EXPECT_FALSE(preview->activeSelf());
+}
+
+}  // namespace
+}  // namespace wp::learning_test
