@@ -1,0 +1,69 @@
+#include "screens/editors/EditorCommon.h"
+
+#include <algorithm>
+
+#include "screens/editors/CategoryEditorText.h"
+
+namespace wp::editor_common {
+
+void FillLetterDropdown(engine::TextDropdown& dropdown, const LetterMap& letters) {
+  dropdown.ClearOptions();
+  std::vector<std::string> options;
+  for (const auto& [name, letter] : letters) {
+    if (!letter || letter->baseLetter.has_value()) continue;
+    options.push_back(editor_text::ToUpperCurrent(letter->name.value_or(name)));
+  }
+  dropdown.AddOptions(options);
+  dropdown.RefreshShownValue();
+}
+
+int OptionIndexOf(const engine::TextDropdown& dropdown, const std::string& letter) {
+  for (int i = 0; i < dropdown.optionCount(); ++i) {
+    if (editor_text::ToLowerCurrent(dropdown.OptionText(i)) == letter) return i;
+  }
+  return -1;
+}
+
+LetterPtr LetterAt(const engine::TextDropdown& dropdown, const LetterMap& letters, int index) {
+  if (index < 0 || index >= dropdown.optionCount()) return nullptr;
+  const LetterPtr* found = letters.Find(editor_text::ToLowerCurrent(dropdown.OptionText(index)));
+  return found ? *found : nullptr;
+}
+
+std::string TypedLetterName(char32_t typed, const LetterMap& letters) {
+  const DataManager* data = DataManager::Instance();
+  if (data == nullptr || !data->IsReady()) return {};
+  const std::string name = editor_text::ToLowerCurrent(editor_text::FromCharacter(typed));
+  const LetterPtr* found = letters.Find(name);
+  if (found == nullptr || !*found) return {};
+  const OptText& base = (*found)->baseLetter;
+  if (base && !base->empty()) return {};
+  return name;
+}
+
+void SortBySearchKey(WordList& words) {
+  std::stable_sort(words.begin(), words.end(), [](const WordPtr& a, const WordPtr& b) {
+    const std::string ka = a && a->searchKey ? *a->searchKey : std::string();
+    const std::string kb = b && b->searchKey ? *b->searchKey : std::string();
+    return editor_text::CompareOrdinalIgnoreCase(ka, kb) < 0;
+  });
+}
+
+void SetShown(const engine::Ref<engine::Button>& button, bool shown) {
+  if (engine::Button* b = button.Get()) {
+    if (b->gameObject()->activeSelf() != shown) b->gameObject()->SetActive(shown);
+  }
+}
+
+void ScrollToTop(const engine::Ref<engine::ScrollRect>& scroll) {
+  if (engine::ScrollRect* s = scroll.Get()) {
+    if (engine::Scrollbar* bar = s->verticalScrollbar.Get()) bar->SetValue(1.0f);
+  }
+}
+
+std::string TextOf(const std::string& key) {
+  const DataManager* data = DataManager::Instance();
+  return data ? data->GetText(key) : key;
+}
+
+}  // namespace wp::editor_common

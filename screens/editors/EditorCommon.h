@@ -1,0 +1,33 @@
+#pragma once
+// Small pieces the editor screens share: the letter drop-down, the view/edit buttons and the
+// ordering of a linked-word list.
+
+#include <string>
+
+#include "content/data/DataManager.h"
+#include "content/records/ContentRecords.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+
+namespace wp::editor_common {
+
+// Clears the drop-down and offers the letters without a base letter (an empty base letter keeps
+// a letter out too), upper-cased with the current culture, in the letters' order.
+void FillLetterDropdown(engine::TextDropdown& dropdown, const LetterMap& letters);
+// The index of the first option whose lower-cased text equals the letter; -1 when none does.
+int OptionIndexOf(const engine::TextDropdown& dropdown, const std::string& letter);
+// The letter named by the option at index (its text lower-cased); null when there is none.
+LetterPtr LetterAt(const engine::TextDropdown& dropdown, const LetterMap& letters, int index);
+// The letter's name for a typed character (lower-cased), or "" when typing it must be ignored:
+// the data are not ready, it is no letter of the copy, or it is a variant (any base letter text).
+std::string TypedLetterName(char32_t typed, const LetterMap& letters);
+// Orders words by search key, ordinal ignoring case; equal keys keep their order.
+void SortBySearchKey(WordList& words);
+void SetShown(const engine::Ref<engine::Button>& button, bool shown);
+void ScrollToTop(const engine::Ref<engine::ScrollRect>& scroll);
+// The text of a key of the pack's text table; the key itself without a data manager.
+std::string TextOf(const std::string& key);
+
+}  // namespace wp::editor_common

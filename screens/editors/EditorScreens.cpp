@@ -1,0 +1,575 @@
+#include "screens/editors/EditorScreens.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "engine/ui/Builders.h"
+#include "engine/ui/Layout.h"
+#include "screens/learning/PackScreens.h"
+
+namespace wp {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector2;
+namespace ui = engine::ui;
+using pack_layout::Fix;
+
+constexpr float kTop = 64.0f;  // below the segment row
+constexpr float kCardHeight = pack_layout::kPageHeight - kTop - 16.0f;
+
+engine::TextLabel* Caption(GameObject* parent, const std::string& name, const std::string& text, Vector2 position,
+                           Vector2 size, float fontSize = ui::theme().smallSize,
+                           engine::Color color = ui::theme().mutedText,
+                           engine::TextAnchor anchor = engine::TextAnchor::MiddleLeft) {
+  engine::TextLabel* label = ui::MakeLabel(parent, name, text, fontSize, anchor);
+  label->color = color;
+  label->raycastTarget = false;
+  Fix(label->gameObject(), position, size);
+  return label;
+}
+
+engine::Button* PrimaryButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 position,
+                              Vector2 size) {
+  engine::Button* button = ui::MakeButton(parent, name, label);
+  Fix(button->gameObject(), position, size);
+  return button;
+}
+
+engine::Button* QuietButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 position,
+                            Vector2 size) {
+  engine::Button* button = pack_layout::MakeQuietButton(parent, name, label);
+  Fix(button->gameObject(), position, size);
+  return button;
+}
+
+void OnClick(engine::Button* button, const engine::Object* owner, std::function<void()> action) {
+  button->onClick.AddListener(owner, std::move(action));
+}
+
+// A vertical scroll list at a fixed rectangle, on a white surface; rows go under the content,
+// which carries the rows' toggle group.
+struct List {
+  engine::ScrollRect* scroll = nullptr;
+  GameObject* content = nullptr;
+  engine::ToggleGroup* group = nullptr;
+};
+
+List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
+  engine::Image* back = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().surface);
+  back->cornerRadius = ui::theme().radius;
+  back->outlineWidth = 1;
+  back->outlineColor = ui::theme().border;
+  Fix(back->gameObject(), position, size);
+  GameObject* inner = GameObject::Create("Inner", back->gameObject());
+  ui::Rect(inner)->Stretch(6, 6, 6, 6);
+  List list;
+  list.scroll = ui::MakeScrollView(inner, "Scroll");
+  list.content = list.scroll->content->gameObject();
+  if (auto* layout = list.content->GetComponent<engine::VerticalLayoutGroup>()) layout->spacing = 4;
+  list.group = list.content->AddComponent<engine::ToggleGroup>();
+  return list;
+}
+
+// A picture frame at a fixed rectangle; the image inside keeps its aspect.
+engine::Image* MakePictureFrame(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
+  engine::Image* frame = pack_layout::MakeCard(parent, name, position, size);
+  frame->color = ui::theme().surface;
+  engine::Image* image = ui::MakeImage(frame->gameObject(), "Picture", nullptr, {size.x - 24, size.y - 24});
+  image->preserveAspect = true;
+  image->raycastTarget = false;
+  return image;
+}
+
+VideoPanel* MakeVideoFrame(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
+  engine::Image* frame = pack_layout::MakeCard(parent, name, position, size);
+  frame->color = ui::theme().text.WithAlpha(0.06f);
+  return pack_layout::MakeVideoPanel(frame->gameObject(), "Video");
+}
+
+// A dark rounded message at a fixed rectangle, hidden.
+GameObject* MakeToast(GameObject* parent, Vector2 position, Vector2 size, engine::TextLabel** text) {
+  engine::Image* box = ui::MakePanel(parent, "Toast", {0, 0}, {0, 0}, ui::theme().text.WithAlpha(0.88f));
+  box->cornerRadius = ui::theme().radius;
+  box->raycastTarget = false;
+  Fix(box->gameObject(), position, size);
+  *text = ui::MakeLabel(box->gameObject(), "Text", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter);
+  (*text)->color = ui::theme().onPrimary;
+  (*text)->raycastTarget = false;
+  ui::Rect((*text)->gameObject())->Stretch(16, 6, 16, 6);
+  box->gameObject()->SetActive(false);
+  return box->gameObject();
+}
+
+// A confirmation box at a fixed rectangle, hidden: a question, a delete button and a keep button.
+struct Confirm {
+  GameObject* panel = nullptr;
+  engine::Button* yes = nullptr;
+  engine::Button* no = nullptr;
+};
+
+Confirm MakeConfirm(GameObject* parent, const std::string& question, Vector2 position) {
+  const Vector2 size{420, 132};
+  engine::Image* box = pack_layout::MakeCard(parent, "Delete confirmation", position, size);
+  box->color = ui::theme().surface;
+  box->outlineColor = ui::theme().accent;
+  box->outlineWidth = 2;
+  Caption(box->gameObject(), "Question", question, {20, 14}, {380, 40}, ui::theme().bodySize, ui::theme().text);
+  Confirm made;
+  made.yes = PrimaryButton(box->gameObject(), "Delete", "Delete", {20, 70}, {180, 44});
+  if (auto* image = made.yes->GetComponent<engine::Image>()) image->color = engine::Color::Rgb(0xc0504d);
+  made.no = QuietButton(box->gameObject(), "Keep", "Keep", {220, 70}, {180, 44});
+  made.panel = box->gameObject();
+  made.panel->SetActive(false);
+  return made;
+}
+
+// The name row shared by the editors: the input and the four mode buttons (edit and delete in view
+// mode, save and cancel in their places in edit mode).
+struct NameRow {
+  engine::TextInputField* input = nullptr;
+  engine::Button* edit = nullptr;
+  engine::Button* save = nullptr;
+  engine::Button* cancel = nullptr;
+  engine::Button* remove = nullptr;
+};
+
+NameRow MakeNameRow(GameObject* parent, Vector2 position, float inputWidth, const std::string& placeholder) {
+  NameRow row;
+  row.input = ui::MakeInputField(parent, "Name", placeholder);
+  Fix(row.input->gameObject(), position, {inputWidth, 44});
+  row.input->SetInteractable(false);
+  const float x = position.x + inputWidth + 12;
+  row.edit = QuietButton(parent, "Edit", "Edit", {x, position.y}, {110, 44});
+  row.save = PrimaryButton(parent, "Save", "Save", {x, position.y}, {110, 44});
+  row.remove = QuietButton(parent, "Delete", "Delete", {x + 122, position.y}, {110, 44});
+  row.cancel = QuietButton(parent, "Cancel", "Cancel", {x + 122, position.y}, {110, 44});
+  row.save->gameObject()->SetActive(false);
+  row.cancel->gameObject()->SetActive(false);
+  return row;
+}
+
+engine::Template<WordListItem> WordRowTemplate() {
+  return [](GameObject* parent) {
+    const ui::Theme& t = ui::theme();
+    GameObject* go = GameObject::Create("Word row", parent);
+    ui::Rect(go)->Place({0, 0}, {0, 0}, {260, 40});
+    auto* element = go->AddComponent<engine::LayoutElement>();
+    element->preferredHeight = 40;
+    engine::Image* back = go->AddComponent<engine::Image>();
+    back->color = t.surface;
+    back->cornerRadius = 6;
+    auto* toggle = go->AddComponent<engine::Toggle>();
+    engine::Image* fill = ui::MakePanel(go, "Selected", {0, 0}, {1, 1}, t.selection);
+    fill->cornerRadius = 6;
+    fill->raycastTarget = false;
+    fill->widgetAlpha = 0.0f;
+    engine::TextLabel* label = ui::MakeLabel(go, "Label", "", t.bodySize, engine::TextAnchor::MiddleLeft);
+    label->color = t.text;
+    label->raycastTarget = false;
+    ui::Rect(label->gameObject())->Stretch(14, 0, 8, 0);
+    toggle->targetGraphic = back;
+    toggle->graphic = fill;
+    auto* row = go->AddComponent<WordListItem>();
+    row->label = label;
+    row->toggle = toggle;
+    return row;
+  };
+}
+
+engine::Template<CategoryListItem> CategoryRowTemplate() {
+  return [](GameObject* parent) {
+    const ui::Theme& t = ui::theme();
+    GameObject* go = GameObject::Create("Category row", parent);
+    ui::Rect(go)->Place({0, 0}, {0, 0}, {260, 44});
+    auto* element = go->AddComponent<engine::LayoutElement>();
+    element->preferredHeight = 44;
+    engine::Image* back = go->AddComponent<engine::Image>();
+    back->color = t.surface;
+    back->cornerRadius = 6;
+    auto* toggle = go->AddComponent<engine::Toggle>();
+    engine::Image* fill = ui::MakePanel(go, "Selected", {0, 0}, {1, 1}, t.selection);
+    fill->cornerRadius = 6;
+    fill->outlineWidth = 1.5f;
+    fill->outlineColor = t.primary;
+    fill->raycastTarget = false;
+    fill->widgetAlpha = 0.0f;
+    engine::TextLabel* label = ui::MakeLabel(go, "Label", "", t.bodySize, engine::TextAnchor::MiddleLeft);
+    label->color = t.text;
+    label->raycastTarget = false;
+    ui::Rect(label->gameObject())->Stretch(14, 0, 8, 0);
+    toggle->targetGraphic = back;
+    toggle->graphic = fill;
+    auto* row = go->AddComponent<CategoryListItem>();
+    row->label = label;
+    row->toggle = toggle;
+    return row;
+  };
+}
+
+// A dimmed layer over the whole canvas with a centred card; the pop-up behaviour goes on the layer.
+GameObject* MakePopupLayer(GameObject* parent, const std::string& name, const std::string& title, Vector2 size,
+                           GameObject** card) {
+  engine::Image* dim = ui::MakePanel(parent, name, {0, 0}, {1, 1}, ui::theme().text.WithAlpha(0.45f));
+  dim->cornerRadius = 0;
+  engine::Image* box = ui::MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, ui::theme().panel);
+  box->cornerRadius = ui::theme().radius * 1.6f;
+  box->outlineWidth = 1;
+  box->outlineColor = ui::theme().border;
+  ui::Rect(box->gameObject())->Place({0.5f, 0.5f}, {0, 0}, size);
+  Caption(box->gameObject(), "Title", title, {32, 18}, {size.x - 64, 40}, ui::theme().titleSize * 0.8f,
+          ui::theme().text);
+  *card = box->gameObject();
+  return dim->gameObject();
+}
+
+// ---- the word editor ----
+
+void BuildWordPanel(GameObject* panel, EditorScreens& made) {
+  auto* editor = panel->AddComponent<WordEditor>();
+  made.wordEditor = editor;
+
+  engine::Image* left = pack_layout::MakeCard(panel, "Words", {24, kTop}, {340, kCardHeight});
+  GameObject* l = left->gameObject();
+  Caption(l, "Heading", "Letter", {20, 12}, {300, 28});
+  engine::TextDropdown* letters = ui::MakeDropdown(l, "Letter");
+  Fix(letters->gameObject(), {20, 42}, {300, 44});
+  List words = MakeList(l, "Word list", {20, 100}, {300, kCardHeight - 100 - 76});
+  made.newWordButton = PrimaryButton(l, "New word", "New word", {20, kCardHeight - 64}, {300, 44});
+
+  engine::Image* right = pack_layout::MakeCard(panel, "Word", {380, kTop}, {876, kCardHeight});
+  GameObject* r = right->gameObject();
+  Caption(r, "Heading", "Word", {24, 12}, {300, 28});
+  NameRow name = MakeNameRow(r, {24, 42}, 380, "Choose a word");
+  Caption(r, "Picture heading", "Picture", {24, 104}, {260, 28});
+  engine::Image* picture = MakePictureFrame(r, "Picture frame", {24, 134}, {260, 260});
+  engine::Button* pickPicture = QuietButton(r, "Change picture", "Change picture", {24, 406}, {260, 44});
+  Caption(r, "Video heading", "First video", {300, 104}, {268, 28});
+  VideoPanel* video = MakeVideoFrame(r, "Video frame", {300, 134}, {268, 200});
+  engine::Button* pickVideo = QuietButton(r, "Change video", "Change video", {300, 346}, {268, 44});
+  Caption(r, "Second video heading", "Second video", {584, 104}, {268, 28});
+  VideoPanel* second = MakeVideoFrame(r, "Second video frame", {584, 134}, {268, 200});
+  engine::Button* pickSecond = QuietButton(r, "Change second video", "Change second video", {584, 346}, {268, 44});
+  engine::TextLabel* toastText = nullptr;
+  GameObject* toast = MakeToast(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
+  Confirm confirm = MakeConfirm(r, "Delete this word?", {228, 420});
+  made.wordDeleteYes = confirm.yes;
+
+  editor->newWordPopupPrefab = NewWordPopupTemplate();
+  editor->toastPanel = toast;
+  editor->toastText = toastText;
+  editor->wordRowPrefab = WordRowTemplate();
+  editor->wordScrollRect = words.scroll;
+  editor->wordListContent = words.content;
+  editor->wordToggleGroup = words.group;
+  editor->letterDropdown = letters;
+  editor->wordInput = name.input;
+  editor->pictureImage = picture;
+  editor->videoPanel = video;
+  editor->secondVideoPanel = second;
+  editor->editButton = name.edit;
+  editor->saveButton = name.save;
+  editor->cancelButton = name.cancel;
+  editor->deleteConfirmPanel = confirm.panel;
+  editor->viewModeButton = name.remove;
+
+  OnClick(name.edit, editor, [editor] { editor->BeginEdit(); });
+  OnClick(name.save, editor, [editor] { editor->SaveWord(); });
+  OnClick(name.cancel, editor, [editor] { editor->CancelEdit(); });
+  OnClick(name.remove, editor, [editor] { editor->ShowDeleteConfirm(true); });
+  OnClick(confirm.yes, editor, [editor] { editor->DeleteWord(); });
+  OnClick(confirm.no, editor, [editor] { editor->ShowDeleteConfirm(false); });
+  OnClick(pickPicture, editor, [editor] { editor->ChoosePicture(); });
+  OnClick(pickVideo, editor, [editor] { editor->ChooseVideo(); });
+  OnClick(pickSecond, editor, [editor] { editor->ChooseSecondVideo(); });
+  OnClick(made.newWordButton, editor, [editor] { editor->OpenNewWordPopup(); });
+}
+
+// ---- the category editor ----
+
+void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
+  auto* editor = panel->AddComponent<CategoryEditorScreen>();
+  made.categoryEditor = editor;
+
+  engine::Image* left = pack_layout::MakeCard(panel, "Categories", {24, kTop}, {300, kCardHeight});
+  GameObject* l = left->gameObject();
+  Caption(l, "Heading", "Categories", {20, 12}, {260, 28});
+  List categories = MakeList(l, "Category list", {20, 42}, {260, kCardHeight - 42 - 76});
+  made.newCategoryButton = PrimaryButton(l, "New category", "New category", {20, kCardHeight - 64}, {260, 44});
+
+  engine::Image* middle = pack_layout::MakeCard(panel, "Category", {340, kTop}, {540, kCardHeight});
+  GameObject* m = middle->gameObject();
+  Caption(m, "Heading", "Category", {24, 12}, {300, 28});
+  NameRow name = MakeNameRow(m, {24, 42}, 248, "Choose a category");
+  engine::Image* picture = MakePictureFrame(m, "Picture frame", {24, 104}, {200, 200});
+  engine::Button* pickPicture = QuietButton(m, "Change picture", "Change picture", {24, 316}, {200, 44});
+  Caption(m, "Words heading", "Words in this category", {240, 104}, {276, 28});
+  List words = MakeList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76});
+  engine::Button* remove = QuietButton(m, "Remove word", "Remove word", {240, kCardHeight - 64}, {276, 44});
+  engine::TextLabel* toastText = nullptr;
+  GameObject* toast = MakeToast(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
+  Confirm confirm = MakeConfirm(m, "Delete this category?", {60, 380});
+  made.categoryDeleteYes = confirm.yes;
+
+  engine::Image* right = pack_layout::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
+  GameObject* r = right->gameObject();
+  Caption(r, "Heading", "Words of a letter", {20, 12}, {320, 28});
+  engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
+  Fix(letters->gameObject(), {20, 42}, {320, 44});
+  List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
+  engine::Button* add = PrimaryButton(r, "Add word", "Add to category", {20, kCardHeight - 64}, {320, 44});
+
+  editor->newCategoryPopupPrefab = NewCategoryPopupTemplate();
+  editor->categoryRowPrefab = CategoryRowTemplate();
+  editor->categoryListContent = categories.content;
+  editor->categoryToggleGroup = categories.group;
+  editor->pictureImage = picture;
+  editor->nameInput = name.input;
+  editor->editButton = name.edit;
+  editor->saveButton = name.save;
+  editor->cancelButton = name.cancel;
+  editor->wordRowPrefab = WordRowTemplate();
+  editor->categoryWordListContent = words.content;
+  editor->categoryWordToggleGroup = words.group;
+  editor->letterDropdown = letters;
+  editor->letterWordScrollRect = letterWords.scroll;
+  editor->letterWordListContent = letterWords.content;
+  editor->letterWordToggleGroup = letterWords.group;
+  editor->addWordButton = add;
+  editor->removeWordButton = remove;
+  editor->toastPanel = toast;
+  editor->toastText = toastText;
+  editor->deleteConfirmPanel = confirm.panel;
+  editor->viewModeButton = name.remove;
+  add->gameObject()->SetActive(false);
+  remove->gameObject()->SetActive(false);
+
+  OnClick(name.edit, editor, [editor] { editor->BeginEdit(); });
+  OnClick(name.save, editor, [editor] { editor->SaveName(); });
+  OnClick(name.cancel, editor, [editor] { editor->CancelEdit(); });
+  OnClick(name.remove, editor, [editor] { editor->ShowDeleteConfirm(true); });
+  OnClick(confirm.yes, editor, [editor] { editor->DeleteCategory(); });
+  OnClick(confirm.no, editor, [editor] { editor->ShowDeleteConfirm(false); });
+  OnClick(pickPicture, editor, [editor] { editor->ChoosePicture(); });
+  OnClick(add, editor, [editor] { editor->AddWordToCategory(); });
+  OnClick(remove, editor, [editor] { editor->RemoveWordFromCategory(); });
+  OnClick(made.newCategoryButton, editor, [editor] { editor->OpenNewCategoryPopup(); });
+}
+
+// ---- the media-item editor ----
+
+void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
+  auto* editor = panel->AddComponent<MediaItemEditorScreen>();
+  made.mediaItemEditor = editor;
+
+  engine::Image* left = pack_layout::MakeCard(panel, "Media item", {24, kTop}, {856, kCardHeight});
+  GameObject* l = left->gameObject();
+  Caption(l, "Heading", "Media item", {24, 12}, {300, 28});
+  engine::TextDropdown* items = ui::MakeDropdown(l, "Item");
+  Fix(items->gameObject(), {24, 42}, {380, 44});
+  made.newMediaItemButton = PrimaryButton(l, "New media item", "New media item", {416, 42}, {232, 44});
+  NameRow name = MakeNameRow(l, {24, 100}, 380, "Choose a media item");
+  VideoPanel* video = MakeVideoFrame(l, "Video frame", {24, 162}, {480, 300});
+  engine::Button* pickVideo = QuietButton(l, "Change video", "Change video", {24, 474}, {232, 44});
+  Caption(l, "Words heading", "Linked words", {520, 162}, {312, 28});
+  List linked = MakeList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76});
+  engine::Button* remove = QuietButton(l, "Remove word", "Unlink word", {520, kCardHeight - 64}, {312, 44});
+  engine::TextLabel* toastText = nullptr;
+  GameObject* toast = MakeToast(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
+  Confirm confirm = MakeConfirm(l, "Delete this media item?", {54, 250});
+  made.mediaItemDeleteYes = confirm.yes;
+
+  engine::Image* right = pack_layout::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
+  GameObject* r = right->gameObject();
+  Caption(r, "Heading", "Words of a letter", {20, 12}, {320, 28});
+  engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
+  Fix(letters->gameObject(), {20, 42}, {320, 44});
+  List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
+  engine::Button* add = PrimaryButton(r, "Add word", "Link word", {20, kCardHeight - 64}, {320, 44});
+
+  editor->itemDropdown = items;
+  editor->nameInput = name.input;
+  editor->newMediaItemPopupPrefab = NewMediaItemPopupTemplate();
+  editor->editButton = name.edit;
+  editor->saveButton = name.save;
+  editor->cancelButton = name.cancel;
+  editor->deleteConfirmPanel = confirm.panel;
+  editor->viewModeButton = name.remove;
+  editor->videoPanel = video;
+  editor->wordRowPrefab = WordRowTemplate();
+  editor->linkedWordScrollRect = linked.scroll;
+  editor->linkedWordListContent = linked.content;
+  editor->linkedWordToggleGroup = linked.group;
+  editor->letterDropdown = letters;
+  editor->letterWordScrollRect = letterWords.scroll;
+  editor->letterWordListContent = letterWords.content;
+  editor->letterWordToggleGroup = letterWords.group;
+  editor->addWordButton = add;
+  editor->removeWordButton = remove;
+  editor->toastPanel = toast;
+  editor->toastText = toastText;
+  add->gameObject()->SetActive(false);
+  remove->gameObject()->SetActive(false);
+
+  OnClick(name.edit, editor, [editor] { editor->BeginEdit(); });
+  OnClick(name.save, editor, [editor] { editor->SaveName(); });
+  OnClick(name.cancel, editor, [editor] { editor->CancelEdit(); });
+  OnClick(name.remove, editor, [editor] { editor->ShowDeleteConfirm(true); });
+  OnClick(confirm.yes, editor, [editor] { editor->DeleteItem(); });
+  OnClick(confirm.no, editor, [editor] { editor->ShowDeleteConfirm(false); });
+  OnClick(pickVideo, editor, [editor] { editor->ChooseVideo(); });
+  OnClick(add, editor, [editor] { editor->AddWordToItem(); });
+  OnClick(remove, editor, [editor] { editor->UnlinkSelectedWord(); });
+  OnClick(made.newMediaItemButton, editor, [editor] { editor->OpenNewItemPopup(); });
+}
+
+// ---- the word chooser of the new-category and new-media-item pop-ups ----
+
+struct ChooserParts {
+  engine::Button* save = nullptr;
+  engine::Button* cancel = nullptr;
+  engine::Button* add = nullptr;
+  engine::Button* remove = nullptr;
+};
+
+// Fills the chooser's fields inside card (1000 x 640); the preview sits at (32, 136) and its
+// pick button below it, made by the caller.
+ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const std::string& namePlaceholder) {
+  ChooserParts parts;
+  engine::TextInputField* name = ui::MakeInputField(card, "Name", namePlaceholder);
+  Fix(name->gameObject(), {32, 72}, {360, 44});
+  Caption(card, "Letter heading", "Words of a letter", {420, 64}, {260, 24});
+  engine::TextDropdown* letters = ui::MakeDropdown(card, "Letter");
+  Fix(letters->gameObject(), {420, 90}, {260, 44});
+  List results = MakeList(card, "Results", {420, 146}, {260, 380});
+  parts.add = PrimaryButton(card, "Add word", "Add", {420, 538}, {260, 44});
+  Caption(card, "Chosen heading", "Chosen words", {708, 64}, {260, 24});
+  List chips = MakeList(card, "Chosen", {708, 90}, {260, 436});
+  parts.remove = QuietButton(card, "Remove word", "Remove", {708, 538}, {260, 44});
+  parts.save = PrimaryButton(card, "Save", "Save", {32, 538}, {170, 44});
+  parts.cancel = QuietButton(card, "Cancel", "Cancel", {214, 538}, {170, 44});
+  parts.add->gameObject()->SetActive(false);
+  parts.remove->gameObject()->SetActive(false);
+  parts.save->SetInteractable(false);
+
+  chooser->nameInput = name;
+  chooser->wordRowPrefab = WordRowTemplate();
+  chooser->chipContainer = chips.content;
+  chooser->chipGroup = chips.group;
+  chooser->letterDropdown = letters;
+  chooser->resultContainer = results.content;
+  chooser->resultGroup = results.group;
+  chooser->addButton = parts.add;
+  chooser->removeButton = parts.remove;
+  chooser->saveButton = parts.save;
+  OnClick(parts.add, chooser, [chooser] { chooser->AddChosenWord(); });
+  OnClick(parts.remove, chooser, [chooser] { chooser->RemoveChosenWord(); });
+  return parts;
+}
+
+}  // namespace
+
+engine::Template<NewWordPopup> NewWordPopupTemplate() {
+  return [](GameObject* parent) {
+    GameObject* card = nullptr;
+    GameObject* layer = MakePopupLayer(parent, "New word pop-up", "New word", {900, 560}, &card);
+    auto* popup = layer->AddComponent<NewWordPopup>();
+    engine::TextInputField* input = ui::MakeInputField(card, "Word", "Type the new word");
+    Fix(input->gameObject(), {32, 72}, {400, 44});
+    Caption(card, "Picture heading", "Picture", {32, 130}, {240, 24});
+    engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 156}, {240, 240});
+    engine::Button* pickPicture = QuietButton(card, "Choose picture", "Choose picture", {32, 408}, {240, 44});
+    Caption(card, "Video heading", "First video", {288, 130}, {280, 24});
+    VideoPanel* video = MakeVideoFrame(card, "Video frame", {288, 156}, {280, 240});
+    engine::Button* pickVideo = QuietButton(card, "Choose video", "Choose video", {288, 408}, {280, 44});
+    Caption(card, "Second video heading", "Second video (optional)", {584, 130}, {284, 24});
+    VideoPanel* second = MakeVideoFrame(card, "Second video frame", {584, 156}, {284, 240});
+    engine::Button* pickSecond = QuietButton(card, "Choose second video", "Choose second video", {584, 408}, {284, 44});
+    engine::Button* save = PrimaryButton(card, "Save", "Save", {516, 488}, {170, 44});
+    engine::Button* cancel = QuietButton(card, "Cancel", "Cancel", {698, 488}, {170, 44});
+    save->SetInteractable(false);
+    engine::TextLabel* toastText = nullptr;
+    GameObject* toast = MakeToast(card, {32, 484}, {460, 52}, &toastText);
+
+    popup->wordInput = input;
+    popup->picturePreview = picture;
+    popup->videoPreview = video;
+    popup->secondVideoPreview = second;
+    popup->toastPanel = toast;
+    popup->toastText = toastText;
+    popup->saveButton = save;
+    OnClick(pickPicture, popup, [popup] { popup->ChoosePicture(); });
+    OnClick(pickVideo, popup, [popup] { popup->ChooseVideo(); });
+    OnClick(pickSecond, popup, [popup] { popup->ChooseSecondVideo(); });
+    OnClick(save, popup, [popup] { popup->Save(); });
+    OnClick(cancel, popup, [popup] { popup->Cancel(); });
+    return popup;
+  };
+}
+
+engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
+  return [](GameObject* parent) {
+    GameObject* card = nullptr;
+    GameObject* layer = MakePopupLayer(parent, "New category pop-up", "New category", {1000, 610}, &card);
+    auto* popup = layer->AddComponent<NewCategoryPopup>();
+    ChooserParts parts = BuildChooser(card, popup, "Name of the category");
+    engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 146}, {360, 320});
+    engine::Button* pick = QuietButton(card, "Choose picture", "Choose picture", {32, 478}, {360, 44});
+    popup->picturePreview = picture;
+    OnClick(pick, popup, [popup] { popup->ChoosePicture(); });
+    OnClick(parts.save, popup, [popup] { popup->Save(); });
+    OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
+    return popup;
+  };
+}
+
+engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
+  return [](GameObject* parent) {
+    GameObject* card = nullptr;
+    GameObject* layer = MakePopupLayer(parent, "New media-item pop-up", "New media item", {1000, 610}, &card);
+    auto* popup = layer->AddComponent<NewMediaItemPopup>();
+    ChooserParts parts = BuildChooser(card, popup, "Name of the media item");
+    VideoPanel* video = MakeVideoFrame(card, "Video frame", {32, 146}, {360, 320});
+    engine::Button* pick = QuietButton(card, "Choose video", "Choose video", {32, 478}, {360, 44});
+    popup->videoPreview = video;
+    OnClick(pick, popup, [popup] { popup->ChooseVideo(); });
+    OnClick(parts.save, popup, [popup] { popup->Save(); });
+    OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
+    return popup;
+  };
+}
+
+EditorScreens BuildEditorScreens(GameObject* page) {
+  EditorScreens made;
+  made.root = GameObject::Create("Editors", page);
+  ui::Rect(made.root)->Stretch();
+
+  GameObject* row = GameObject::Create("Editor segments", made.root);
+  Fix(row, {24, 8}, {600, 44});
+  auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
+  layout->spacing = 8;
+  auto* group = row->AddComponent<engine::ToggleGroup>();
+  const std::array<const char*, 3> names = {"Words", "Categories", "Media items"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    engine::Toggle* tab = pack_layout::MakeSegment(row, std::string("Segment ") + names[i], names[i], group, 160.0f);
+    GameObject* panel = GameObject::Create(std::string(names[i]) + " editor", made.root);
+    ui::Rect(panel)->Stretch();
+    made.tabs.push_back(tab);
+    made.panels.push_back(panel);
+  }
+  BuildWordPanel(made.panels[0], made);
+  BuildCategoryPanel(made.panels[1], made);
+  BuildMediaItemPanel(made.panels[2], made);
+
+  for (std::size_t i = 0; i < made.tabs.size(); ++i) {
+    GameObject* panel = made.panels[i];
+    made.tabs[i]->SetIsOnWithoutNotify(i == 0);
+    panel->SetActive(i == 0);
+    made.tabs[i]->onValueChanged.AddListener(panel, [panel](bool on) { panel->SetActive(on); });
+  }
+  return made;
+}
+
+}  // namespace wp

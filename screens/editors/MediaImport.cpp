@@ -1,0 +1,143 @@
+#include "screens/editors/MediaImport.h"
+
+#include "content/data/DataManager.h"
+#include "content/data/PackPaths.h"
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
+#include "engine/io/Settings.h"
+#include "screens/editors/MediaImportText.h"
+
+namespace wp {
+
+namespace {
+
+std::string Setting(const char* name, const char* fallback) {
+  return engine::Settings::GetString(std::string("MediaImport.") + name, fallback);
+}
+
+}  // namespace
+
+engine::FileFilter MediaImport::PictureFilter() {
+  return engine::FileFilter(Setting("pictureFilterName", "Pictures"), {"png", "jpg"});
+}
+
+engine::FileFilter MediaImport::VideoFilter() {
+  return engine::FileFilter(Setting("videoFilterName", "Videos"), {"mp4", "webm", "mov", "mkv"});
+}
+
+void MediaImport::OpenLoadDialog(const engine::Object* owner, const engine::FileFilter& filter,
+                                 engine::PathsCallback onSuccess, engine::CancelCallback onCancel,
+                                 std::string_view titleKey) {
+  const DataManager* data = DataManager::Instance();
+  const auto text = [data](std::string_view key) { return data ? data->GetText(key) : std::string(key); };
+  engine::FileBrowser::SetFilters(engine::AllFilesEntry::No, {filter});
+  engine::LoadDialogRequest request;
+  request.pickMode = engine::PickMode::Files;
+  request.selection = engine::Selection::Single;
+  request.title = text(titleKey);
+  request.loadButtonText = text(kLoadButtonKey);
+  (void)engine::FileBrowser::ShowLoadDialog(owner, std::move(onSuccess), std::move(onCancel), std::move(request));
+}
+
+void MediaImport::LogCancelled() { engine::Debug::Log(kDialogCancelledLine); }
+
+std::string MediaImport::NameSeparator() { return Setting("nameSeparator", "_"); }
+std::string MediaImport::TimeStampFormat() { return Setting("timeStampFormat", "yyyyMMdd_HHmmss"); }
+std::string MediaImport::PictureTag() { return Setting("pictureTag", "_picture"); }
+std::string MediaImport::VideoTag() { return Setting("videoTag", "_video"); }
+std::string MediaImport::SecondVideoTag() { return Setting("secondVideoTag", "_video2"); }
+std::string MediaImport::MediaItemTag() { return Setting("mediaItemTag", "_item"); }
+std::string MediaImport::ReplacedNameText() { return Setting("replacedNameText", " "); }
+
+std::string MediaImport::ReplaceNameText(std::string_view typed) {
+  const std::string from = ReplacedNameText();
+  const std::string to = NameSeparator();
+  std::string out(typed);
+  if (from.empty()) return out;
+  for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size())) {
+    out.replace(at, from.size(), to);
+  }
+  return out;
+}
+
+std::string MediaImport::CleanComponent(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.push_back(c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f ? '_' : c);
+  }
+  if (out.empty() || out == "." || out == "..") out.insert(out.begin(), '_');
+  return out;
+}
+
+std::string MediaImport::TimeStamp(const engine::DateTime& when) {
+  return import_text::FormatLocalTime(when, TimeStampFormat());
+}
+
+std::string MediaImport::FileName(std::string_view base, const engine::DateTime& when, std::string_view tag,
+                                  std::string_view pickedPath) {
+  std::string name(base);
+  name += NameSeparator();
+  name += TimeStamp(when);
+  name += tag;
+  name += engine::Path::GetExtension(engine::Path::GetFileName(pickedPath));
+  return CleanComponent(name);
+}
+
+std::optional<std::string> MediaImport::FirstExistingPath(const std::vector<std::string>& paths) {
+  if (paths.empty() || !engine::File::Exists(paths.front())) return std::nullopt;
+  return paths.front();
+}
+
+std::optional<std::string> MediaImport::Destination(ImportDestination kind, const std::string& fileName) {
+  PackPaths* paths = PackPaths::Instance();
+  if (paths == nullptr) {
+    engine::Debug::LogError("No pack paths to import into");
+    return std::nullopt;
+  }
+  switch (kind) {
+    case ImportDestination::CategoryPicture: return paths->GetUserCategoryPicturePath(fileName);
+    case ImportDestination::WordMedia: return paths->GetUserWordMediaPath(fileName);
+    case ImportDestination::MediaItemVideo: return paths->GetUserMediaItemPath(fileName);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> MediaImport::CopyInto(ImportDestination kind, const std::string& source,
+                                                 const std::string& fileName) {
+  if (!engine::Path::IsPlainFileName(fileName)) {
+    engine::Debug::LogWarning("Refused to import under a name that is not one file name: " + fileName);
+    return std::nullopt;
+  }
+  const auto destination = Destination(kind, fileName);
+  if (!destination || destination->empty()) {
+    engine::Debug::LogError("No destination to import " + source + " into");
+    return std::nullopt;
+  }
+  PackPaths* paths = PackPaths::Instance();
+  if (paths == nullptr || !paths->IsInUserTree(*destination)) {
+    engine::Debug::LogWarning("Refused to import outside the pack's user data: " + *destination);
+    return std::nullopt;
+  }
+  if (!engine::File::Exists(source)) {
+    engine::Debug::LogError("The file to import has gone: " + source);
+    return std::nullopt;
+  }
+  if (!engine::File::Copy(source, *destination, engine::Overwrite::No)) {
+    engine::Debug::LogError("Could not import " + source + " as " + *destination);
+    return std::nullopt;
+  }
+  return destination;
+}
+
+std::shared_ptr<engine::Sprite> MediaImport::PreviewPicture(const std::string& path) {
+  const auto bytes = engine::File::ReadAllBytes(path);
+  if (!bytes) return nullptr;
+  auto texture = engine::Texture2D::Create(2, 2);
+  (void)texture->LoadImage(*bytes);  // a failed decoding shows what the texture holds
+  const engine::Rect whole{0.0f, 0.0f, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  return engine::Sprite::Create(std::move(texture), whole, {0.5f, 0.5f}, 100.0f);
+}
+
+}  // namespace wp

@@ -1,0 +1,144 @@
+#pragma once
+// MediaItemEditorScreen: the screen on which the user maintains the media items of the active
+// pack (named videos linked to words); the twin of CategoryEditorScreen.
+//
+// The items are the options of a drop-down, read afresh from the database (QueryMediaItems) on
+// every rebuild. Choosing one makes it current: its name, its video (played in the video panel)
+// and its linked words. A letter drop-down (or a typed letter) lists the words of a base letter;
+// from there the user links a letter word, unlinks a linked word, renames the item, replaces its
+// video with a picked file (copied at once into the user-data tree under a new time-stamped
+// name), deletes it, or creates one in the new-media-item pop-up.
+//
+// Renames and video imports change the current record itself and hand it to
+// DataManager::UpdateMediaItem. The delete and the unlink run the data manager's own statements
+// on its database component: the delete removes the item's row and that very record from
+// DataManager::mediaItems and nothing else (links and video stay); the unlink deletes the link
+// rows only.
+//
+// Start adds SelectItem to the item drop-down and OnDestroy removes it; the letter handler is bound
+// to the screen. Main thread only; the only timed work is the toast.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/data/DataManager.h"
+#include "content/records/ContentRecords.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "screens/editors/MediaImport.h"
+#include "screens/editors/NewMediaItemPopup.h"
+#include "screens/editors/WordListItem.h"
+#include "screens/learning/VideoPanel.h"
+
+namespace wp {
+
+class MediaItemEditorScreen : public engine::Behaviour {
+ public:
+  static constexpr const char* kItemAddedKey = "mediaItemAdded";
+  static constexpr const char* kVideoChangedKey = "videoChanged";
+  static constexpr std::string_view kNoItemsWarning = "There are no media items";
+  static constexpr std::string_view kIndexWarning = "The index is outside the media-item list";
+  static constexpr std::string_view kNoItemWarning = "No media item chosen";
+  static constexpr std::string_view kNoItemVideoWarning = "Choose a media item before its video";
+  static constexpr double kToastSeconds = 3.0;
+
+  // ---- scene references ----
+  engine::Ref<engine::TextDropdown> itemDropdown;
+  engine::Ref<engine::TextInputField> nameInput;
+  engine::Template<NewMediaItemPopup> newMediaItemPopupPrefab;
+  engine::Ref<engine::Button> editButton;
+  engine::Ref<engine::Button> saveButton;
+  engine::Ref<engine::Button> cancelButton;
+  engine::Ref<engine::GameObject> deleteConfirmPanel;
+  engine::Ref<engine::Button> viewModeButton;
+  engine::Ref<VideoPanel> videoPanel;
+  engine::Template<WordListItem> wordRowPrefab;
+  engine::Ref<engine::ScrollRect> linkedWordScrollRect;
+  engine::Ref<engine::GameObject> linkedWordListContent;
+  engine::Ref<engine::ToggleGroup> linkedWordToggleGroup;
+  engine::Ref<engine::TextDropdown> letterDropdown;
+  engine::Ref<engine::ScrollRect> letterWordScrollRect;
+  engine::Ref<engine::GameObject> letterWordListContent;
+  engine::Ref<engine::ToggleGroup> letterWordToggleGroup;
+  engine::Ref<engine::Button> addWordButton;
+  engine::Ref<engine::Button> removeWordButton;
+  engine::Ref<engine::GameObject> toastPanel;
+  engine::Ref<engine::TextLabel> toastText;
+
+  // ---- state ----
+  MediaItemList mediaItems;  // as last read from the database, in drop-down order
+  WordList linkedWords;      // the current item's words as last listed
+  LetterMap letters;
+  MediaItemPtr currentItem;
+  std::string videoDialogTitleKey = MediaImport::kVideoDialogTitleKey;
+  std::string loadButtonKey = MediaImport::kLoadButtonKey;
+  std::string itemAddedKey = kItemAddedKey;
+  std::string videoChangedKey = kVideoChangedKey;
+  engine::CoroutineHandle toastRoutine;
+  WordPtr selectedLinkedWord;
+  WordPtr selectedLetterWord;
+  engine::Ref<engine::GameObject> popupParent;
+  engine::Ref<NewMediaItemPopup> openPopup;
+
+  // ---- life cycle ----
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // ---- items ----
+  void LoadMediaItems();
+  void SelectItem(int index);
+  void RefreshLinkedWords();
+  void ReloadItemsKeepingSelection();
+
+  // ---- letters ----
+  void LoadLetters();
+  void OnLetterSelected(int index);
+  void OnLetterTyped(char32_t letter);
+  void ShowLetterWords(const WordList& words);
+  void OnLinkedWordSelected(WordPtr word);
+  void OnLetterWordSelected(WordPtr word);
+  bool IsLinked(const WordPtr& word) const;
+
+  // ---- links ----
+  void AddWordToItem();
+  void UnlinkSelectedWord();
+
+  // ---- the name ----
+  void BeginEdit();
+  void CancelEdit();
+  void SaveName();
+
+  // ---- delete ----
+  void ShowDeleteConfirm(bool show);
+  void DeleteItem();
+
+  // ---- video ----
+  void ChooseVideo();
+  void OnMediaFileChosen(const std::vector<std::string>& paths);
+
+  // ---- the new-media-item pop-up ----
+  void OpenNewItemPopup();
+  void OnPopupClosed(bool saved, MediaItemPtr item);
+
+  // ---- toast ----
+  void HideToast();
+  void RestartToast(const std::string& message);
+  engine::Coroutine ShowToast(std::string message);
+
+ private:
+  void SetViewMode();
+  // Reads the items again and rebuilds the drop-down's options (its value is clamped, not raised).
+  void ReadItems();
+  int IndexOfItem(int id) const;
+  bool listeningToItems_ = false;
+};
+
+}  // namespace wp

@@ -1,0 +1,76 @@
+#include "screens/editors/NewCategoryPopup.h"
+
+#include "content/text/TextCasing.h"
+#include "engine/io/DateTime.h"
+#include "engine/io/Log.h"
+#include "screens/editors/MediaImport.h"
+
+namespace wp {
+
+NewCategoryPopup::NewCategoryPopup() {
+  dialogTitleKey = MediaImport::kPictureDialogTitleKey;
+  loadButtonKey = MediaImport::kLoadButtonKey;
+}
+
+void NewCategoryPopup::ChoosePicture() {
+  MediaImport::OpenLoadDialog(
+      this, MediaImport::PictureFilter(),
+      [this](const std::vector<std::string>& paths) { OnPictureChosen(paths); }, nullptr, dialogTitleKey);
+}
+
+void NewCategoryPopup::OnPictureChosen(const std::vector<std::string>& paths) {
+  const std::optional<std::string> picked = MediaImport::FirstExistingPath(paths);
+  if (!picked) return;
+  pickedPath = *picked;
+  engine::Debug::Log(std::string(MediaImport::kPicturePickedPrefix) + *picked);
+  if (engine::Image* preview = picturePreview.Get()) preview->sprite = MediaImport::PreviewPicture(*picked);
+}
+
+void NewCategoryPopup::Save() {
+  if (!RequiredFieldsSet()) {
+    engine::Debug::LogWarning(kMissingFieldsWarning);
+    return;
+  }
+  DataManager* data = DataManager::Instance();
+  if (!data) {
+    engine::Debug::LogWarning(kNoDataManagerWarning);
+    return;
+  }
+  const std::string typed = *typedName;
+  // The category picture carries no kind tag: the separator stands in its place.
+  const std::string fileName = MediaImport::FileName(MediaImport::ReplaceNameText(typed), engine::DateTime::Now(),
+                                                     MediaImport::NameSeparator(), *pickedPath);
+  if (!MediaImport::CopyInto(ImportDestination::CategoryPicture, *pickedPath, fileName)) return;
+
+  typedName = CapitalizeFirst(typed);
+  auto category = std::make_shared<Category>();
+  category->name = typedName;
+  category->pictureFile = fileName;
+  category->firstMergeFlag = 0;
+  category->baseLetter = std::nullopt;
+  category->createdAt = engine::DateTime::Now();
+  category->updatedAt = engine::DateTime::Now();
+  category->isCustom = 1;
+
+  const CategoryPtr added = data->AddCategory(category);
+  if (!added) {
+    engine::Debug::LogError(kAddFailedError);
+    return;
+  }
+  if (!added->name || added->name->empty()) {
+    engine::Debug::LogError(kNoNameError);
+    return;
+  }
+  for (const WordPtr& word : chosenWords) data->LinkWordToCategory(word, added);
+  Close(true, added);
+}
+
+void NewCategoryPopup::Cancel() { Close(false, nullptr); }
+
+void NewCategoryPopup::Close(bool saved, CategoryPtr category) {
+  DetachFromServices();
+  resultReady.Invoke(saved, std::move(category));
+  engine::Destroy(gameObject());
+}
+
+}  // namespace wp

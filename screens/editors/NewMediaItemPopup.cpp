@@ -1,0 +1,98 @@
+#include "screens/editors/NewMediaItemPopup.h"
+
+#include "engine/io/Application.h"
+#include "engine/io/DateTime.h"
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
+#include "engine/io/Settings.h"
+#include "screens/editors/MediaImport.h"
+#include "screens/editors/NewCategoryPopup.h"
+
+namespace wp {
+
+NewMediaItemPopup::NewMediaItemPopup() {
+  dialogTitleKey = MediaImport::kVideoDialogTitleKey;
+  loadButtonKey = MediaImport::kLoadButtonKey;
+}
+
+void NewMediaItemPopup::ChooseVideo() {
+  MediaImport::OpenLoadDialog(
+      this, MediaImport::VideoFilter(),
+      [this](const std::vector<std::string>& paths) { OnVideoChosen(paths); }, [] { MediaImport::LogCancelled(); },
+      dialogTitleKey);
+}
+
+void NewMediaItemPopup::OnVideoChosen(const std::vector<std::string>& paths) {
+  const std::optional<std::string> picked = MediaImport::FirstExistingPath(paths);
+  if (!picked) return;
+  pickedPath = *picked;
+  engine::Debug::Log(std::string(MediaImport::kVideoPickedPrefix) + *picked);
+  if (VideoPanel* preview = videoPreview.Get()) preview->PlayFile(*picked);
+}
+
+void NewMediaItemPopup::Save() {
+  if (!RequiredFieldsSet()) {
+    engine::Debug::LogWarning(kMissingFieldsWarning);
+    return;
+  }
+  DataManager* data = DataManager::Instance();
+  if (!data) {
+    engine::Debug::LogWarning(kNoDataManagerWarning);
+    return;
+  }
+  const std::string typed = *typedName;
+  const std::string fileName = MediaImport::FileName(MediaImport::ReplaceNameText(typed), engine::DateTime::Now(),
+                                                     MediaImport::MediaItemTag(), *pickedPath);
+  if (!MediaImport::CopyInto(ImportDestination::MediaItemVideo, *pickedPath, fileName)) return;
+
+  auto item = std::make_shared<MediaItem>();
+  item->name = typed;
+  item->videoFile = fileName;
+  item->firstMergeFlag = 0;
+  item->createdAt = engine::DateTime::Now();
+  item->updatedAt = engine::DateTime::Now();
+  item->extraText = std::nullopt;
+  item->isCustom = 1;
+  engine::Debug::Log("Adding the media item \"" + typed + "\": video " + fileName + ", merge flag " +
+                     std::to_string(item->firstMergeFlag) + ", custom " + std::to_string(item->isCustom) +
+                     ", created " + item->createdAt.ToString());
+
+  const MediaItemPtr added = data->AddMediaItem(item);
+  if (!added) {
+    engine::Debug::LogError(std::string(kAddFailedPrefix) + typed);
+    return;
+  }
+  if (!added->name || added->name->empty()) {
+    engine::Debug::LogError(NewCategoryPopup::kNoNameError);
+    return;
+  }
+  for (const WordPtr& word : chosenWords) data->LinkWordToMediaItem(word, added);
+  Close(true, added);
+}
+
+void NewMediaItemPopup::Cancel() { Close(false, nullptr); }
+
+void NewMediaItemPopup::Close(bool saved, MediaItemPtr item) {
+  DetachFromServices();
+  resultReady.Invoke(saved, std::move(item));
+  DeleteWorkingFile();
+  engine::Destroy(gameObject());
+}
+
+std::string NewMediaItemPopup::WorkingFileName() {
+  return engine::Settings::GetString("NewMediaItemPopup.workingFile", "newMediaItemVideo.tmp");
+}
+
+void NewMediaItemPopup::DeleteWorkingFile() const {
+  const std::string name = WorkingFileName();
+  if (!engine::Path::IsPlainFileName(name)) {
+    engine::Debug::LogWarning("Refused to delete a working file that is not one file name: " + name);
+    return;
+  }
+  const std::string path = engine::Path::Combine(engine::Application::temporaryCachePath(), name);
+  if (engine::File::Exists(path) && !engine::File::Delete(path)) {
+    engine::Debug::LogWarning("Could not delete the working file " + path);
+  }
+}
+
+}  // namespace wp

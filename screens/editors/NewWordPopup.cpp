@@ -1,0 +1,179 @@
+#include "screens/editors/NewWordPopup.h"
+
+#include <exception>
+
+#include "content/data/DataManager.h"
+#include "engine/io/Application.h"
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
+#include "engine/io/Settings.h"
+#include "screens/editors/MediaImportText.h"
+
+namespace wp {
+
+using engine::Debug;
+
+void NewWordPopup::Start() {
+  if (engine::TextInputField* input = wordInput.Get()) {
+    input->onValueChanged.AddListener(this, &NewWordPopup::OnWordChanged);
+  }
+}
+
+void NewWordPopup::Update() {
+  if (engine::Button* button = saveButton.Get()) {
+    button->SetInteractable(IsSet(typedWord) && IsSet(picturePath) && IsSet(videoPath));
+  }
+}
+
+void NewWordPopup::OnWordChanged(const std::string& text) { typedWord = text; }
+
+// ---- picking ----
+
+void NewWordPopup::ChoosePicture() {
+  MediaImport::OpenLoadDialog(
+      this, MediaImport::PictureFilter(), [this](const std::vector<std::string>& p) { OnPictureChosen(p); },
+      [] { MediaImport::LogCancelled(); }, pictureDialogTitleKey);
+}
+
+void NewWordPopup::ChooseVideo() {
+  MediaImport::OpenLoadDialog(
+      this, MediaImport::VideoFilter(), [this](const std::vector<std::string>& p) { OnVideoChosen(p); },
+      [] { MediaImport::LogCancelled(); }, videoDialogTitleKey);
+}
+
+void NewWordPopup::ChooseSecondVideo() {
+  MediaImport::OpenLoadDialog(
+      this, MediaImport::VideoFilter(), [this](const std::vector<std::string>& p) { OnSecondVideoChosen(p); },
+      [] { MediaImport::LogCancelled(); }, secondVideoDialogTitleKey);
+}
+
+void NewWordPopup::OnPictureChosen(const std::vector<std::string>& paths) {
+  const auto path = MediaImport::FirstExistingPath(paths);
+  if (!path) return;
+  picturePath = *path;
+  Debug::Log(std::string(MediaImport::kPicturePickedPrefix) + *path);
+  if (engine::Image* image = picturePreview.Get()) image->sprite = MediaImport::PreviewPicture(*path);
+}
+
+void NewWordPopup::OnVideoChosen(const std::vector<std::string>& paths) {
+  const auto path = MediaImport::FirstExistingPath(paths);
+  if (!path) return;
+  videoPath = *path;
+  Debug::Log(std::string(MediaImport::kFirstVideoPickedPrefix) + *path);
+  if (VideoPanel* panel = videoPreview.Get()) panel->PlayFile(*path);
+}
+
+void NewWordPopup::OnSecondVideoChosen(const std::vector<std::string>& paths) {
+  const auto path = MediaImport::FirstExistingPath(paths);
+  if (!path) return;
+  secondVideoPath = *path;
+  Debug::Log(std::string(MediaImport::kVideoPickedPrefix) + *path);
+  if (VideoPanel* panel = secondVideoPreview.Get()) panel->PlayFile(*path);
+}
+
+// ---- saving ----
+
+std::optional<std::string> NewWordPopup::Import(const std::string& source, const std::string& base,
+                                                const engine::DateTime& when, const std::string& tag) {
+  const std::string name = MediaImport::FileName(base, when, tag, source);
+  if (!MediaImport::CopyInto(ImportDestination::WordMedia, source, name)) return std::nullopt;
+  return name;
+}
+
+void NewWordPopup::Save() {
+  if (closed_) return;
+  if (!IsSet(typedWord) || !IsSet(picturePath) || !IsSet(videoPath)) {
+    Debug::LogWarning(kMissingFieldsWarning);
+    return;
+  }
+  DataManager* data = DataManager::Instance();
+  if (data == nullptr) {
+    Debug::LogError("No data manager to add the new word to");
+    return;
+  }
+  const std::string word = import_text::ToLowerCurrent(import_text::TrimStart(*typedWord));
+  for (const char32_t c : import_text::Characters(word)) {
+    if (import_text::IsWhiteSpace(c)) continue;
+    if (data->GetLetter(import_text::FromCharacter(c))) continue;
+    if (toastRoutine) StopCoroutine(toastRoutine);
+    toastRoutine = StartCoroutine(ShowInvalidLetterToast());
+    return;
+  }
+
+  const engine::DateTime stamp = engine::DateTime::Now();
+  const auto pictureName = Import(*picturePath, word, stamp, MediaImport::PictureTag());
+  if (!pictureName) return;
+  const auto videoName = Import(*videoPath, word, stamp, MediaImport::VideoTag());
+  if (!videoName) return;
+
+  auto entry = std::make_shared<WordEntry>();
+  entry->text = word;
+  entry->createdAt = engine::DateTime::Now();
+  entry->updatedAt = engine::DateTime::Now();
+  entry->pictureFile = *pictureName;
+  entry->videoFile = *videoName;
+  entry->firstMergeFlag = 0;
+  entry->isCustom = 1;
+  if (IsSet(secondVideoPath)) {
+    const auto secondName = Import(*secondVideoPath, word, stamp, MediaImport::SecondVideoTag());
+    if (!secondName) return;
+    entry->secondVideoFile = *secondName;
+  }
+
+  // AddWord logs its own refusals and raises the database kit's failures; either way the word
+  // has no identifier then, and the pop-up stays open rather than report a word that is not there.
+  try {
+    data->AddWord(entry);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Could not add the new word: ") + e.what());
+  }
+  if (entry->id == 0) {
+    Debug::LogError("The new word " + word + " was not added; the pop-up stays open");
+    return;
+  }
+  Close(true, entry);
+}
+
+void NewWordPopup::Cancel() { Close(false, nullptr); }
+
+void NewWordPopup::Close(bool saved, WordPtr word) {
+  if (closed_) return;  // the object is already on its way out
+  closed_ = true;
+  resultReady.Invoke(saved, word);
+  if (toastRoutine) StopCoroutine(toastRoutine);
+  toastRoutine = {};
+  DeleteWorkingFiles();
+  engine::Destroy(gameObject());
+}
+
+engine::Coroutine NewWordPopup::ShowInvalidLetterToast() {
+  const DataManager* data = DataManager::Instance();
+  const std::string text = data ? data->GetText(invalidLetterKey) : invalidLetterKey;
+  if (engine::TextLabel* label = toastText.Get()) label->text = text;
+  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(true);
+  co_await engine::WaitForSeconds(kToastSeconds);
+  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(false);
+}
+
+// ---- working files ----
+
+std::vector<std::string> NewWordPopup::WorkingFileNames() {
+  return {engine::Settings::GetString("NewWordPopup.pictureWorkingFile", "newWordPicture.tmp"),
+          engine::Settings::GetString("NewWordPopup.videoWorkingFile", "newWordVideo.tmp")};
+}
+
+void NewWordPopup::DeleteWorkingFiles() const {
+  const std::string folder = engine::Application::temporaryCachePath();
+  for (const std::string& name : WorkingFileNames()) {
+    if (!engine::Path::IsPlainFileName(name)) {
+      Debug::LogWarning("Refused to delete a working file that is not one file name: " + name);
+      continue;
+    }
+    const std::string path = engine::Path::Combine(folder, name);
+    if (engine::File::Exists(path) && !engine::File::Delete(path)) {
+      Debug::LogWarning("Could not delete the working file " + path);
+    }
+  }
+}
+
+}  // namespace wp

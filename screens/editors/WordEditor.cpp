@@ -1,0 +1,404 @@
+#include "screens/editors/WordEditor.h"
+
+#include <exception>
+
+#include "content/data/PackPaths.h"
+#include "content/input/KeyboardLetterInput.h"
+#include "content/media/MediaFiles.h"
+#include "engine/core/EventSystem.h"
+#include "engine/io/Log.h"
+#include "engine/ui/Canvas.h"
+#include "screens/editors/EditorCommon.h"
+#include "screens/editors/MediaImportText.h"
+
+namespace wp {
+
+using engine::Debug;
+
+namespace {
+
+void SetShown(const engine::Ref<engine::Button>& button, bool shown) {
+  if (engine::Button* b = button.Get()) b->gameObject()->SetActive(shown);
+}
+
+void StopPanel(const engine::Ref<VideoPanel>& panel) {
+  if (VideoPanel* p = panel.Get()) p->Stop();
+}
+
+}  // namespace
+
+// ---- life cycle ----
+
+void WordEditor::Awake() {
+  if (engine::Canvas* canvas = gameObject()->GetComponentInParent<engine::Canvas>()) {
+    popupParent = canvas->gameObject();
+  }
+}
+
+void WordEditor::Start() {
+  DataManager* data = DataManager::Instance();
+  if (data == nullptr) {
+    Debug::LogError(kNoDataManagerError);
+    return;
+  }
+  if (data->IsReady()) {
+    LoadLetters();
+  } else {
+    data->AddReadyListener(this, &WordEditor::LoadLetters);
+  }
+  if (KeyboardLetterInput* hub = KeyboardLetterInput::Instance()) {
+    hub->AddLetterListener(this, &WordEditor::OnLetterTyped);
+  }
+}
+
+std::string WordEditor::TextOf(const std::string& key) const {
+  const DataManager* data = DataManager::Instance();
+  return data ? data->GetText(key) : key;
+}
+
+// ---- letters and the list ----
+
+void WordEditor::LoadLetters() {
+  DataManager* data = DataManager::Instance();
+  if (data == nullptr) return;
+  data->RemoveReadyListener(this, &WordEditor::LoadLetters);
+  letters = data->GetAllLetters();
+  engine::TextDropdown* dropdown = letterDropdown.Get();
+  if (dropdown == nullptr) {
+    Debug::LogError("The word editor has no letter drop-down");
+    return;
+  }
+  dropdown->ClearOptions();
+  std::vector<std::string> options;
+  for (const auto& [name, letter] : letters) {
+    if (!letter || letter->baseLetter) continue;  // variants (an empty base letter too) are not offered
+    options.push_back(import_text::ToUpperCurrent(letter->name.value_or("")));
+  }
+  dropdown->AddOptions(options);
+  dropdown->RefreshShownValue();
+  dropdown->onValueChanged.AddListener(this, &WordEditor::OnLetterSelected);
+  OnLetterSelected(dropdown->value());
+}
+
+void WordEditor::OnLetterSelected(int index) {
+  DataManager* data = DataManager::Instance();
+  engine::TextDropdown* dropdown = letterDropdown.Get();
+  if (data == nullptr || dropdown == nullptr) {
+    ShowWords({});
+    return;
+  }
+  if (index < 0 || index >= dropdown->optionCount()) {
+    Debug::LogWarning("No letter option at index " + std::to_string(index));
+    ShowWords({});
+    return;
+  }
+  const std::string name = import_text::ToLowerCurrent(dropdown->OptionText(index));
+  const LetterPtr* letter = letters.Find(name);
+  if (letter == nullptr || !*letter) {
+    Debug::LogWarning("The letter option " + name + " names no letter of the pack");
+    ShowWords({});
+    return;
+  }
+  ShowWords(data->SearchWords((*letter)->name));
+}
+
+void WordEditor::ShowWords(const WordList& words) {
+  engine::GameObject* content = wordListContent.Get();
+  if (content != nullptr) {
+    for (engine::GameObject* child : content->children()) {
+      if (auto* row = child->GetComponent<WordListItem>()) row->Selected.RemoveListener(this, &WordEditor::OnWordSelected);
+      engine::Destroy(child);
+    }
+  }
+  wordRows.clear();
+  for (const WordPtr& word : words) {
+    WordListItem* row = engine::Instantiate(wordRowPrefab, content);
+    if (row == nullptr) {
+      Debug::LogError("The word editor has no word row template");
+      break;
+    }
+    row->Setup(word, wordToggleGroup.Get());
+    row->Selected.AddListener(this, &WordEditor::OnWordSelected);
+    wordRows.emplace_back(row);
+  }
+  if (engine::ScrollRect* scroll = wordScrollRect.Get()) {
+    if (engine::Scrollbar* bar = scroll->verticalScrollbar.Get()) bar->SetValue(1.0f);
+  }
+}
+
+std::optional<std::string> WordEditor::MediaPath(const OptText& fileName) const {
+  const PackPaths* paths = PackPaths::Instance();
+  if (paths == nullptr || !currentWord) return std::nullopt;
+  return currentWord->isCustom != 0 ? paths->GetUserWordMediaPath(fileName) : paths->GetWordMediaPath(fileName);
+}
+
+void WordEditor::OnWordSelected(WordPtr word) {
+  CancelEdit();
+  currentWord = std::move(word);
+  if (!currentWord) return;
+  if (engine::TextInputField* input = wordInput.Get()) input->SetText(currentWord->text.value_or(""));
+  StopPanel(videoPanel);
+  StopPanel(secondVideoPanel);
+  const auto isSet = [](const OptText& t) { return t && !t->empty(); };
+  if (isSet(currentWord->pictureFile)) {
+    auto sprite = MediaFiles::LoadSprite(MediaPath(currentWord->pictureFile));
+    if (sprite) {
+      if (engine::Image* image = pictureImage.Get()) image->sprite = sprite;
+    }
+  }
+  if (isSet(currentWord->videoFile)) {
+    if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(MediaPath(currentWord->videoFile));
+  }
+  if (isSet(currentWord->secondVideoFile)) {
+    if (VideoPanel* panel = secondVideoPanel.Get()) panel->PlayFile(MediaPath(currentWord->secondVideoFile));
+  }
+}
+
+int WordEditor::OptionIndexOf(const std::string& letter) const {
+  const engine::TextDropdown* dropdown = letterDropdown.Get();
+  if (dropdown == nullptr) return -1;
+  for (int i = 0; i < dropdown->optionCount(); ++i) {
+    if (import_text::ToLowerCurrent(dropdown->OptionText(i)) == letter) return i;
+  }
+  return -1;
+}
+
+void WordEditor::OnLetterTyped(char32_t letter) {
+  const std::string name = editor_common::TypedLetterName(letter, letters);
+  engine::TextDropdown* dropdown = letterDropdown.Get();
+  if (name.empty() || dropdown == nullptr) return;
+  // No option (a letter with an empty base letter): -1, which the drop-down takes as its first.
+  dropdown->SetValue(OptionIndexOf(name));
+}
+
+void WordEditor::RefreshWordList() {
+  if (engine::TextDropdown* dropdown = letterDropdown.Get()) OnLetterSelected(dropdown->value());
+}
+
+// ---- the text ----
+
+void WordEditor::BeginEdit() {
+  SetShown(editButton, false);
+  SetShown(viewModeButton, false);
+  SetShown(saveButton, true);
+  SetShown(cancelButton, true);
+  if (engine::TextInputField* input = wordInput.Get()) {
+    input->SetInteractable(true);
+    engine::EventSystem::current().SetSelectedGameObject(input->gameObject());
+  }
+}
+
+void WordEditor::SetViewMode() {
+  SetShown(editButton, true);
+  SetShown(viewModeButton, true);
+  SetShown(saveButton, false);
+  SetShown(cancelButton, false);
+  if (engine::TextInputField* input = wordInput.Get()) input->SetInteractable(false);
+}
+
+void WordEditor::CancelEdit() {
+  if (currentWord) {
+    if (engine::TextInputField* input = wordInput.Get()) input->SetText(currentWord->text.value_or(""));
+  }
+  SetViewMode();
+}
+
+void WordEditor::SaveWord() {
+  engine::TextInputField* input = wordInput.Get();
+  if (input == nullptr || input->text().empty()) return;
+  DataManager* data = DataManager::Instance();
+  if (!currentWord || data == nullptr) {
+    Debug::LogWarning("No word chosen to save");
+    return;
+  }
+  const std::string newText = import_text::TrimStart(import_text::ToLowerCurrent(input->text()));
+  const std::string oldText = currentWord->text.value_or("");
+  if (import_text::ToLowerCurrent(oldText) == newText) {
+    CancelEdit();
+    return;
+  }
+  for (const char32_t c : import_text::Characters(newText)) {
+    if (import_text::IsWhiteSpace(c)) continue;
+    if (!data->GetLetter(import_text::FromCharacter(c))) {
+      RestartToast(TextOf(invalidLetterKey));
+      return;
+    }
+  }
+  Debug::Log(std::string(kRenamePrefix) + oldText + std::string(kRenameSeparator) + newText);
+  const OptText previous = currentWord->text;
+  currentWord->text = newText;
+  try {
+    data->UpdateWord(currentWord);
+  } catch (const std::exception& e) {
+    // The cached record must not claim a text the database does not hold.
+    currentWord->text = previous;
+    Debug::LogError(std::string("Could not save the word's text: ") + e.what());
+    return;
+  }
+  SetViewMode();
+  for (const auto& ref : wordRows) {
+    WordListItem* row = ref.Get();
+    if (row != nullptr && row->Item() && row->Item()->id == currentWord->id) {
+      row->SetLabel(newText);
+      break;
+    }
+  }
+}
+
+// ---- delete ----
+
+void WordEditor::ShowDeleteConfirm(bool show) {
+  engine::GameObject* panel = deleteConfirmPanel.Get();
+  if (!currentWord) {
+    Debug::LogWarning(kNoWordWarning);
+    if (panel != nullptr) panel->SetActive(false);
+    return;
+  }
+  if (panel != nullptr) panel->SetActive(show);
+}
+
+void WordEditor::DeleteWord() {
+  DataManager* data = DataManager::Instance();
+  if (!currentWord || data == nullptr) {
+    Debug::LogWarning(kNoWordWarning);
+    if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+    return;
+  }
+  data->DeleteWord(currentWord);
+  currentWord = nullptr;
+  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(std::string());
+  if (engine::TextInputField* input = wordInput.Get()) input->SetText("");
+  StopPanel(videoPanel);
+  StopPanel(secondVideoPanel);
+  RefreshWordList();
+  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+}
+
+// ---- media ----
+
+void WordEditor::ChoosePicture() {
+  MediaImport::OpenLoadDialog(
+      this, MediaImport::PictureFilter(), [this](const std::vector<std::string>& p) { OnPictureChosen(p); }, nullptr,
+      pictureDialogTitleKey);
+}
+
+void WordEditor::ChooseVideo() {
+  MediaImport::OpenLoadDialog(
+      this, MediaImport::VideoFilter(), [this](const std::vector<std::string>& p) { OnVideoChosen(p); }, nullptr,
+      videoDialogTitleKey);
+}
+
+void WordEditor::ChooseSecondVideo() {
+  MediaImport::OpenLoadDialog(
+      this, MediaImport::VideoFilter(), [this](const std::vector<std::string>& p) { OnSecondVideoChosen(p); },
+      nullptr, secondVideoDialogTitleKey);
+}
+
+void WordEditor::OnPictureChosen(const std::vector<std::string>& paths) { ImportMedia(MediaField::Picture, paths); }
+void WordEditor::OnVideoChosen(const std::vector<std::string>& paths) { ImportMedia(MediaField::Video, paths); }
+void WordEditor::OnSecondVideoChosen(const std::vector<std::string>& paths) {
+  ImportMedia(MediaField::SecondVideo, paths);
+}
+
+void WordEditor::ImportMedia(MediaField field, const std::vector<std::string>& paths) {
+  const auto picked = MediaImport::FirstExistingPath(paths);
+  DataManager* data = DataManager::Instance();
+  if (!picked || !currentWord || data == nullptr) return;
+
+  const std::string tag = field == MediaField::Picture ? MediaImport::PictureTag()
+                          : field == MediaField::Video ? MediaImport::VideoTag()
+                                                       : MediaImport::SecondVideoTag();
+  const std::string name =
+      MediaImport::FileName(currentWord->text.value_or(""), engine::DateTime::Now(), tag, *picked);
+  const auto destination = MediaImport::CopyInto(ImportDestination::WordMedia, *picked, name);
+  if (!destination) return;
+
+  OptText& slot = field == MediaField::Picture ? currentWord->pictureFile
+                  : field == MediaField::Video ? currentWord->videoFile
+                                               : currentWord->secondVideoFile;
+  const OptText previous = slot;
+  slot = name;
+  switch (field) {
+    case MediaField::Picture:
+      if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(*destination);
+      break;
+    case MediaField::Video:
+      if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(*destination);
+      break;
+    case MediaField::SecondVideo:
+      if (VideoPanel* panel = secondVideoPanel.Get()) panel->PlayFile(*destination);
+      break;
+  }
+  try {
+    data->UpdateWord(currentWord);
+  } catch (const std::exception& e) {
+    // The cached record must not name a file the database does not hold; the copy stays.
+    slot = previous;
+    Debug::LogError(std::string("Could not save the word's new file: ") + e.what());
+    return;
+  }
+  const std::string& key = field == MediaField::Picture ? pictureChangedKey
+                           : field == MediaField::Video ? videoChangedKey
+                                                        : secondVideoChangedKey;
+  RestartToast(TextOf(key));
+}
+
+// ---- the new-word pop-up ----
+
+void WordEditor::OpenNewWordPopup() {
+  CancelEdit();
+  NewWordPopup* popup = engine::Instantiate(newWordPopupPrefab, popupParent.Get());
+  if (popup == nullptr) {
+    Debug::LogError("The word editor has no new-word pop-up template");
+    return;
+  }
+  openPopup = popup;
+  popup->AddResultListener(this, &WordEditor::OnNewWordResult);
+}
+
+void WordEditor::OnNewWordResult(bool saved, WordPtr word) {
+  if (NewWordPopup* popup = openPopup.Get()) popup->RemoveResultListener(this, &WordEditor::OnNewWordResult);
+  if (!saved) return;
+  RestartToast(TextOf(wordAddedKey));
+  if (!word || !word->text) return;
+  const std::string first = import_text::ToLowerCurrent(import_text::FirstCharacter(*word->text));
+  const LetterPtr* letter = letters.Find(first);
+  if (letter == nullptr || !*letter) {
+    Debug::LogWarning("The new word's first character " + first + " is no letter of the drop-down");
+    return;
+  }
+  const OptText& base = (*letter)->baseLetter;
+  const int index = OptionIndexOf(base && !base->empty() ? import_text::ToLowerCurrent(*base) : first);
+  engine::TextDropdown* dropdown = letterDropdown.Get();
+  if (index < 0 || dropdown == nullptr) {
+    Debug::LogWarning("The new word's letter " + first + " has no option in the drop-down");
+    return;
+  }
+  if (index == dropdown->value()) {
+    OnLetterSelected(index);
+  } else {
+    dropdown->SetValue(index);
+  }
+}
+
+// ---- toast ----
+
+void WordEditor::RestartToast(const std::string& message) {
+  if (toastRoutine) StopCoroutine(toastRoutine);
+  toastRoutine = StartCoroutine(ShowToast(message));
+}
+
+engine::Coroutine WordEditor::ShowToast(std::string message) {
+  if (engine::TextLabel* label = toastText.Get()) label->text = message;
+  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(true);
+  co_await engine::WaitForSeconds(kToastSeconds);
+  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(false);
+}
+
+void WordEditor::HideToast() {
+  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(false);
+  if (toastRoutine) StopCoroutine(toastRoutine);
+  toastRoutine = {};
+}
+
+}  // namespace wp

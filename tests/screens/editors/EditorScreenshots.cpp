@@ -1,0 +1,113 @@
+// Offscreen pictures of the editors in their main states, written under the build folder for a
+// person to look at: each editor with a record chosen, and the three pop-ups.
+
+#include <filesystem>
+#include <string>
+
+#include "engine/render/Run.h"
+#include "tests/screens/editors/EditorsFixture.h"
+
+namespace wp::editors_test {
+namespace {
+
+class EditorScreenshots : public EditorsTest {
+ protected:
+  void SetUp() override {
+    EditorsTest::SetUp();
+    std::filesystem::create_directories(WP_SCREENSHOT_DIR);
+    testdata::PackSpec spec = DefaultSpec();
+    spec.pictureSize = 48;
+    spec.words = 60;
+    spec.categoriesPerWord = 2;
+    spec.mediaItemsPerWord = 2;
+    LoadEditors(spec);
+  }
+  void Shoot(const std::string& name) {
+    h.Step();
+    const std::string path = std::string(WP_SCREENSHOT_DIR) + "/" + name + ".png";
+    ASSERT_TRUE(engine::Offscreen::RenderScreenshot(1280, 800, path)) << h.log.Dump();
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  }
+  template <class Row>
+  void SwitchOn(engine::GameObject* content, int index) {
+    Row* row = RowAt<Row>(content, index);
+    ASSERT_NE(row, nullptr);
+    row->toggle->SetIsOn(true);
+  }
+};
+
+TEST_F(EditorScreenshots, WordEditor) {
+  WordEditor* editor = screens.wordEditor;
+  SwitchOn<WordListItem>(editor->wordListContent.Get(), 1);
+  StepUntil([&] { return editor->videoPanel->isShown(); });
+  h.Step(10);
+  Shoot("word_editor");
+  editor->BeginEdit();
+  editor->ShowDeleteConfirm(true);
+  editor->RestartToast("Picture saved");
+  Shoot("word_editor_editing");
+}
+
+TEST_F(EditorScreenshots, CategoryEditor) {
+  ShowTab(1);
+  CategoryEditorScreen* editor = screens.categoryEditor;
+  SwitchOn<CategoryListItem>(editor->categoryListContent.Get(), 1);
+  SwitchOn<WordListItem>(editor->categoryWordListContent.Get(), 0);
+  SwitchOn<WordListItem>(editor->letterWordListContent.Get(), 2);
+  Shoot("category_editor");
+}
+
+TEST_F(EditorScreenshots, MediaItemEditor) {
+  ShowTab(2);
+  MediaItemEditorScreen* editor = screens.mediaItemEditor;
+  StepUntil([&] { return editor->videoPanel->isShown(); });
+  h.Step(10);
+  SwitchOn<WordListItem>(editor->linkedWordListContent.Get(), 0);
+  Shoot("media_item_editor");
+}
+
+TEST_F(EditorScreenshots, NewWordPopup) {
+  screens.newWordButton->Press();
+  h.Step();
+  NewWordPopup* popup = screens.wordEditor->openPopup.Get();
+  ASSERT_NE(popup, nullptr);
+  popup->wordInput->SetText("nube");
+  popup->OnPictureChosen({kJpeg});
+  popup->OnVideoChosen({kVideo});
+  StepUntil([&] { return popup->videoPreview->isShown(); });
+  h.Step(10);
+  Shoot("new_word_popup");
+}
+
+TEST_F(EditorScreenshots, NewCategoryPopup) {
+  ShowTab(1);
+  screens.newCategoryButton->Press();
+  h.Step();
+  NewCategoryPopup* popup = screens.categoryEditor->openPopup.Get();
+  ASSERT_NE(popup, nullptr);
+  popup->nameInput->SetText("Animales");
+  popup->OnPictureChosen({kJpeg});
+  for (int i : {0, 2}) {
+    RowAt<WordListItem>(popup->resultContainer.Get(), i)->toggle->SetIsOn(true);
+    popup->AddChosenWord();
+  }
+  Shoot("new_category_popup");
+}
+
+TEST_F(EditorScreenshots, NewMediaItemPopup) {
+  ShowTab(2);
+  screens.newMediaItemButton->Press();
+  h.Step();
+  NewMediaItemPopup* popup = screens.mediaItemEditor->openPopup.Get();
+  ASSERT_NE(popup, nullptr);
+  popup->nameInput->SetText("Canción");
+  popup->OnVideoChosen({kVideo});
+  RowAt<WordListItem>(popup->resultContainer.Get(), 1)->toggle->SetIsOn(true);
+  popup->AddChosenWord();
+  StepUntil([&] { return popup->videoPreview->isShown(); });
+  h.Step(10);
+  Shoot("new_media_item_popup");
+}
+
+}  // namespace
+}  // namespace wp::editors_test

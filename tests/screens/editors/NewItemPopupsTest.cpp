@@ -1,0 +1,230 @@
+// The new-category and new-media-item pop-ups: the shared word chooser with its chips and per-frame
+// rules, the saves with their names, copies and links, and what closing reports and deletes.
+
+#include <filesystem>
+
+#include "engine/io/Application.h"
+#include "engine/io/Files.h"
+#include "tests/screens/editors/EditorsFixture.h"
+
+namespace wp::editors_test {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+
+class NewCategoryPopupTest : public EditorsTest {
+ protected:
+  void SetUp() override {
+    EditorsTest::SetUp();
+    LoadEditors();
+    ShowTab(1);
+    screens.newCategoryButton->Press();
+    popup = screens.categoryEditor->openPopup.Get();
+    ASSERT_NE(popup, nullptr);
+    popup->resultReady.AddListener([this](bool saved, CategoryPtr category) {
+      ++results;
+      lastSaved = saved;
+      last = category;
+    });
+    h.Step(2);
+  }
+  std::vector<std::string> Results() { return RowLabels(popup->resultContainer.Get()); }
+  std::vector<std::string> Chips() { return RowLabels(popup->chipContainer.Get()); }
+  void Candidate(const std::string& text) {
+    WordListItem* row = RowNamed<WordListItem>(popup->resultContainer.Get(), text);
+    ASSERT_NE(row, nullptr) << text;
+    row->toggle->SetIsOn(true);
+  }
+  void Chip(const std::string& text) {
+    WordListItem* row = RowNamed<WordListItem>(popup->chipContainer.Get(), text);
+    ASSERT_NE(row, nullptr) << text;
+    row->toggle->SetIsOn(true);
+  }
+
+  NewCategoryPopup* popup = nullptr;
+  int results = 0;
+  bool lastSaved = false;
+  CategoryPtr last;
+};
+
+TEST_F(NewCategoryPopupTest, ChipsComeAndGoWhileTheResultListWaitsForItsNextRebuild) {
+  EXPECT_EQ(Results(), (std::vector<std::string>{"aaa", "áaa", "aba", "ába"}));
+  EXPECT_FALSE(Shown(popup->addButton));
+  popup->AddChosenWord();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, std::string(PopupWordChooser::kNoCandidateWarning)), 1);
+
+  Candidate("aba");
+  h.Step();
+  EXPECT_TRUE(Shown(popup->addButton));
+  popup->AddChosenWord();
+  EXPECT_EQ(Chips(), (std::vector<std::string>{"aba"}));
+  EXPECT_EQ(Results().size(), 4u) << "the added word's row stays until the next rebuild";
+  popup->AddChosenWord();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, std::string(PopupWordChooser::kAlreadyChosenWarning)), 1);
+  EXPECT_EQ(popup->chosenWords.size(), 1u);
+
+  // Another letter and back: the chosen word is left out now.
+  popup->letterDropdown->SetValue(1);
+  popup->letterDropdown->SetValue(0);
+  EXPECT_EQ(Results(), (std::vector<std::string>{"aaa", "áaa", "ába"}));
+  EXPECT_TRUE(popup->candidate) << "the candidate is kept";
+
+  popup->RemoveChosenWord();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, std::string(PopupWordChooser::kNoChipWarning)), 1);
+  Chip("aba");
+  h.Step();
+  EXPECT_TRUE(Shown(popup->removeButton));
+  popup->RemoveChosenWord();
+  EXPECT_TRUE(Chips().empty());
+  EXPECT_TRUE(popup->chosenWords.empty());
+  EXPECT_FALSE(popup->selectedChip);
+  EXPECT_EQ(popup->candidate->text, "aba");
+  h.Step();
+  EXPECT_FALSE(Shown(popup->removeButton));
+  EXPECT_TRUE(Shown(popup->addButton));
+}
+
+TEST_F(NewCategoryPopupTest, TypedLettersChooseBaseLettersOnly) {
+  h.Type("á");
+  EXPECT_EQ(popup->letterDropdown->value(), 0);
+  h.Type("n");
+  EXPECT_EQ(popup->letterDropdown->OptionText(popup->letterDropdown->value()), "N");
+  EXPECT_EQ(Results(), (std::vector<std::string>{"naa", "ñaa", "nba", "ñba"}));
+}
+
+TEST_F(NewCategoryPopupTest, SavesACapitalisedCategoryWithItsPictureAndLinks) {
+  h.Step();
+  EXPECT_FALSE(popup->saveButton->interactable());
+  popup->Save();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, std::string(PopupWordChooser::kMissingFieldsWarning)), 1);
+
+  popup->nameInput->SetText("ábaco de mar");
+  popup->ChoosePicture();
+  Pick(kJpeg);
+  Candidate("áaa");
+  popup->AddChosenWord();
+  Candidate("aaa");
+  popup->AddChosenWord();
+  h.Step();
+  EXPECT_TRUE(popup->saveButton->interactable());
+  popup->Save();
+
+  ASSERT_EQ(results, 1) << h.log.Dump();
+  EXPECT_TRUE(lastSaved);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->name, "Ábaco de mar");
+  EXPECT_EQ(last->isCustom, 1);
+  EXPECT_FALSE(last->baseLetter);
+  EXPECT_EQ(last->pictureFile->rfind("ábaco_de_mar_", 0), 0u) << *last->pictureFile;
+  EXPECT_TRUE(last->pictureFile->ends_with(MediaImport::NameSeparator() + ".jpg")) << "no kind tag";
+  EXPECT_EQ(FilesIn(UserCategoryFolder()),
+            (std::vector<std::string>{*last->pictureFile}));
+  for (const char* word : {"áaa", "aaa"}) {
+    EXPECT_EQ(CountRows("SELECT COUNT(*) FROM WordCategoryLinks WHERE categoryId = " + std::to_string(last->id) +
+                        " AND wordId = " + std::to_string(Word(word)->id)),
+              1)
+        << word;
+  }
+}
+
+TEST_F(NewCategoryPopupTest, CancelWritesNothingAndTheClosedPopupHearsNoLetter) {
+  popup->nameInput->SetText("Frutas");
+  popup->OnPictureChosen({kPicture});
+  Candidate("aaa");
+  popup->AddChosenWord();
+  popup->Cancel();
+  EXPECT_EQ(results, 1);
+  EXPECT_FALSE(lastSaved);
+  EXPECT_FALSE(last);
+  EXPECT_EQ(data().categories.size(), 4u);
+  EXPECT_TRUE(FilesIn(UserCategoryFolder()).empty());
+  h.Step();
+  EXPECT_FALSE(screens.categoryEditor->openPopup);
+  h.Type("b");  // the closed pop-up hears no letter
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
+TEST_F(NewCategoryPopupTest, ABlankNameKeepsItsFirstBlank) {
+  popup->nameInput->SetText("  ");
+  popup->OnPictureChosen({kPicture});
+  Candidate("aaa");
+  popup->AddChosenWord();
+  popup->Save();
+  ASSERT_EQ(results, 1) << h.log.Dump();
+  EXPECT_EQ(last->name, "  ");
+}
+
+class NewMediaItemPopupTest : public EditorsTest {
+ protected:
+  void SetUp() override {
+    EditorsTest::SetUp();
+    LoadEditors();
+    ShowTab(2);
+    screens.newMediaItemButton->Press();
+    popup = screens.mediaItemEditor->openPopup.Get();
+    ASSERT_NE(popup, nullptr);
+    popup->resultReady.AddListener([this](bool saved, MediaItemPtr item) {
+      ++results;
+      lastSaved = saved;
+      last = item;
+    });
+    h.Step(2);
+  }
+  std::string WorkingFile() {
+    return engine::Path::Combine(engine::Application::temporaryCachePath(), NewMediaItemPopup::WorkingFileName());
+  }
+
+  NewMediaItemPopup* popup = nullptr;
+  int results = 0;
+  bool lastSaved = false;
+  MediaItemPtr last;
+};
+
+TEST_F(NewMediaItemPopupTest, SavesTheNameAsTypedWithTheVideoAndLinks) {
+  popup->nameInput->SetText("canción de cuna");
+  popup->ChooseVideo();
+  Pick(kVideo);
+  EXPECT_TRUE(h.log.Contains(std::string(MediaImport::kVideoPickedPrefix) + kVideo));
+  popup->ChooseVideo();
+  CancelDialog();
+  EXPECT_TRUE(h.log.Contains(MediaImport::kDialogCancelledLine));
+  EXPECT_EQ(popup->pickedPath, kVideo) << "a cancelled dialog keeps the pick";
+  RowAt<WordListItem>(popup->resultContainer.Get(), 0)->toggle->SetIsOn(true);
+  popup->AddChosenWord();
+  popup->Save();
+
+  ASSERT_EQ(results, 1) << h.log.Dump();
+  EXPECT_TRUE(lastSaved);
+  EXPECT_EQ(last->name, "canción de cuna") << "the first letter is kept as typed";
+  EXPECT_EQ(last->isCustom, 1);
+  EXPECT_FALSE(last->extraText);
+  EXPECT_EQ(last->videoFile->rfind("canción_de_cuna_", 0), 0u);
+  EXPECT_TRUE(last->videoFile->ends_with(MediaImport::MediaItemTag() + ".mp4"));
+  EXPECT_EQ(FilesIn(paths().GetUserMediaItemFolder()), (std::vector<std::string>{*last->videoFile}));
+  EXPECT_EQ(CountRows("SELECT COUNT(*) FROM WordMediaItemLinks WHERE mediaItemId = " + std::to_string(last->id)), 1);
+  EXPECT_EQ(data().GetMediaItemsOfWord(Word("aaa")).back()->id, last->id);
+
+  // The editor reloads its items and makes the new one current.
+  MediaItemEditorScreen* editor = screens.mediaItemEditor;
+  ASSERT_TRUE(editor->currentItem);
+  EXPECT_EQ(editor->currentItem->id, last->id);
+  EXPECT_EQ(editor->nameInput->text(), "canción de cuna");
+  EXPECT_EQ(editor->toastText->text, "Media item added");
+}
+
+TEST_F(NewMediaItemPopupTest, CancelReportsNothingAndDeletesTheWorkingFile) {
+  ASSERT_TRUE(engine::File::WriteAllText(WorkingFile(), "work"));
+  popup->nameInput->SetText("x");
+  popup->OnVideoChosen({kVideo});
+  popup->Cancel();
+  EXPECT_EQ(results, 1);
+  EXPECT_FALSE(lastSaved);
+  EXPECT_FALSE(last);
+  EXPECT_FALSE(fs::exists(WorkingFile()));
+  EXPECT_TRUE(FilesIn(paths().GetUserMediaItemFolder()).empty());
+  EXPECT_EQ(CountRows("SELECT COUNT(*) FROM MediaItems"), 6);
+}
+
+}  // namespace
+}  // namespace wp::editors_test
