@@ -1,0 +1,79 @@
+#pragma once
+// The statement, transaction, attach and close samples.
+//
+// DbCommandsPanel: five buttons that run fixed statements (alone or inside a transaction) or create
+// a table from a record type; each sets its status text only when every step succeeded.
+// DbAttachPanel: at start, writes the database shipped with the build into the persistent data
+// folder (once, or at every start with overwrite), attaches it to the main database and lists a table
+// of each.
+// DbCloseAndExit: closes the screen's database and loads the scene of build index 0.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/dbkit/DbManager.h"
+#include "engine/io/Fields.h"
+#include "engine/ui/Text.h"
+
+namespace wp {
+
+class DbCommandsPanel : public engine::Behaviour {
+ public:
+  static constexpr std::string_view kTableCreated = "Table created (or already there).";
+  static constexpr std::string_view kPairCommitted = "Two rows inserted in one transaction.";
+  static constexpr std::string_view kSingleDone = "Every first value raised by one.";
+  static constexpr std::string_view kBatchCommitted = "Four statements committed together.";
+  static constexpr std::string_view kLastDone = "Every row deleted.";
+
+  engine::Ref<engine::DbManager> dbManager;
+  engine::Ref<engine::Text> statusText;
+
+  // Empties the status text.
+  void Start() override;
+
+  void CreateTable();
+  // A failing statement stops the handler before its status text; the transaction it began is
+  // rolled back and the error goes on to the engine.
+  void RunPairInTransaction();
+  void RunSingleStatement();
+  void RunBatchInTransaction();
+  void RunLastStatement();
+  void SetStatus(std::string_view text);
+};
+
+class DbAttachPanel : public engine::Behaviour {
+ public:
+  // The schema name under which the copy is attached.
+  static constexpr std::string_view kSchemaName = "attached";
+  static constexpr std::string_view kMainHeader = "Sample rows of the main database:\n";
+  static constexpr std::string_view kBetweenLists = "\n";
+  static constexpr std::string_view kAttachedHeader = "Readings of the attached database:\n";
+  static constexpr std::string_view kCopyError = "Could not write the sample database to ";
+
+  engine::Ref<engine::DbManager> dbManager;
+  // The bytes of the database file to attach (shipped with the build).
+  std::shared_ptr<const engine::Blob> databaseAsset;
+  // Where the copy goes, relative to the persistent data folder.
+  std::string databaseFileName = "DbAttachedSample.db";
+  // Rewrite the copy at every start, even when it exists.
+  bool overwrite = false;
+  engine::Ref<engine::Text> outputText;
+
+  void Start() override;
+
+  // True when the file at path may be used: it exists and overwrite is off, or the shipped bytes
+  // were written there. A failure is logged with the path.
+  bool EnsureDatabaseCopied(const std::string& path);
+};
+
+class DbCloseAndExit : public engine::Behaviour {
+ public:
+  engine::Ref<engine::DbManager> dbManager;
+
+  // Closes the database (the manager then holds none), then requests the scene of build index 0.
+  void CloseAndExit();
+};
+
+}  // namespace wp

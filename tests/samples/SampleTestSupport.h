@@ -1,0 +1,85 @@
+#pragma once
+// What the sample tests share: a fresh world with a hand-stepped clock, application folders in a
+// scratch folder that is removed afterwards, and the widgets a sample screen is wired to.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/testing/Harness.h"
+#include "engine/dbkit/DbManager.h"
+#include "engine/io/Application.h"
+#include "engine/io/Settings.h"
+#include "engine/ui/Builders.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+
+namespace samples_test {
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wp-samples-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = std::filesystem::canonical(pattern).string();
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Each test gets its own data, cache and configuration folders and a world of its own.
+class SampleTest : public ::testing::Test {
+ protected:
+  SampleTest() {
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "cache");
+    std::filesystem::create_directories(dir / "config");
+    engine::Application::SetPaths({dir / "data", dir / "cache", dir / "config", WP_ASSETS_DIR});
+  }
+  ~SampleTest() override {
+    engine::Settings::ClearOverrides();
+    engine::Application::ResetPaths();
+  }
+
+  // A manager of a database file in the data folder, on an object of its own.
+  engine::DbManager* MakeManager(const std::string& name = "samples_under_test") {
+    engine::BuildScope scope;
+    auto* db = engine::GameObject::Create("Database")->AddComponent<engine::DbManager>();
+    db->databaseName = name;
+    return db;
+  }
+  engine::GameObject* Root() {
+    engine::BuildScope scope;
+    return engine::ui::MakeCanvas("Test canvas")->gameObject();
+  }
+  engine::InputField* Input(engine::GameObject* parent, const std::string& name) {
+    engine::BuildScope scope;
+    return engine::ui::MakeLegacyInputField(parent, name);
+  }
+  engine::Text* Label(engine::GameObject* parent, const std::string& name) {
+    engine::BuildScope scope;
+    return engine::ui::MakeText(parent, name, "");
+  }
+  template <class B>
+  B* Add(engine::GameObject* object) {
+    engine::BuildScope scope;
+    return object->AddComponent<B>();
+  }
+
+  ScratchFolder dir;  // before the harness: the world is reset before the folder goes
+  engine::testkit::Harness h;
+};
+
+}  // namespace samples_test
