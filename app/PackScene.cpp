@@ -1,11 +1,16 @@
 #include "app/Scenes.h"
 
+#include "screens/editors/EditorScreens.h"
 #include "screens/learning/PackScreens.h"
 
 namespace app {
 
-// The learning screens of the loaded pack: word lookup with its media, the pager and the filters.
-// The data services live on the persistent root, loaded before this scene is requested.
-void BuildPackScene() { wp::BuildPackScreens(); }
+// The screens of the loaded pack: home, word lookup with its media, the browsers, the exercise and
+// the editors under the last tab. The data services live on the persistent root, loaded before
+// this scene is requested.
+void BuildPackScene() {
+  wp::PackScreens screens = wp::BuildPackScreens();
+  wp::BuildEditorScreens(screens.editorsPage);
+}
 
 }  // namespace app

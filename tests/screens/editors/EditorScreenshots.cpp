@@ -15,6 +15,7 @@ class EditorScreenshots : public EditorsTest {
   void SetUp() override {
     EditorsTest::SetUp();
     std::filesystem::create_directories(WP_SCREENSHOT_DIR);
+    if (IsPackSceneCase()) return;  // loads the whole pack scene itself
     testdata::PackSpec spec = DefaultSpec();
     spec.pictureSize = 48;
     spec.words = 60;
@@ -27,6 +28,9 @@ class EditorScreenshots : public EditorsTest {
     const std::string path = std::string(WP_SCREENSHOT_DIR) + "/" + name + ".png";
     ASSERT_TRUE(engine::Offscreen::RenderScreenshot(1280, 800, path)) << h.log.Dump();
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  }
+  static bool IsPackSceneCase() {
+    return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "PackSceneEditTab";
   }
   template <class Row>
   void SwitchOn(engine::GameObject* content, int index) {
@@ -107,6 +111,20 @@ TEST_F(EditorScreenshots, NewMediaItemPopup) {
   StepUntil([&] { return popup->videoPreview->isShown(); });
   h.Step(10);
   Shoot("new_media_item_popup");
+}
+
+// The editors as they sit in the application's pack scene, below its tab bar.
+TEST_F(EditorScreenshots, PackSceneEditTab) {
+  testdata::PackSpec spec = DefaultSpec();
+  spec.pictureSize = 48;
+  spec.words = 60;
+  LoadEditors(spec, "Pack");
+  packScreens.tabs[PackScreens::kEditTab]->SetIsOn(true);
+  h.Step(2);
+  SwitchOn<WordListItem>(screens.wordEditor->wordListContent.Get(), 1);
+  StepUntil([&] { return screens.wordEditor->videoPanel->isShown(); });
+  h.Step(10);
+  Shoot("pack_scene_edit_tab");
 }
 
 }  // namespace

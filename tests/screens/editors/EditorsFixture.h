@@ -26,6 +26,7 @@
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/ui/Builders.h"
 #include "screens/editors/EditorScreens.h"
+#include "screens/learning/PackScreens.h"
 
 namespace wp::editors_test {
 
@@ -97,6 +98,13 @@ class EditorsTest : public ::testing::Test {
       engine::ui::Rect(page)->Place({0, 0}, {0, 64}, {1280, 736});
       screens = BuildEditorScreens(page);
     });
+    // The pack scene as the application builds it: the learning pages with the editors under the
+    // last tab.
+    engine::SceneManager::Register("Pack", [this] {
+      packScreens = BuildPackScreens();
+      page = packScreens.editorsPage;
+      screens = BuildEditorScreens(page);
+    });
   }
   void TearDown() override {
     engine::Time::SetTimeScale(1.0);
@@ -117,13 +125,13 @@ class EditorsTest : public ::testing::Test {
   }
 
   // Boot, generate and load the pack, then the editors' scene and its first frame.
-  void LoadEditors(const testdata::PackSpec& spec = DefaultSpec()) {
+  void LoadEditors(const testdata::PackSpec& spec = DefaultSpec(), const std::string& scene = "Edit") {
     h.LoadScene("Boot");
     pack = testdata::GeneratePack(folders.dataPath(), spec);
     PackPaths::Instance()->activePackFolder = pack.folderName;
     DataManager::Instance()->InstallDatabase(pack.databasePath);
     ASSERT_TRUE(DataManager::Instance()->IsReady()) << h.log.Dump();
-    h.LoadScene("Edit");
+    h.LoadScene(scene);
     h.Step();
   }
   void ShowTab(int index) {
@@ -178,6 +186,7 @@ class EditorsTest : public ::testing::Test {
   testdata::GeneratedPack pack;
   engine::GameObject* page = nullptr;
   EditorScreens screens;
+  PackScreens packScreens;  // only in the "Pack" scene
 };
 
 }  // namespace wp::editors_test

@@ -1,0 +1,86 @@
+// The editors inside the pack scene, as the application builds it: what a person authors under
+// the edit tab is what the lookup finds after switching tabs.
+
+#include <string>
+
+#include "content/media/MediaFiles.h"
+#include "screens/learning/WordLookupScreen.h"
+#include "tests/screens/editors/EditorsFixture.h"
+
+namespace wp::editors_test {
+namespace {
+
+class PackSceneEditorsTest : public EditorsTest {
+ protected:
+  void SetUp() override {
+    EditorsTest::SetUp();
+    LoadEditors(DefaultSpec(), "Pack");
+    ASSERT_NE(packScreens.lookup, nullptr);
+    ASSERT_EQ(page, packScreens.editorsPage);
+    ShowPage(PackScreens::kEditTab);
+  }
+  void ShowPage(int tab) {
+    packScreens.tabs[static_cast<std::size_t>(tab)]->SetIsOn(true);
+    h.Step(2);
+  }
+  // Types the text into the lookup's field and submits it, as a person pressing Enter.
+  void LookUp(const std::string& text) {
+    WordLookupScreen& lookup = *packScreens.lookup;
+    lookup.inputField->SetText(text);
+    lookup.SubmitTypedWord();
+    h.Step();
+  }
+};
+
+TEST_F(PackSceneEditorsTest, AWordAddedUnderTheEditTabIsFoundByTheLookupWithItsPicture) {
+  ASSERT_TRUE(Shown(screens.root));
+  // Only letters of the pack are accepted; a word of its own twice is new and unique.
+  const std::string first = *data().words.front()->text;
+  const std::string text = first + " " + first;
+
+  screens.newWordButton->Press();
+  NewWordPopup* popup = screens.wordEditor->openPopup.Get();
+  ASSERT_NE(popup, nullptr);
+  h.Step();
+  popup->wordInput->SetText(text);
+  popup->ChoosePicture();
+  Pick(kPicture);
+  popup->ChooseVideo();
+  Pick(kVideo);
+  popup->Save();
+  h.Step();
+  ASSERT_TRUE(Word(text)) << h.log.Dump();
+
+  ShowPage(PackScreens::kLookupTab);
+  EXPECT_FALSE(Shown(packScreens.editorsPage)) << "the edit page is hidden";
+  LookUp(text);
+  WordLookupScreen& lookup = *packScreens.lookup;
+  ASSERT_NE(lookup.currentEntry, nullptr) << h.log.Dump();
+  EXPECT_EQ(lookup.currentEntry->text, text);
+  EXPECT_EQ(lookup.wordLabel->text, text);
+  ASSERT_NE(lookup.pictureImage->sprite, nullptr);
+  EXPECT_NE(lookup.pictureImage->sprite, MediaFiles::DefaultSprite()) << "the copied picture is read back";
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Error), 0) << h.log.Dump();
+}
+
+TEST_F(PackSceneEditorsTest, AWordDeletedUnderTheEditTabIsNoLongerFound) {
+  WordEditor* editor = screens.wordEditor;
+  WordListItem* row = RowAt<WordListItem>(editor->wordListContent.Get(), 0);
+  ASSERT_NE(row, nullptr);
+  const std::string text = row->label->text;
+  row->toggle->SetIsOn(true);
+  h.Step();
+  editor->ShowDeleteConfirm(true);
+  screens.wordDeleteYes->Press();
+  h.Step();
+  ASSERT_FALSE(Word(text));
+
+  ShowPage(PackScreens::kLookupTab);
+  h.log.Clear();
+  LookUp(text);
+  const WordEntry* shown = packScreens.lookup->currentEntry.get();
+  EXPECT_TRUE(shown == nullptr || shown->text != text) << "the deleted word is never shown";
+}
+
+}  // namespace
+}  // namespace wp::editors_test
