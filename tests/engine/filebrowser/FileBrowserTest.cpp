@@ -84,6 +84,9 @@ class FileBrowserTest : public ::testing::Test {
 
   testkit::Harness h;
   ScratchFolder dir;
+  // A dialog left open is cancelled when TearDown resets the world, so the answers it reports to
+  // must outlive the test body.
+  Answers answers;
 };
 
 TEST_F(FileBrowserTest, SettingsCarryFiltersDefaultFilterExclusionsAndQuickLinks) {
@@ -114,7 +117,6 @@ TEST_F(FileBrowserTest, ListsTheRealFolderUnderEachFilterWithoutExcludedFiles) {
   FileBrowser::SetFilters(AllFilesEntry::Yes, {FileFilter("Pictures", {"png", "jpg"}), FileFilter("Videos", "mp4")});
   FileBrowser::SetDefaultFilter("png");
   FileBrowser::SetExcludedExtensions({"tmp"});
-  Answers answers;
   FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->folder(), dir.path());
@@ -130,7 +132,6 @@ TEST_F(FileBrowserTest, ListsTheRealFolderUnderEachFilterWithoutExcludedFiles) {
 
 TEST_F(FileBrowserTest, WithoutTheAllFilesEntryOnlyTheOneFilterIsOffered) {
   FileBrowser::SetFilters(AllFilesEntry::No, {FileFilter("Videos", "mp4")});
-  Answers answers;
   FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->filterDropdown->optionCount(), 1);
@@ -156,7 +157,7 @@ TEST_F(FileBrowserTest, PickModesAndSelectionDecideWhatLoadReturns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Answers answers;
+    Answers answers;  // closed within the iteration, so it may die with it
     FileBrowserDialog* dialog = Open(answers, c.mode, c.selection);
     ASSERT_NE(dialog, nullptr);
     for (const std::string& click : c.clicks) {
@@ -205,7 +206,6 @@ TEST_F(FileBrowserTest, FoldersOpenOnAClickInFileModeAndOnASecondClickInFolderMo
 }
 
 TEST_F(FileBrowserTest, ATypedOrInitialFileNameIsLoadedWhenItNamesAFile) {
-  Answers answers;
   FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single, "missing.txt");
   EXPECT_EQ(dialog->nameField->text(), "missing.txt");
   EXPECT_FALSE(dialog->Confirm());
@@ -215,7 +215,6 @@ TEST_F(FileBrowserTest, ATypedOrInitialFileNameIsLoadedWhenItNamesAFile) {
 }
 
 TEST_F(FileBrowserTest, EveryRequestIsAnsweredExactlyOnce) {
-  Answers answers;
   FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
   ASSERT_TRUE(dialog->ClickEntry("a.png"));
   EXPECT_TRUE(dialog->Confirm());
@@ -309,7 +308,6 @@ TEST_F(FileBrowserTest, ACoroutineWaitsForTheDialogAndReadsTheAnswer) {
 }
 
 TEST_F(FileBrowserTest, TheTestHookRefusesAnswersTheDialogCouldNotGive) {
-  Answers answers;
   Open(answers, PickMode::Files, Selection::Single);
   EXPECT_FALSE(FileBrowserTestHook::Choose({}));
   EXPECT_FALSE(FileBrowserTestHook::Choose({dir / "a.png", dir / "c.mp4"})) << "single selection";
@@ -322,7 +320,6 @@ TEST_F(FileBrowserTest, TheTestHookRefusesAnswersTheDialogCouldNotGive) {
 }
 
 TEST_F(FileBrowserTest, ClicksOnARowAndTheLoadButtonAnswerThroughTheWidgets) {
-  Answers answers;
   FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
   h.Step();  // layout places the rows
   auto click = [&](Component* widget) {
