@@ -198,11 +198,7 @@ void CategoryEditorScreen::OnLetterWordSelected(WordPtr word) {
   selectedLetterWord = std::move(word);
 }
 
-bool CategoryEditorScreen::IsInCategory(const WordPtr& word) const {
-  if (!word) return false;
-  return std::any_of(categoryWords.begin(), categoryWords.end(),
-                     [&](const WordPtr& w) { return w && w->id == word->id; });
-}
+bool CategoryEditorScreen::IsInCategory(const WordPtr& word) const { return common::ContainsWord(categoryWords, word); }
 
 // ---- links ----
 
@@ -242,22 +238,11 @@ void CategoryEditorScreen::RemoveWordFromCategory() {
 
 void CategoryEditorScreen::BeginEdit() {
   if (!currentCategory) return;
-  common::SetShown(editButton, false);
-  common::SetShown(saveButton, true);
-  common::SetShown(cancelButton, true);
-  common::SetShown(viewModeButton, false);
-  if (engine::TextInputField* input = nameInput.Get()) {
-    input->SetInteractable(true);
-    engine::EventSystem::current().SetSelectedGameObject(input->gameObject());
-  }
+  common::ShowEditMode(true, nameInput, {editButton, viewModeButton, saveButton, cancelButton});
 }
 
 void CategoryEditorScreen::SetViewMode() {
-  common::SetShown(editButton, true);
-  common::SetShown(saveButton, false);
-  common::SetShown(cancelButton, false);
-  common::SetShown(viewModeButton, true);
-  if (engine::TextInputField* input = nameInput.Get()) input->SetInteractable(false);
+  common::ShowEditMode(false, nameInput, {editButton, viewModeButton, saveButton, cancelButton});
 }
 
 void CategoryEditorScreen::CancelEdit() {

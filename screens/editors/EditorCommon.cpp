@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/EventSystem.h"
 #include "screens/editors/CategoryEditorText.h"
 
 namespace wp::editor_common {
@@ -53,6 +54,22 @@ void SetShown(const engine::Ref<engine::Button>& button, bool shown) {
   if (engine::Button* b = button.Get()) {
     if (b->gameObject()->activeSelf() != shown) b->gameObject()->SetActive(shown);
   }
+}
+
+bool ContainsWord(const WordList& words, const WordPtr& word) {
+  if (!word) return false;
+  return std::any_of(words.begin(), words.end(), [&](const WordPtr& w) { return w && w->id == word->id; });
+}
+
+void ShowEditMode(bool editing, const engine::Ref<engine::TextInputField>& input, const ModeButtons& buttons) {
+  SetShown(buttons.edit, !editing);
+  SetShown(buttons.viewMode, !editing);
+  SetShown(buttons.save, editing);
+  SetShown(buttons.cancel, editing);
+  engine::TextInputField* field = input.Get();
+  if (field == nullptr) return;
+  field->SetInteractable(editing);
+  if (editing) engine::EventSystem::current().SetSelectedGameObject(field->gameObject());
 }
 
 void ScrollToTop(const engine::Ref<engine::ScrollRect>& scroll) {

@@ -8,6 +8,7 @@
 #include "content/records/ContentRecords.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 
@@ -25,7 +26,18 @@ LetterPtr LetterAt(const engine::TextDropdown& dropdown, const LetterMap& letter
 std::string TypedLetterName(char32_t typed, const LetterMap& letters);
 // Orders words by search key, ordinal ignoring case; equal keys keep their order.
 void SortBySearchKey(WordList& words);
+// Whether the list holds a word with this word's identifier (false for a null word).
+bool ContainsWord(const WordList& words, const WordPtr& word);
 void SetShown(const engine::Ref<engine::Button>& button, bool shown);
+// The buttons beside an editor's text field. View mode: the field is read-only and edit and
+// view-mode buttons show; edit mode: the reverse, and the field is selected for typing.
+struct ModeButtons {
+  const engine::Ref<engine::Button>& edit;
+  const engine::Ref<engine::Button>& viewMode;
+  const engine::Ref<engine::Button>& save;
+  const engine::Ref<engine::Button>& cancel;
+};
+void ShowEditMode(bool editing, const engine::Ref<engine::TextInputField>& input, const ModeButtons& buttons);
 void ScrollToTop(const engine::Ref<engine::ScrollRect>& scroll);
 // The text of a key of the pack's text table; the key itself without a data manager.
 std::string TextOf(const std::string& key);

@@ -153,58 +153,23 @@ NameRow MakeNameRow(GameObject* parent, Vector2 position, float inputWidth, cons
 
 engine::Template<WordListItem> WordRowTemplate() {
   return [](GameObject* parent) {
-    const ui::Theme& t = ui::theme();
-    GameObject* go = GameObject::Create("Word row", parent);
-    ui::Rect(go)->Place({0, 0}, {0, 0}, {260, 40});
-    auto* element = go->AddComponent<engine::LayoutElement>();
-    element->preferredHeight = 40;
-    engine::Image* back = go->AddComponent<engine::Image>();
-    back->color = t.surface;
-    back->cornerRadius = 6;
-    auto* toggle = go->AddComponent<engine::Toggle>();
-    engine::Image* fill = ui::MakePanel(go, "Selected", {0, 0}, {1, 1}, t.selection);
-    fill->cornerRadius = 6;
-    fill->raycastTarget = false;
-    fill->widgetAlpha = 0.0f;
-    engine::TextLabel* label = ui::MakeLabel(go, "Label", "", t.bodySize, engine::TextAnchor::MiddleLeft);
-    label->color = t.text;
-    label->raycastTarget = false;
-    ui::Rect(label->gameObject())->Stretch(14, 0, 8, 0);
-    toggle->targetGraphic = back;
-    toggle->graphic = fill;
-    auto* row = go->AddComponent<WordListItem>();
-    row->label = label;
-    row->toggle = toggle;
+    const pack_layout::ToggleRowParts parts = pack_layout::MakeToggleRow(parent, "Word row", {260, 40});
+    auto* row = parts.object->AddComponent<WordListItem>();
+    row->label = parts.label;
+    row->toggle = parts.toggle;
     return row;
   };
 }
 
+// A category row, whose chosen state is also outlined.
 engine::Template<CategoryListItem> CategoryRowTemplate() {
   return [](GameObject* parent) {
-    const ui::Theme& t = ui::theme();
-    GameObject* go = GameObject::Create("Category row", parent);
-    ui::Rect(go)->Place({0, 0}, {0, 0}, {260, 44});
-    auto* element = go->AddComponent<engine::LayoutElement>();
-    element->preferredHeight = 44;
-    engine::Image* back = go->AddComponent<engine::Image>();
-    back->color = t.surface;
-    back->cornerRadius = 6;
-    auto* toggle = go->AddComponent<engine::Toggle>();
-    engine::Image* fill = ui::MakePanel(go, "Selected", {0, 0}, {1, 1}, t.selection);
-    fill->cornerRadius = 6;
-    fill->outlineWidth = 1.5f;
-    fill->outlineColor = t.primary;
-    fill->raycastTarget = false;
-    fill->widgetAlpha = 0.0f;
-    engine::TextLabel* label = ui::MakeLabel(go, "Label", "", t.bodySize, engine::TextAnchor::MiddleLeft);
-    label->color = t.text;
-    label->raycastTarget = false;
-    ui::Rect(label->gameObject())->Stretch(14, 0, 8, 0);
-    toggle->targetGraphic = back;
-    toggle->graphic = fill;
-    auto* row = go->AddComponent<CategoryListItem>();
-    row->label = label;
-    row->toggle = toggle;
+    const pack_layout::ToggleRowParts parts = pack_layout::MakeToggleRow(parent, "Category row", {260, 44});
+    parts.fill->outlineWidth = 1.5f;
+    parts.fill->outlineColor = ui::theme().primary;
+    auto* row = parts.object->AddComponent<CategoryListItem>();
+    row->label = parts.label;
+    row->toggle = parts.toggle;
     return row;
   };
 }

@@ -214,10 +214,7 @@ void MediaItemEditorScreen::OnLinkedWordSelected(WordPtr word) {
 
 void MediaItemEditorScreen::OnLetterWordSelected(WordPtr word) { selectedLetterWord = std::move(word); }
 
-bool MediaItemEditorScreen::IsLinked(const WordPtr& word) const {
-  if (!word) return false;
-  return std::any_of(linkedWords.begin(), linkedWords.end(), [&](const WordPtr& w) { return w && w->id == word->id; });
-}
+bool MediaItemEditorScreen::IsLinked(const WordPtr& word) const { return common::ContainsWord(linkedWords, word); }
 
 // ---- links ----
 
@@ -256,22 +253,11 @@ void MediaItemEditorScreen::UnlinkSelectedWord() {
 
 void MediaItemEditorScreen::BeginEdit() {
   if (!currentItem) return;
-  common::SetShown(editButton, false);
-  common::SetShown(saveButton, true);
-  common::SetShown(cancelButton, true);
-  common::SetShown(viewModeButton, false);
-  if (engine::TextInputField* input = nameInput.Get()) {
-    input->SetInteractable(true);
-    engine::EventSystem::current().SetSelectedGameObject(input->gameObject());
-  }
+  common::ShowEditMode(true, nameInput, {editButton, viewModeButton, saveButton, cancelButton});
 }
 
 void MediaItemEditorScreen::SetViewMode() {
-  common::SetShown(editButton, true);
-  common::SetShown(saveButton, false);
-  common::SetShown(cancelButton, false);
-  common::SetShown(viewModeButton, true);
-  if (engine::TextInputField* input = nameInput.Get()) input->SetInteractable(false);
+  common::ShowEditMode(false, nameInput, {editButton, viewModeButton, saveButton, cancelButton});
 }
 
 void MediaItemEditorScreen::CancelEdit() {

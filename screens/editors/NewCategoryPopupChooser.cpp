@@ -5,6 +5,7 @@
 #include "content/input/KeyboardLetterInput.h"
 #include "engine/io/Log.h"
 #include "screens/editors/CategoryEditorText.h"
+#include "screens/editors/EditorCommon.h"
 
 namespace wp {
 
@@ -133,11 +134,7 @@ void PopupWordChooser::OnCandidateSelected(WordPtr word) { candidate = std::move
 
 void PopupWordChooser::OnChipSelected(WordPtr word) { selectedChip = std::move(word); }
 
-bool PopupWordChooser::IsChosen(const WordPtr& word) const {
-  if (!word) return false;
-  return std::any_of(chosenWords.begin(), chosenWords.end(),
-                     [&](const WordPtr& w) { return w && w->id == word->id; });
-}
+bool PopupWordChooser::IsChosen(const WordPtr& word) const { return editor_common::ContainsWord(chosenWords, word); }
 
 void PopupWordChooser::AddChosenWord() {
   if (!candidate) {

@@ -17,10 +17,6 @@ using engine::Debug;
 
 namespace {
 
-void SetShown(const engine::Ref<engine::Button>& button, bool shown) {
-  if (engine::Button* b = button.Get()) b->gameObject()->SetActive(shown);
-}
-
 void StopPanel(const engine::Ref<VideoPanel>& panel) {
   if (VideoPanel* p = panel.Get()) p->Stop();
 }
@@ -177,24 +173,9 @@ void WordEditor::RefreshWordList() {
 
 // ---- the text ----
 
-void WordEditor::BeginEdit() {
-  SetShown(editButton, false);
-  SetShown(viewModeButton, false);
-  SetShown(saveButton, true);
-  SetShown(cancelButton, true);
-  if (engine::TextInputField* input = wordInput.Get()) {
-    input->SetInteractable(true);
-    engine::EventSystem::current().SetSelectedGameObject(input->gameObject());
-  }
-}
+void WordEditor::BeginEdit() { editor_common::ShowEditMode(true, wordInput, {editButton, viewModeButton, saveButton, cancelButton}); }
 
-void WordEditor::SetViewMode() {
-  SetShown(editButton, true);
-  SetShown(viewModeButton, true);
-  SetShown(saveButton, false);
-  SetShown(cancelButton, false);
-  if (engine::TextInputField* input = wordInput.Get()) input->SetInteractable(false);
-}
+void WordEditor::SetViewMode() { editor_common::ShowEditMode(false, wordInput, {editButton, viewModeButton, saveButton, cancelButton}); }
 
 void WordEditor::CancelEdit() {
   if (currentWord) {

@@ -127,25 +127,10 @@ engine::Template<ChoiceTile> ChoiceTileTemplate() {
 // A word row: a flat toggle with the word on the left; the chosen row is filled.
 engine::Template<learning::WordListItem> WordRowTemplate() {
   return [](GameObject* parent) {
-    const ui::Theme& t = ui::theme();
-    GameObject* go = GameObject::Create("Word row", parent);
-    ui::Rect(go)->Place({0, 0}, {0, 0}, {300, 44});
-    auto* element = go->AddComponent<engine::LayoutElement>();
-    element->preferredHeight = 44;
-    engine::Image* back = go->AddComponent<engine::Image>();
-    back->color = t.surface;
-    back->cornerRadius = 6;
-    auto* toggle = go->AddComponent<engine::Toggle>();
-    engine::Image* fill = ui::MakePanel(go, "Selected", {0, 0}, {1, 1}, t.selection);
-    fill->cornerRadius = 6;
-    fill->raycastTarget = false;
-    engine::TextLabel* label = MakeCaption(go, "Label", "", t.bodySize, engine::TextAnchor::MiddleLeft, t.text);
-    ui::Rect(label->gameObject())->Stretch(14, 0, 8, 0);
-    toggle->targetGraphic = back;
-    toggle->graphic = fill;
-    auto* row = go->AddComponent<learning::WordListItem>();
-    row->label = label;
-    row->toggle = toggle;
+    const pack_layout::ToggleRowParts parts = pack_layout::MakeToggleRow(parent, "Word row", {300, 44});
+    auto* row = parts.object->AddComponent<learning::WordListItem>();
+    row->label = parts.label;
+    row->toggle = parts.toggle;
     return row;
   };
 }

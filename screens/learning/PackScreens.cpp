@@ -57,6 +57,29 @@ VideoPanel* MakeVideoPanel(GameObject* parent, const std::string& name) {
   return panel;
 }
 
+ToggleRowParts MakeToggleRow(GameObject* parent, const std::string& name, Vector2 size) {
+  const ui::Theme& t = ui::theme();
+  ToggleRowParts row;
+  row.object = GameObject::Create(name, parent);
+  ui::Rect(row.object)->Place({0, 0}, {0, 0}, size);
+  row.object->AddComponent<engine::LayoutElement>()->preferredHeight = size.y;
+  engine::Image* back = row.object->AddComponent<engine::Image>();
+  back->color = t.surface;
+  back->cornerRadius = 6;
+  row.toggle = row.object->AddComponent<engine::Toggle>();
+  row.fill = ui::MakePanel(row.object, "Selected", {0, 0}, {1, 1}, t.selection);
+  row.fill->cornerRadius = 6;
+  row.fill->raycastTarget = false;
+  row.fill->widgetAlpha = 0.0f;
+  row.label = ui::MakeLabel(row.object, "Label", "", t.bodySize, engine::TextAnchor::MiddleLeft);
+  row.label->color = t.text;
+  row.label->raycastTarget = false;
+  ui::Rect(row.label->gameObject())->Stretch(14, 0, 8, 0);
+  row.toggle->targetGraphic = back;
+  row.toggle->graphic = row.fill;
+  return row;
+}
+
 engine::Toggle* MakeSegment(GameObject* parent, const std::string& name, const std::string& label,
                             engine::ToggleGroup* group, float width) {
   const ui::Theme& t = ui::theme();

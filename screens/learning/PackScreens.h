@@ -118,6 +118,15 @@ engine::Image* MakeCard(engine::GameObject* parent, const std::string& name, eng
                         engine::Vector2 size);
 // A video panel filling parent: a raw image kept at the video's aspect ratio, with its player.
 VideoPanel* MakeVideoPanel(engine::GameObject* parent, const std::string& name);
+// The drawing of a list row: a flat rounded toggle of the given size with a selection fill while
+// on and a body-text label on the left. The caller adds the row's behaviour and binds the parts.
+struct ToggleRowParts {
+  engine::GameObject* object = nullptr;
+  engine::Toggle* toggle = nullptr;
+  engine::Image* fill = nullptr;
+  engine::TextLabel* label = nullptr;
+};
+ToggleRowParts MakeToggleRow(engine::GameObject* parent, const std::string& name, engine::Vector2 size);
 // A toggle drawn as a segment of a segmented control: a rounded surface, a primary fill while on,
 // a centred label.
 engine::Toggle* MakeSegment(engine::GameObject* parent, const std::string& name, const std::string& label,
