@@ -2,6 +2,7 @@
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
+#include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
@@ -138,6 +139,17 @@ std::shared_ptr<engine::Sprite> MediaImport::PreviewPicture(const std::string& p
   (void)texture->LoadImage(*bytes);  // a failed decoding shows what the texture holds
   const engine::Rect whole{0.0f, 0.0f, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
   return engine::Sprite::Create(std::move(texture), whole, {0.5f, 0.5f}, 100.0f);
+}
+
+void MediaImport::DeleteWorkingFile(const std::string& name) {
+  if (!engine::Path::IsPlainFileName(name)) {
+    engine::Debug::LogWarning("Refused to delete a working file that is not one file name: " + name);
+    return;
+  }
+  const std::string path = engine::Path::Combine(engine::Application::temporaryCachePath(), name);
+  if (engine::File::Exists(path) && !engine::File::Delete(path)) {
+    engine::Debug::LogWarning("Could not delete the working file " + path);
+  }
 }
 
 }  // namespace wp

@@ -96,6 +96,9 @@ class MediaImport {
   // not one plain component, an existing target or a source that has gone.
   [[nodiscard]] static std::optional<std::string> CopyInto(ImportDestination kind, const std::string& source,
                                                            const std::string& fileName);
+  // Deletes a pop-up's working file of this name in the temporary-cache folder when it exists;
+  // a name that is not one plain file name is refused with a warning and nothing is deleted.
+  static void DeleteWorkingFile(const std::string& name);
 
   // ---- preview of a picked file ----
   // A sprite of the file's bytes on a 2 x 2 texture that the decoder resizes, over the whole

@@ -83,16 +83,6 @@ std::string NewMediaItemPopup::WorkingFileName() {
   return engine::Settings::GetString("NewMediaItemPopup.workingFile", "newMediaItemVideo.tmp");
 }
 
-void NewMediaItemPopup::DeleteWorkingFile() const {
-  const std::string name = WorkingFileName();
-  if (!engine::Path::IsPlainFileName(name)) {
-    engine::Debug::LogWarning("Refused to delete a working file that is not one file name: " + name);
-    return;
-  }
-  const std::string path = engine::Path::Combine(engine::Application::temporaryCachePath(), name);
-  if (engine::File::Exists(path) && !engine::File::Delete(path)) {
-    engine::Debug::LogWarning("Could not delete the working file " + path);
-  }
-}
+void NewMediaItemPopup::DeleteWorkingFile() const { MediaImport::DeleteWorkingFile(WorkingFileName()); }
 
 }  // namespace wp

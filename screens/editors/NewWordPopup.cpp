@@ -163,17 +163,7 @@ std::vector<std::string> NewWordPopup::WorkingFileNames() {
 }
 
 void NewWordPopup::DeleteWorkingFiles() const {
-  const std::string folder = engine::Application::temporaryCachePath();
-  for (const std::string& name : WorkingFileNames()) {
-    if (!engine::Path::IsPlainFileName(name)) {
-      Debug::LogWarning("Refused to delete a working file that is not one file name: " + name);
-      continue;
-    }
-    const std::string path = engine::Path::Combine(folder, name);
-    if (engine::File::Exists(path) && !engine::File::Delete(path)) {
-      Debug::LogWarning("Could not delete the working file " + path);
-    }
-  }
+  for (const std::string& name : WorkingFileNames()) MediaImport::DeleteWorkingFile(name);
 }
 
 }  // namespace wp
