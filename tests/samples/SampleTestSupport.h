@@ -16,28 +16,11 @@
 #include "engine/ui/Builders.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "tests/engine/io/TestFolder.h"
 
 namespace samples_test {
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wp-samples-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = std::filesystem::canonical(pattern).string();
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using ScratchFolder = engine::testing::ScratchFolder;
 
 // Each test gets its own data, cache and configuration folders and a world of its own.
 class SampleTest : public ::testing::Test {

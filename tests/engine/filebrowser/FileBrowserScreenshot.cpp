@@ -9,7 +9,7 @@
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/render/Run.h"
 #include "engine/ui/Builders.h"
-#include "ScratchFolder.h"
+#include "tests/engine/io/TestFolder.h"
 
 using namespace engine;
 
@@ -17,7 +17,7 @@ TEST(FileBrowserScreenshot, TheOpenDialog) {
   testkit::Harness h;
   Screen::SetSize(1280, 800);
   FileBrowser::ResetSettings();
-  filebrowser_test::ScratchFolder dir;
+  engine::testing::ScratchFolder dir;
   dir.Folder("Holidays");
   dir.Folder("Videos");
   for (const char* name : {"beach.png", "cat.jpg", "dog.PNG", "lesson.mp4", "notes.txt", "cache.tmp"}) dir.Write(name);

@@ -12,10 +12,10 @@
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
-#include "ScratchFolder.h"
+#include "tests/engine/io/TestFolder.h"
 
 using namespace engine;
-using filebrowser_test::ScratchFolder;
+using engine::testing::ScratchFolder;
 using Paths = std::vector<std::string>;
 
 namespace {

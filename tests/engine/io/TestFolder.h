@@ -1,11 +1,12 @@
 #pragma once
-// Test helpers: a fresh temporary folder that the application's paths point at, and environment
-// variables set for the length of a scope.
+// Test helpers: a fresh temporary folder that the application's paths point at, a scratch folder
+// of files, and environment variables set for the length of a scope.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,41 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// A real folder of files for a test, removed with the object; path() is empty when it could not be
+// made.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wp-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = std::filesystem::canonical(pattern).string();
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  // Writes a file (and the folders above it) below the scratch folder; returns its full path.
+  std::string Write(const std::string& name, const std::string& content = "x") const {
+    const std::string full = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+    std::ofstream(full, std::ios::binary) << content;
+    return full;
+  }
+  std::string Folder(const std::string& name) const {
+    const std::string full = *this / name;
+    std::filesystem::create_directories(full);
+    return full;
+  }
+
+ private:
+  std::string path_;
 };
 
 // A fixture with its own folder; data, cache and config folders are sub-folders of it.
