@@ -5,6 +5,7 @@
 
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
+#include "screens/learning/PackScreens.h"
 #include "screens/learning/WordLookupScreen.h"
 
 namespace wp {
@@ -37,17 +38,6 @@ void PreferWidth(GameObject* object, float width) {
   element->preferredWidth = width;
 }
 
-engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, const std::string& label) {
-  engine::Button* button = ui::MakeButton(parent, name, label);
-  if (auto* image = button->GetComponent<engine::Image>()) {
-    image->color = ui::theme().surface;
-    image->outlineWidth = 1.0f;
-    image->outlineColor = ui::theme().border;
-  }
-  if (auto* text = button->gameObject()->GetComponentInChildren<engine::TextBase>(true)) text->color = ui::theme().text;
-  return button;
-}
-
 struct ModeChoice {
   const char* label;
   float width;
@@ -68,7 +58,7 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   engine::TextLabel* title = ui::MakeLabel(c, "Title", "Missing letter", ui::theme().smallSize, engine::TextAnchor::MiddleLeft);
   title->color = ui::theme().mutedText;
   ui::Rect(title->gameObject())->Place({0, 0}, {kInset, 18}, {360, 30});
-  view.closeButton = MakeQuietButton(c, "Close", "Close");
+  view.closeButton = pack_layout::MakeQuietButton(c, "Close", "Close");
   ui::Rect(view.closeButton->gameObject())->Place({1, 0}, {-kInset, 16}, {110, 36});
 
   // The word, large and centred in a white well.
@@ -123,7 +113,7 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   }
   GameObject* spacer = GameObject::Create("Spacer", bar);
   spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
-  view.revealButton = MakeQuietButton(bar, "Next letter", "Next letter");
+  view.revealButton = pack_layout::MakeQuietButton(bar, "Next letter", "Next letter");
   PreferWidth(view.revealButton->gameObject(), 150);
   view.revealButton->onClick.AddListener(exercise, [exercise] { exercise->RevealNextLetter(); });
   view.closeButton->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, false); });
