@@ -8,7 +8,10 @@
 //   h.Advance(3.0);
 //   EXPECT_EQ(h.log.Count(LogLevel::Error), 0);
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
@@ -38,6 +41,16 @@ class Harness {
   void Advance(double seconds, double dt = kFrame) {
     const double end = Time::unscaledTime() + seconds - 1e-9;
     while (Time::unscaledTime() < end) World::Get().Step(dt);
+  }
+  // Runs frames with a millisecond of real time between them, for work on other threads (a
+  // decoder, a web service), until done() holds or the real-time limit has passed; returns done().
+  bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
   }
   // The text arrives in the next frame's input, which this runs.
   void Type(const std::string& text) {

@@ -66,16 +66,6 @@ class RemotePacksTest : public StartSceneTest {
     Settings::SetForTests(kCredentialSetting, testing_servers::kTestCredential);
   }
 
-  // Steps frames (the service answers on its own thread) until the condition holds.
-  bool StepUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (condition()) return true;
-      h.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-  }
-
   // The rows under the list that are not on their way out.
   std::vector<PackListRow*> Rows() {
     std::vector<PackListRow*> rows;
@@ -115,7 +105,7 @@ TEST_F(RemotePacksTest, ARefreshShowsOneRowPerRemotePackWithItsState) {
   ASSERT_EQ(LiveChildren(), 1);
   EXPECT_EQ(screen().listContent->GetChild(0)->GetComponent<PackListRow>(), nullptr) << "the loading row";
 
-  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 3; })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 3; })) << h.log.Dump();
   h.Step(2);
   EXPECT_EQ(LiveChildren(), 3) << "the loading row is gone";
   struct Expected {
@@ -142,13 +132,13 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
   Serve({Publish("Boats", "boats", "1", 9), Publish("Cars", "cars", "2", 8), Publish("Apples", "apples", "1", 5)});
   OpenStartScene();
   screen().RefreshRemotePacks();
-  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 3; })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 3; })) << h.log.Dump();
 
   // A new pack: appended, sorted by identifier, saved, selected.
   std::vector<std::string> progress;
   RowOf("boats")->installButton->Press();
   EXPECT_TRUE(screen().progressPanel->activeSelf());
-  ASSERT_TRUE(StepUntil([&] {
+  ASSERT_TRUE(h.StepUntil([&] {
     if (screen().progressPanel->activeSelf()) progress.push_back(screen().progressText->text);
     return !screen().progressPanel->activeSelf();
   })) << h.log.Dump();
@@ -168,10 +158,10 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
 
   // An update of a pack that was never loaded: nothing to merge, the record takes the new revision.
   screen().RefreshRemotePacks();
-  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 3; }));
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 3; }));
   EXPECT_EQ(RowOf("boats")->installButton->interactable(), false);
   RowOf("cars")->installButton->Press();
-  ASSERT_TRUE(StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
   EXPECT_EQ(screen().installedPacks.packs[1].versionText, "2");
   EXPECT_EQ(packDropdown().value(), 1);
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
@@ -196,10 +186,10 @@ TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothi
   OpenStartScene();
   screen().messageSeconds = 3.0f;
   screen().RefreshRemotePacks();
-  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
 
   RowOf("ghost")->installButton->Press();
-  ASSERT_TRUE(StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "could not be installed: {"), 1) << h.log.Dump();
   EXPECT_TRUE(screen().messagePanel->activeSelf());
   EXPECT_EQ(screen().messageEvent->stringReference(), screen().installFailedText);
@@ -224,10 +214,10 @@ TEST_F(RemotePacksTest, AnUpdateWhoseMergeFailsKeepsTheOldRecordAndTellsTheUser)
   Serve({Publish("Cars", "cars", "2", 8)});
   OpenStartScene();
   screen().RefreshRemotePacks();
-  ASSERT_TRUE(StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
 
   RowOf("cars")->installButton->Press();
-  ASSERT_TRUE(StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
   EXPECT_EQ(screen().installedPacks.packs.at(0).versionText, "1");
   EXPECT_TRUE(screen().messagePanel->activeSelf());
   EXPECT_EQ(screen().messageEvent->stringReference(), screen().installFailedText);
@@ -241,7 +231,7 @@ TEST_F(RemotePacksTest, ARefusedListRequestLeavesTheListEmptyWithOneWarning) {
   Serve({Publish("Boats", "boats", "1", 4)}, "another-credential");
   OpenStartScene();
   screen().RefreshRemotePacks();
-  ASSERT_TRUE(StepUntil([&] { return LiveChildren() == 0; })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return LiveChildren() == 0; })) << h.log.Dump();
   h.Step(2);
   EXPECT_EQ(LiveChildren(), 0);
   EXPECT_TRUE(screen().remoteListPanel->activeSelf());

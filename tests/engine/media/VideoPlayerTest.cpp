@@ -22,14 +22,6 @@ std::string Fixture(const std::string& name) {
 
 class VideoPlayerTest : public ::testing::Test {
  protected:
-  // Runs frames, giving the decoder real time, until done() or a generous deadline.
-  void StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      h.Step();
-      std::this_thread::sleep_for(1ms);
-    }
-  }
 
   VideoPlayer* MakePlayer(std::vector<std::string>& calls) {
     auto* player = GameObject::Create("video")->AddComponent<VideoPlayer>();
@@ -57,7 +49,7 @@ TEST_F(VideoPlayerTest, RaisesItsEventsFromUpdateInOrder) {
   player->Prepare();
   EXPECT_TRUE(calls.empty()) << "nothing is raised outside the player's update";
 
-  StepUntil([&] { return calls.size() >= 3; });
+  h.StepUntil([&] { return calls.size() >= 3; });
   EXPECT_EQ(calls, (std::vector<std::string>{"prepared", "started", "loop"}));
   ASSERT_NE(player->targetTexture, nullptr);
   EXPECT_EQ(player->targetTexture->width(), 32);
@@ -74,7 +66,7 @@ TEST_F(VideoPlayerTest, ErrorIsRaisedAndLogged) {
       [&reason](VideoPlayer*, const std::string& message) { reason = message; });
   player->url = Fixture("damaged.mp4");
   player->Play();
-  StepUntil([&] { return !calls.empty(); });
+  h.StepUntil([&] { return !calls.empty(); });
   h.Step(3);
   EXPECT_EQ(calls, (std::vector<std::string>{"error"}));
   EXPECT_FALSE(reason.empty());
@@ -87,8 +79,8 @@ TEST_F(VideoPlayerTest, StopFromAHandlerDropsTheRestOfTheBatch) {
   player->prepareCompleted.AddListener([](VideoPlayer* source) { source->Stop(); });
   player->url = Fixture("clip_h264.mp4");
   player->Play();  // prepare-completed and started come in the same frame
-  StepUntil([&] { return !calls.empty(); });
-  StepUntil([] { return false; }, 200ms);
+  h.StepUntil([&] { return !calls.empty(); });
+  h.StepUntil([] { return false; }, 200ms);
   EXPECT_EQ(calls, (std::vector<std::string>{"prepared"}));
   EXPECT_FALSE(player->isPrepared());
 }
@@ -99,14 +91,14 @@ TEST_F(VideoPlayerTest, DeactivatingStopsThePlayer) {
   player->url = Fixture("clip_mpeg4.mp4");
   player->isLooping = true;
   player->Play();
-  StepUntil([&] { return player->isPlaying(); });
+  h.StepUntil([&] { return player->isPlaying(); });
   ASSERT_TRUE(player->isPlaying());
 
   player->gameObject()->SetActive(false);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_FALSE(player->isPrepared());
   player->gameObject()->SetActive(true);
-  StepUntil([] { return false; }, 200ms);
+  h.StepUntil([] { return false; }, 200ms);
   EXPECT_EQ(calls, (std::vector<std::string>{"prepared", "started"}));
 }
 

@@ -107,15 +107,6 @@ class AuthoredContentSurvivesUpdateTest : public start_testing::StartSceneTest {
 
   // ---- the start scene ----
 
-  // Steps frames (the service answers on its own thread) until the condition holds.
-  bool StepUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames && !condition(); ++i) {
-      h.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-  }
-
   PackListRow* RemoteRow() {
     for (engine::GameObject* child : screen().listContent->children()) {
       if (child->destroyPending()) continue;
@@ -129,14 +120,14 @@ class AuthoredContentSurvivesUpdateTest : public start_testing::StartSceneTest {
   // running afterwards (and the start scene's screens are gone).
   void InstallAndLoad(const std::string& expectedState, const std::string& revision) {
     screen().RefreshRemotePacks();
-    ASSERT_TRUE(StepUntil([&] { return RemoteRow() != nullptr; })) << h.log.Dump();
+    ASSERT_TRUE(h.StepUntil([&] { return RemoteRow() != nullptr; })) << h.log.Dump();
     h.Step(2);  // the row's state text arrives
     PackListRow* row = RemoteRow();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->stateLabel->GetComponent<engine::TextLabel>()->text, expectedState);
     ASSERT_TRUE(row->installButton->interactable());
     row->installButton->Press();
-    ASSERT_TRUE(StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+    ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
     ASSERT_EQ(screen().installedPacks.packs.size(), 1u);
     EXPECT_EQ(screen().installedPacks.packs[0].versionText, revision) << h.log.Dump();
     h.Step();  // the load button follows the installed list

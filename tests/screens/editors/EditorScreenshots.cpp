@@ -43,7 +43,7 @@ class EditorScreenshots : public EditorsTest {
 TEST_F(EditorScreenshots, WordEditor) {
   WordEditor* editor = screens.wordEditor;
   SwitchOn<WordListItem>(editor->wordListContent.Get(), 1);
-  StepUntil([&] { return editor->videoPanel->isShown(); });
+  h.StepUntil([&] { return editor->videoPanel->isShown(); });
   h.Step(10);
   Shoot("word_editor");
   editor->BeginEdit();
@@ -64,7 +64,7 @@ TEST_F(EditorScreenshots, CategoryEditor) {
 TEST_F(EditorScreenshots, MediaItemEditor) {
   ShowTab(2);
   MediaItemEditorScreen* editor = screens.mediaItemEditor;
-  StepUntil([&] { return editor->videoPanel->isShown(); });
+  h.StepUntil([&] { return editor->videoPanel->isShown(); });
   h.Step(10);
   SwitchOn<WordListItem>(editor->linkedWordListContent.Get(), 0);
   Shoot("media_item_editor");
@@ -78,7 +78,7 @@ TEST_F(EditorScreenshots, NewWordPopup) {
   popup->wordInput->SetText("nube");
   popup->OnPictureChosen({kJpeg});
   popup->OnVideoChosen({kVideo});
-  StepUntil([&] { return popup->videoPreview->isShown(); });
+  h.StepUntil([&] { return popup->videoPreview->isShown(); });
   h.Step(10);
   Shoot("new_word_popup");
 }
@@ -108,7 +108,7 @@ TEST_F(EditorScreenshots, NewMediaItemPopup) {
   popup->OnVideoChosen({kVideo});
   RowAt<WordListItem>(popup->resultContainer.Get(), 1)->toggle->SetIsOn(true);
   popup->AddChosenWord();
-  StepUntil([&] { return popup->videoPreview->isShown(); });
+  h.StepUntil([&] { return popup->videoPreview->isShown(); });
   h.Step(10);
   Shoot("new_media_item_popup");
 }
@@ -122,7 +122,7 @@ TEST_F(EditorScreenshots, PackSceneEditTab) {
   packScreens.tabs[PackScreens::kEditTab]->SetIsOn(true);
   h.Step(2);
   SwitchOn<WordListItem>(screens.wordEditor->wordListContent.Get(), 1);
-  StepUntil([&] { return screens.wordEditor->videoPanel->isShown(); });
+  h.StepUntil([&] { return screens.wordEditor->videoPanel->isShown(); });
   h.Step(10);
   Shoot("pack_scene_edit_tab");
 }

@@ -173,14 +173,6 @@ class EditorsTest : public ::testing::Test {
     return value ? static_cast<int>(value->ToInt64()) : -1;
   }
 
-  void StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      h.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-
   testdata::ScratchFolders folders;
   engine::testkit::Harness h;
   testdata::GeneratedPack pack;

@@ -66,7 +66,7 @@ TEST_F(WordEditorTest, ChoosingAWordShowsItsTextPictureAndVideos) {
   EXPECT_FALSE(editor->wordInput->interactable()) << "view mode";
   ASSERT_TRUE(editor->pictureImage->sprite);
   EXPECT_EQ(editor->pictureImage->sprite->texture()->width(), 4);
-  StepUntil([&] { return editor->videoPanel->isShown() && editor->secondVideoPanel->isShown(); });
+  h.StepUntil([&] { return editor->videoPanel->isShown() && editor->secondVideoPanel->isShown(); });
   EXPECT_TRUE(editor->videoPanel->isShown());
   EXPECT_TRUE(editor->secondVideoPanel->isShown());
 
@@ -131,7 +131,7 @@ TEST_F(WordEditorTest, DeletingClearsTheFormAndRebuildsTheListWithoutTheWord) {
   const WordPtr word = Choose("áaa");
   ASSERT_TRUE(word);
   const int id = word->id;
-  StepUntil([&] { return editor->videoPanel->isShown(); });
+  h.StepUntil([&] { return editor->videoPanel->isShown(); });
   editor->ShowDeleteConfirm(true);
   EXPECT_TRUE(Shown(editor->deleteConfirmPanel));
   screens.wordDeleteYes->Press();
@@ -170,7 +170,7 @@ TEST_F(WordEditorTest, APictureForAPackWordIsCopiedAndTheWordReadsItsMediaFromTh
   EXPECT_TRUE(fs::exists(*paths().GetUserWordMediaPath(packVideo)));
   Choose("aba");
   Choose("aaa");
-  StepUntil([&] { return editor->videoPanel->isShown(); });
+  h.StepUntil([&] { return editor->videoPanel->isShown(); });
   EXPECT_TRUE(editor->videoPanel->isShown()) << h.log.Dump();
   EXPECT_EQ(CountRows("SELECT COUNT(*) FROM Words WHERE isCustom = 1 AND pictureFile = '" + *word->pictureFile + "'"), 1);
 

@@ -54,15 +54,6 @@ class LearningTest : public ::testing::Test {
   }
   DataManager& data() { return *DataManager::Instance(); }
 
-  // Runs frames, giving the video decoder real time, until done() or a generous deadline.
-  void StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      h.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-
   testdata::ScratchFolders folders;
   engine::testkit::Harness h;
   testdata::GeneratedPack pack;

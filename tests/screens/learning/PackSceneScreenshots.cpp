@@ -57,7 +57,7 @@ TEST_F(PackSceneScreenshots, Spelling) {
 
 TEST_F(PackSceneScreenshots, VideoFrame) {
   h.Type("a");
-  StepUntil([&] { return screens.stageVideo->isShown(); });
+  h.StepUntil([&] { return screens.stageVideo->isShown(); });
   h.Step(10);
   Shoot("video");
 }
@@ -87,7 +87,7 @@ TEST_F(PackSceneScreenshots, MessageForALetterWithoutWords) {
 TEST_F(PackSceneScreenshots, RelatedItems) {
   h.Type("e");
   screens.lookup->OpenMediaItemPager();
-  StepUntil([&] { return screens.pager->videoPanel->isShown(); });
+  h.StepUntil([&] { return screens.pager->videoPanel->isShown(); });
   Shoot("related_items");
 }
 
@@ -105,7 +105,7 @@ TEST_F(PackSceneScreenshots, WordBrowserByLetter) {
   screens.tabs[PackScreens::kBrowseTab]->SetIsOn(true);
   h.Step();
   screens.words.browser->choiceContainer->children()[2]->GetComponent<ChoiceTile>()->toggle->SetIsOn(true);
-  StepUntil([&] { return screens.words.video->isShown(); });
+  h.StepUntil([&] { return screens.words.video->isShown(); });
   h.Step(5);
   Shoot("browse_letters");
 }
@@ -117,7 +117,7 @@ TEST_F(PackSceneScreenshots, WordBrowserByCategory) {
   h.Step();
   auto* tile = screens.words.browser->choiceContainer->children()[1]->GetComponent<ChoiceTile>();
   tile->toggle->SetIsOn(true);
-  StepUntil([&] { return screens.words.video->isShown(); });
+  h.StepUntil([&] { return screens.words.video->isShown(); });
   tile->OnPointerEnter({});
   h.Step(5);
   Shoot("browse_categories");
@@ -128,7 +128,7 @@ TEST_F(PackSceneScreenshots, ItemGroups) {
   h.Step();
   screens.groups.browser->groupButtons[0]->Press();
   screens.groups.nextButton->Press();
-  StepUntil([&] { return screens.groups.detail->videoPanel->isShown(); });
+  h.StepUntil([&] { return screens.groups.detail->videoPanel->isShown(); });
   h.Step(5);
   Shoot("item_groups");
 }

@@ -62,7 +62,7 @@ TEST_F(PackSceneTest, ATypedLetterShowsAWordWithThePictureVideoAndMediaItemsOfTh
   EXPECT_TRUE(lookup.relatedItemsButton->gameObject()->activeSelf());
 
   // The stage plays the word's first video.
-  StepUntil([&] { return screens.stageVideo->isShown(); });
+  h.StepUntil([&] { return screens.stageVideo->isShown(); });
   EXPECT_TRUE(screens.stageVideo->isShown());
   EXPECT_EQ(screens.stageVideo->videoPlayer->url, *paths.GetWordMediaPath(stored.videoFile));
 
@@ -70,7 +70,7 @@ TEST_F(PackSceneTest, ATypedLetterShowsAWordWithThePictureVideoAndMediaItemsOfTh
   lookup.OpenMediaItemPager();
   MediaItemPager& pager = *screens.pager;
   EXPECT_EQ(pager.nameLabel->text, *lookup.linkedMediaItems->front()->name);
-  StepUntil([&] { return pager.videoPanel->isShown(); });
+  h.StepUntil([&] { return pager.videoPanel->isShown(); });
   EXPECT_TRUE(pager.videoPanel->isShown());
   EXPECT_EQ(pager.videoPanel->videoPlayer->url, *paths.GetMediaItemPath(lookup.linkedMediaItems->front()->videoFile));
   pager.Next();

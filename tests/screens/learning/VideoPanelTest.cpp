@@ -33,16 +33,9 @@ class VideoPanelTest : public ::testing::Test {
     panel->aspectFitter = fitter;
     player->prepareCompleted.AddListener([this](engine::VideoPlayer*) { ++prepared; });
   }
-  void StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      h.Step();
-      std::this_thread::sleep_for(1ms);
-    }
-  }
   void PlayToShown(const std::string& file) {
     panel->PlayFile(Fixture(file));
-    StepUntil([&] { return panel->isShown(); });
+    h.StepUntil([&] { return panel->isShown(); });
     ASSERT_TRUE(panel->isShown()) << h.log.Dump();
   }
 
@@ -102,7 +95,7 @@ TEST_F(VideoPanelTest, AnEmptyOrMissingPathStopsThePlayingVideoHidesItAndWarnsOn
 TEST_F(VideoPanelTest, OnlyTheLatestFileStartsAndAStopWhilePreparingStartsNothing) {
   panel->PlayFile(Fixture("clip_mpeg4.mp4"));
   panel->PlayFile(Fixture("clip_h264.mp4"));
-  StepUntil([&] { return panel->isShown(); });
+  h.StepUntil([&] { return panel->isShown(); });
   h.Step(5);
   EXPECT_EQ(prepared, 1);
   ASSERT_NE(panel->renderTexture, nullptr);
@@ -113,7 +106,7 @@ TEST_F(VideoPanelTest, OnlyTheLatestFileStartsAndAStopWhilePreparingStartsNothin
   PlayToShown("clip_mpeg4.mp4");
   const auto first = panel->renderTexture;
   PlayToShown("clip_h264.mp4");
-  StepUntil([&] { return panel->renderTexture != first; });
+  h.StepUntil([&] { return panel->renderTexture != first; });
   EXPECT_FALSE(first->IsAlive());
   EXPECT_TRUE(panel->renderTexture->IsAlive());
 
@@ -121,7 +114,7 @@ TEST_F(VideoPanelTest, OnlyTheLatestFileStartsAndAStopWhilePreparingStartsNothin
   prepared = 0;
   panel->PlayFile(Fixture("clip_mpeg4.mp4"));
   panel->Stop();
-  StepUntil([] { return false; }, 300ms);
+  h.StepUntil([] { return false; }, 300ms);
   EXPECT_EQ(prepared, 0);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_FALSE(panel->isShown());
@@ -129,14 +122,14 @@ TEST_F(VideoPanelTest, OnlyTheLatestFileStartsAndAStopWhilePreparingStartsNothin
 
 TEST_F(VideoPanelTest, ReplayPreparesTheSameFileAgainAndDoesNothingBeforeAnyFile) {
   panel->Replay();
-  StepUntil([] { return false; }, 200ms);
+  h.StepUntil([] { return false; }, 200ms);
   EXPECT_EQ(prepared, 0);
   EXPECT_EQ(panel->renderTexture, nullptr);
 
   PlayToShown("clip_h264.mp4");
   const auto first = panel->renderTexture;
   panel->Replay();
-  StepUntil([&] { return prepared == 2; });
+  h.StepUntil([&] { return prepared == 2; });
   EXPECT_EQ(player->url, Fixture("clip_h264.mp4"));
   EXPECT_NE(panel->renderTexture, first);
   EXPECT_FALSE(first->IsAlive());

@@ -134,7 +134,7 @@ TEST_F(WordBrowserScreenTest, OnlyAListingAfterNoChosenRowStartsWithItsFirstWord
   EXPECT_TRUE(RowStates().front());
   const WordPtr first = Rows().front()->item;
   EXPECT_EQ(PlayingUrl(), PackPaths::Instance()->GetWordMediaPath(first->videoFile).value());
-  StepUntil([&] { return screens.words.video->isShown(); });
+  h.StepUntil([&] { return screens.words.video->isShown(); });
   EXPECT_TRUE(screens.words.video->isShown());
 
   // The previous rows still count when the next listing is built: nothing is chosen, the video
@@ -160,7 +160,7 @@ TEST_F(WordBrowserScreenTest, OnlyAListingAfterNoChosenRowStartsWithItsFirstWord
 TEST_F(WordBrowserScreenTest, AWordWithoutAVideoIsReportedAndTheVideoStaysStopped) {
   Open();
   Choose(0);
-  StepUntil([&] { return screens.words.video->isShown(); });
+  h.StepUntil([&] { return screens.words.video->isShown(); });
   auto silent = std::make_shared<WordEntry>();
   silent->text = "quiet";
   h.log.Clear();

@@ -105,7 +105,7 @@ TEST_F(WordMediaPanelTest, ModeSwitchesStopWhatRunsAndShowTheNewMedia) {
   LoadPackScene(spec);
   const WordPtr word = data().words[1];  // "baa"
   screens.lookup->ShowEntry(word);  // mode 0: the first video
-  StepUntil([&] { return screens.stageVideo->isShown(); });
+  h.StepUntil([&] { return screens.stageVideo->isShown(); });
   EXPECT_TRUE(screens.stageVideo->isShown());
 
   // The same mode again changes nothing.
@@ -147,7 +147,7 @@ TEST_F(WordMediaPanelTest, ModeSwitchesStopWhatRunsAndShowTheNewMedia) {
 
   // Stop: the video stops.
   media().SetMode(0);
-  StepUntil([&] { return screens.stageVideo->isShown(); });
+  h.StepUntil([&] { return screens.stageVideo->isShown(); });
   media().StopMedia();
   EXPECT_FALSE(screens.stageVideo->isShown());
   EXPECT_FALSE(screens.stageVideo->videoPlayer->isPlaying());
