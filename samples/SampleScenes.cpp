@@ -16,6 +16,7 @@
 #include "samples/DbSampleSupport.h"
 #include "samples/DbStatementPanels.h"
 #include "samples/FileBrowserDemo.h"
+#include "samples/SampleLayout.h"
 #include "samples/SampleLogView.h"
 
 namespace wp {
@@ -26,56 +27,7 @@ using engine::GameObject;
 using engine::TextAnchor;
 
 constexpr engine::Vector2 kTopLeft{0, 0};
-constexpr float kMargin = 48;
-constexpr float kWidth = 1280;
-
-engine::Button* PlaceButton(GameObject* parent, const std::string& name, const std::string& label, float x, float y,
-                            float width) {
-  engine::Button* button = ui::MakeButton(parent, name, label);
-  ui::Rect(button->gameObject())->Place(kTopLeft, {x, y}, {width, ui::theme().controlHeight});
-  return button;
-}
-
-engine::InputField* PlaceInput(GameObject* parent, const std::string& name, const std::string& placeholder, float x,
-                               float y, float width) {
-  engine::InputField* input = ui::MakeLegacyInputField(parent, name, placeholder);
-  ui::Rect(input->gameObject())->Place(kTopLeft, {x, y}, {width, ui::theme().controlHeight});
-  return input;
-}
-
-engine::Text* PlaceText(GameObject* parent, const std::string& name, const std::string& text, float x, float y,
-                        float width, float size, engine::Color color) {
-  engine::Text* label = ui::MakeText(parent, name, text, size);
-  ui::Rect(label->gameObject())->Place(kTopLeft, {x, y}, {width, size + 12});
-  label->color = color;
-  return label;
-}
-
-// A card of the theme's surface between two heights of the screen.
-GameObject* Card(GameObject* root, const std::string& name, float top, float height) {
-  const ui::Theme& theme = ui::theme();
-  engine::Image* card = ui::MakePanel(root, name, {0, 0}, {1, 0}, theme.surface);
-  ui::Rect(card->gameObject())->Place(kTopLeft, {kMargin, top}, {kWidth - 2 * kMargin, height});
-  card->outlineWidth = 1.0f;
-  card->outlineColor = theme.border;
-  return card->gameObject();
-}
-
-// A scrolling legacy label from top to the bottom margin of the screen (or of the parent).
-engine::Text* OutputWell(GameObject* parent, float left, float top, float right, float bottom) {
-  const ui::Theme& theme = ui::theme();
-  engine::Image* well = ui::MakePanel(parent, "Output panel", {0, 0}, {1, 1}, theme.panel);
-  ui::Rect(well->gameObject())->Stretch(left, top, right, bottom);
-  well->outlineWidth = 1.0f;
-  well->outlineColor = theme.border;
-  engine::ScrollRect* scroll = ui::MakeScrollView(well->gameObject(), "Output view");
-  ui::Rect(scroll->gameObject())->Stretch(12, 12, 12, 12);
-  engine::Text* output =
-      ui::MakeText(scroll->content->gameObject(), "Output text", "", theme.bodySize, TextAnchor::UpperLeft);
-  output->color = theme.text;
-  output->wrap = true;
-  return output;
-}
+using namespace sample_layout;
 
 struct DbScene {
   GameObject* root = nullptr;
