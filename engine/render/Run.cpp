@@ -108,6 +108,7 @@ int RunWindow(const RunOptions& options) {
     world.Quit();
     return 1;
   }
+  SDL_SetWindowMinimumSize(window, options.minWidth, options.minHeight);
   SDL_StartTextInput();
   render::SyncScreenSize(window);
 
