@@ -11,7 +11,9 @@
 #include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
 #include "engine/ui/Canvas.h"
-#include "screens/editors/CategoryEditorText.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
+#include "engine/text/Collation.h"
 #include "screens/editors/EditorCommon.h"
 
 namespace wp {
@@ -271,9 +273,9 @@ void CategoryEditorScreen::SaveName() {
   DataManager* data = DataManager::Instance();
   if (input == nullptr || input->text().empty() || !currentCategory || data == nullptr) return;
   const std::string typed = input->text();
-  const std::string compared = editor_text::TrimStart(editor_text::ToLowerCurrent(typed));
+  const std::string compared = engine::intl::TrimStart(engine::intl::ToLowerSimple(typed));
   const std::string oldName = currentCategory->name.value_or("");
-  if (editor_text::ToLowerCurrent(oldName) == compared) {
+  if (engine::intl::ToLowerSimple(oldName) == compared) {
     CancelEdit();
     return;
   }

@@ -11,7 +11,9 @@
 #include "engine/io/Log.h"
 #include "engine/ui/Canvas.h"
 #include "screens/editors/CategoryEditorScreen.h"
-#include "screens/editors/CategoryEditorText.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
+#include "engine/text/Collation.h"
 #include "screens/editors/EditorCommon.h"
 
 namespace wp {
@@ -272,9 +274,9 @@ void MediaItemEditorScreen::SaveName() {
   DataManager* data = DataManager::Instance();
   if (input == nullptr || input->text().empty() || !currentItem || data == nullptr) return;
   const std::string typed = input->text();
-  const std::string compared = editor_text::TrimStart(editor_text::ToLowerCurrent(typed));
+  const std::string compared = engine::intl::TrimStart(engine::intl::ToLowerSimple(typed));
   const std::string oldName = currentItem->name.value_or("");
-  if (editor_text::ToLowerCurrent(oldName) == compared) {
+  if (engine::intl::ToLowerSimple(oldName) == compared) {
     CancelEdit();
     return;
   }
