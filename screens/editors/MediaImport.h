@@ -25,6 +25,7 @@
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/DateTime.h"
 #include "engine/media/Texture2D.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -34,10 +35,10 @@ enum class ImportDestination { CategoryPicture, WordMedia, MediaItemVideo };
 class MediaImport {
  public:
   // ---- text keys (pack text table) ----
-  static constexpr const char* kPictureDialogTitleKey = "pictureDialogTitle";
-  static constexpr const char* kVideoDialogTitleKey = "videoDialogTitle";
-  static constexpr const char* kSecondVideoDialogTitleKey = "secondVideoDialogTitle";
-  static constexpr const char* kLoadButtonKey = "loadButton";
+  static constexpr const char* kPictureDialogTitleKey = PackText("pictureDialogTitle");
+  static constexpr const char* kVideoDialogTitleKey = PackText("videoDialogTitle");
+  static constexpr const char* kSecondVideoDialogTitleKey = PackText("secondVideoDialogTitle");
+  static constexpr const char* kLoadButtonKey = PackText("loadButton");
 
   // ---- log lines ----
   static constexpr std::string_view kPicturePickedPrefix = "Picture picked: ";

@@ -119,6 +119,7 @@ namespace ui = engine::ui;
 using pack_layout::Fix;
 using pack_layout::MakeQuietButton;
 using pack_layout::MakeVideoPanel;
+using pack_layout::Keyed;
 
 constexpr float kBarHeight = 800.0f - pack_layout::kPageHeight;  // the tab bar above the pages
 constexpr float kMargin = 24.0f;
@@ -230,8 +231,8 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   picture->raycastTarget = false;
   picture->gameObject()->SetActive(false);
 
-  GameObject* paused = ui::MakeLabel(stage->gameObject(), "Letters paused", "Letters paused", ui::theme().smallSize,
-                                     engine::TextAnchor::UpperRight)
+  GameObject* paused = Keyed(ui::MakeLabel(stage->gameObject(), "Letters paused", "", ui::theme().smallSize,
+                                     engine::TextAnchor::UpperRight), PackText("lettersPaused"))
                            ->gameObject();
   ui::Rect(paused)->Stretch(16, 12, 16, 12);
   paused->GetComponent<engine::TextLabel>()->color = ui::theme().mutedText;
@@ -253,9 +254,11 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   row->childForceExpandWidth = false;
   auto* group = bar->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 4> names = {"Video", "Second video", "Spelling", "Picture"};
+  const std::array<const char*, 4> keys = {PackText("modeVideo"), PackText("modeSecondVideo"), PackText("modeSpelling"),
+                                           PackText("modePicture")};
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    engine::Toggle* toggle = ui::MakeToggle(bar, std::string("Mode ") + names[static_cast<size_t>(i)],
-                                            names[static_cast<size_t>(i)], group);
+    engine::Toggle* toggle = Keyed(ui::MakeToggle(bar, std::string("Mode ") + names[static_cast<size_t>(i)], "", group),
+                                   keys[static_cast<size_t>(i)]);
     auto* element = toggle->gameObject()->AddComponent<engine::LayoutElement>();
     element->preferredWidth = i == 1 ? 170.0f : 130.0f;
     toggle->SetIsOnWithoutNotify(i == media->mode);
@@ -266,9 +269,9 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   }
   GameObject* spacer = GameObject::Create("Spacer", bar);
   spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
-  parts.practise = MakeQuietButton(bar, "Practise", "Practise");
+  parts.practise = Keyed(MakeQuietButton(bar, "Practise", ""), PackText("practiseButton"));
   parts.practise->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 130;
-  engine::Button* stop = MakeQuietButton(bar, "Stop", "Stop");
+  engine::Button* stop = Keyed(MakeQuietButton(bar, "Stop", ""), PackText("stopButton"));
   stop->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 110;
   stop->onClick.AddListener(media, [media] { media->StopMedia(); });
   return parts;
@@ -283,7 +286,7 @@ PagerParts BuildPager(GameObject* root) {
   GameObject* layer = nullptr;
   engine::Image* card = MakePopup(root, "Media items", {760, 600}, &layer);
   GameObject* c = card->gameObject();
-  engine::TextLabel* title = ui::MakeLabel(c, "Title", "Related items", ui::theme().smallSize, engine::TextAnchor::UpperLeft);
+  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::UpperLeft), PackText("relatedTitle"));
   title->color = ui::theme().mutedText;
   ui::Rect(title->gameObject())->Place({0, 0}, {28, 20}, {400, 24});
   engine::TextLabel* name = ui::MakeLabel(c, "Name", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft);
@@ -295,11 +298,11 @@ PagerParts BuildPager(GameObject* root) {
   Fix(screen->gameObject(), {28, 100}, {704, 396});
   VideoPanel* video = MakeVideoPanel(screen->gameObject(), "Pager video");
 
-  engine::Button* previous = MakeQuietButton(c, "Previous", "Previous");
+  engine::Button* previous = Keyed(MakeQuietButton(c, "Previous", ""), PackText("previousButton"));
   Fix(previous->gameObject(), {28, 520}, {160, 48});
-  engine::Button* next = ui::MakeButton(c, "Next", "Next");
+  engine::Button* next = Keyed(ui::MakeButton(c, "Next", ""), PackText("nextButton"));
   Fix(next->gameObject(), {572, 520}, {160, 48});
-  engine::Button* close = MakeQuietButton(c, "Close", "Close");
+  engine::Button* close = Keyed(MakeQuietButton(c, "Close", ""), PackText("closeButton"));
   Fix(close->gameObject(), {300, 520}, {160, 48});
 
   auto* pager = layer->AddComponent<MediaItemPager>();
@@ -330,13 +333,13 @@ struct Section {
   GameObject* container;
 };
 
-Section BuildSection(GameObject* card, const std::string& title, float y, float height, bool grid) {
+Section BuildSection(GameObject* card, const std::string& title, const char* titleKey, float y, float height, bool grid) {
   Section s{};
-  s.enable = ui::MakeToggle(card, title + " switch", title);
+  s.enable = Keyed(ui::MakeToggle(card, title + " switch", ""), titleKey);
   Fix(s.enable->gameObject(), {32, y}, {360, 36});
-  s.all = MakeQuietButton(card, title + " all", "All");
+  s.all = Keyed(MakeQuietButton(card, title + " all", ""), PackText("allButton"));
   Fix(s.all->gameObject(), {600, y}, {100, 36});
-  s.none = MakeQuietButton(card, title + " none", "None");
+  s.none = Keyed(MakeQuietButton(card, title + " none", ""), PackText("noneButton"));
   Fix(s.none->gameObject(), {712, y}, {100, 36});
   engine::Image* well = ui::MakePanel(card, title + " list", {0, 0}, {0, 0}, ui::theme().surface);
   well->outlineWidth = 1;
@@ -361,14 +364,14 @@ FilterParts BuildFilter(GameObject* root) {
   GameObject* layer = nullptr;
   engine::Image* card = MakePopup(root, "Filters", {844, 690}, &layer);
   GameObject* c = card->gameObject();
-  engine::TextLabel* title = ui::MakeLabel(c, "Title", "Choose words", ui::theme().titleSize, engine::TextAnchor::UpperLeft);
+  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft), PackText("filtersTitle"));
   title->color = ui::theme().text;
   ui::Rect(title->gameObject())->Place({0, 0}, {32, 22}, {500, 44});
 
-  Section categories = BuildSection(c, "By category", 80, 200, false);
-  Section letters = BuildSection(c, "By letter", 344, 200, true);
+  Section categories = BuildSection(c, "By category", PackText("byCategory"), 80, 200, false);
+  Section letters = BuildSection(c, "By letter", PackText("byLetter"), 344, 200, true);
 
-  engine::Button* close = ui::MakeButton(c, "Done", "Done");
+  engine::Button* close = Keyed(ui::MakeButton(c, "Done", ""), PackText("doneButton"));
   Fix(close->gameObject(), {652, 616}, {160, 48});
   engine::TextLabel* messageLabel = nullptr;
   GameObject* message = MakeMessageBox(c, "Filter message", &messageLabel);
@@ -422,9 +425,13 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
   auto* group = row->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, PackScreens::kTabCount> names = {"Home", "Look up", "Browse words", "Item groups",
                                                                  "Edit"};
+  const std::array<const char*, PackScreens::kTabCount> keys = {PackText("tabHome"), PackText("tabLookup"),
+                                                                PackText("tabBrowse"), PackText("tabGroups"),
+                                                                PackText("tabEdit")};
   for (int i = 0; i < PackScreens::kTabCount; ++i) {
     const std::string name = names[static_cast<size_t>(i)];
-    engine::Toggle* tab = pack_layout::MakeSegment(row, "Tab " + name, name, group, i == 2 || i == 3 ? 170.0f : 130.0f);
+    engine::Toggle* tab = Keyed(pack_layout::MakeSegment(row, "Tab " + name, "", group, i == 2 || i == 3 ? 170.0f : 130.0f),
+                                keys[static_cast<size_t>(i)]);
     GameObject* page = made.pages[static_cast<size_t>(i)];
     const bool first = i == PackScreens::kLookupTab;
     tab->SetIsOnWithoutNotify(first);
@@ -484,23 +491,23 @@ PackScreens BuildPackScreens() {
   GameObject* controls = GameObject::Create("Lookup controls", c);
   constexpr float kControlsY = 408;
   Fix(controls, {0, kControlsY}, {cardWidth, 260});
-  engine::TextInputField* input = ui::MakeInputField(controls, "Search", "Type a word...");
+  engine::TextInputField* input = Keyed(ui::MakeInputField(controls, "Search", ""), PackText("searchHint"));
   Fix(input->gameObject(), {24, 0}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* random = ui::MakeButton(controls, "Random", "Random word");
+  engine::Button* random = Keyed(ui::MakeButton(controls, "Random", ""), PackText("randomButton"));
   Fix(random->gameObject(), {24, 64}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* filters = MakeQuietButton(controls, "Open filters", "Filters");
+  engine::Button* filters = Keyed(MakeQuietButton(controls, "Open filters", ""), PackText("filtersButton"));
   const float half = (cardWidth - 48 - 12) / 2;
   Fix(filters->gameObject(), {24, 120}, {half, ui::theme().controlHeight});
-  engine::Button* related = MakeQuietButton(controls, "Related items", "Related items");
+  engine::Button* related = Keyed(MakeQuietButton(controls, "Related items", ""), PackText("relatedButton"));
   Fix(related->gameObject(), {36 + half, 120}, {half, ui::theme().controlHeight});
   related->gameObject()->SetActive(false);
-  engine::TextLabel* hint = ui::MakeLabel(controls, "Hint", "Press a letter key to see a word", ui::theme().smallSize,
-                                          engine::TextAnchor::MiddleCenter);
+  engine::TextLabel* hint = Keyed(ui::MakeLabel(controls, "Hint", "", ui::theme().smallSize,
+                                          engine::TextAnchor::MiddleCenter), PackText("letterHint"));
   hint->color = ui::theme().mutedText;
   Fix(hint->gameObject(), {24, 180}, {cardWidth - 48, 30});
 
-  engine::TextLabel* paused = ui::MakeLabel(c, "Input paused", "Lookup is paused", ui::theme().bodySize,
-                                            engine::TextAnchor::MiddleCenter);
+  engine::TextLabel* paused = Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize,
+                                            engine::TextAnchor::MiddleCenter), PackText("lookupPaused"));
   paused->color = ui::theme().mutedText;
   Fix(paused->gameObject(), {24, kControlsY + 60}, {cardWidth - 48, 40});
   paused->gameObject()->SetActive(false);

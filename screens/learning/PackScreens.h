@@ -23,6 +23,7 @@
 // wakes.
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -38,6 +39,9 @@
 #include "screens/learning/WordFilterPanel.h"
 #include "screens/learning/WordLookupScreen.h"
 #include "screens/learning/WordMediaPanel.h"
+#include "content/text/PackTextKeys.h"
+#include "content/text/TextKeyLabel.h"
+#include "engine/ui/InputField.h"
 
 namespace wp {
 
@@ -131,6 +135,18 @@ ToggleRowParts MakeToggleRow(engine::GameObject* parent, const std::string& name
 // a centred label.
 engine::Toggle* MakeSegment(engine::GameObject* parent, const std::string& name, const std::string& label,
                             engine::ToggleGroup* group, float width);
+
+// Makes a widget show a pack text (PackText("key")) instead of a fixed label: a field its
+// placeholder, anything else its first label. Returns the widget.
+template <class W>
+W* Keyed(W* widget, const char* key) {
+  engine::GameObject* target = widget->gameObject();
+  if constexpr (std::is_base_of_v<engine::InputFieldBase, W>) {
+    if (engine::Graphic* placeholder = widget->placeholder.Get()) target = placeholder->gameObject();
+  }
+  ShowPackText(target, key);
+  return widget;
+}
 
 WordBrowserPage BuildWordBrowserPage(engine::GameObject* parent);
 ItemGroupPage BuildItemGroupPage(engine::GameObject* parent);

@@ -25,6 +25,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -38,7 +39,7 @@ class WordLookupScreen : public engine::Behaviour {
   static constexpr double kMessageSeconds = 3.0;
   static constexpr double kHideSuggestionsSeconds = 0.5;
   // Text-table key of the no-word message, and the pieces put around a letter after it.
-  static constexpr const char* kNoWordKey = "noWord";
+  static constexpr const char* kNoWordKey = PackText("noWord");
   static constexpr const char* kLetterOpening = " (";
   static constexpr const char* kLetterClosing = ")";
 
