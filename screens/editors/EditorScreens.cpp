@@ -180,6 +180,7 @@ GameObject* MakePopupLayer(GameObject* parent, const std::string& name, const ch
                            GameObject** card) {
   engine::Image* dim = ui::MakePanel(parent, name, {0, 0}, {1, 1}, ui::theme().text.WithAlpha(0.45f));
   dim->cornerRadius = 0;
+  pack_layout::DimWholeWindow(dim->gameObject());
   engine::Image* box = ui::MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, ui::theme().panel);
   box->cornerRadius = ui::theme().radius * 1.6f;
   box->outlineWidth = 1;

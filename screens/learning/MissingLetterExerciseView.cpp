@@ -33,21 +33,17 @@ void PinToBottom(GameObject* object, float bottom, float height) {
 }
 
 // The preferred width inside a layout group; controls made by the builders carry their element.
-void PreferWidth(GameObject* object, float width) {
-  auto* element = object->GetComponent<engine::LayoutElement>();
-  if (!element) element = object->AddComponent<engine::LayoutElement>();
-  element->preferredWidth = width;
-}
+void PreferWidth(GameObject* object, float width) { pack_layout::LayoutOf(object)->preferredWidth = width; }
 
 struct ModeChoice {
   const char* name;
   const char* key;
   float width;
 };
-constexpr std::array<ModeChoice, 4> kModes = {{{"First letter", PackText("exerciseFirstLetter"), 140},
-                                               {"Any letter", PackText("exerciseAnyLetter"), 130},
-                                               {"In order", PackText("exerciseInOrder"), 115},
-                                               {"Reveal", PackText("exerciseReveal"), 100}}};
+constexpr std::array<ModeChoice, 4> kModes = {{{"First letter", PackText("exerciseFirstLetter"), 164},
+                                               {"Any letter", PackText("exerciseAnyLetter"), 180},
+                                               {"In order", PackText("exerciseInOrder"), 130},
+                                               {"Reveal", PackText("exerciseReveal"), 118}}};
 
 }  // namespace
 
@@ -116,10 +112,9 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
     });
     view.modeToggles.push_back(toggle);
   }
-  GameObject* spacer = GameObject::Create("Spacer", bar);
-  spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
-  view.revealButton = Keyed(pack_layout::MakeQuietButton(bar, "Next letter", ""), PackText("revealButton"));
-  PreferWidth(view.revealButton->gameObject(), 150);
+  // The reveal control sits beside the close button, leaving the bottom row to the four modes.
+  view.revealButton = Keyed(pack_layout::MakeQuietButton(c, "Next letter", ""), PackText("revealButton"));
+  ui::Rect(view.revealButton->gameObject())->Place({1, 0}, {-kInset - 110 - 12, 16}, {180, 36});
   view.revealButton->onClick.AddListener(exercise, [exercise] { exercise->RevealNextLetter(); });
   view.closeButton->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, false); });
 

@@ -18,6 +18,21 @@ namespace ui = engine::ui;
 
 void Fix(GameObject* object, Vector2 position, Vector2 size) { ui::Rect(object)->Place({0, 0}, position, size); }
 
+void CentreColumn(GameObject* object, float top) {
+  engine::RectTransform* rt = ui::Rect(object);
+  rt->Stretch(0, top, 0, 0);
+  rt->anchorMin.x = rt->anchorMax.x = 0.5f;
+  rt->anchoredPosition.x = 0;
+  rt->sizeDelta.x = kPageWidth;
+}
+
+engine::LayoutElement* LayoutOf(GameObject* object) {
+  auto* element = object->GetComponent<engine::LayoutElement>();
+  return element ? element : object->AddComponent<engine::LayoutElement>();
+}
+
+void DimWholeWindow(GameObject* layer) { ui::Rect(layer)->Stretch(-kDimOverscan, -kDimOverscan, -kDimOverscan, -kDimOverscan); }
+
 engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, const std::string& label) {
   engine::Button* button = ui::MakeButton(parent, name, label);
   if (auto* image = button->GetComponent<engine::Image>()) {
@@ -157,6 +172,7 @@ GameObject* MakeMessageBox(GameObject* parent, const std::string& name, engine::
 engine::Image* MakePopup(GameObject* parent, const std::string& name, Vector2 size, GameObject** layer) {
   engine::Image* dim = ui::MakePanel(parent, name, {0, 0}, {1, 1}, ui::theme().text.WithAlpha(0.45f));
   dim->cornerRadius = 0;
+  pack_layout::DimWholeWindow(dim->gameObject());
   engine::Image* card = ui::MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, ui::theme().panel);
   card->cornerRadius = ui::theme().radius * 1.6f;
   ui::Rect(card->gameObject())->Place({0.5f, 0.5f}, {0, 0}, size);
@@ -170,7 +186,7 @@ engine::Template<engine::Toggle> FilterToggleTemplate(float width, bool on) {
   return [width, on](GameObject* parent) {
     engine::Toggle* toggle = ui::MakeToggle(parent, "Filter toggle", "");
     toggle->SetIsOnWithoutNotify(on);
-    auto* element = toggle->gameObject()->AddComponent<engine::LayoutElement>();
+    auto* element = pack_layout::LayoutOf(toggle->gameObject());
     element->preferredWidth = width;
     element->preferredHeight = 36;
     return toggle;
@@ -188,7 +204,7 @@ engine::Template<GameObject> SuggestionTemplate() {
       text->alignment = engine::TextAnchor::MiddleLeft;
       ui::Rect(text->gameObject())->Stretch(14, 0, 8, 0);
     }
-    auto* element = button->gameObject()->AddComponent<engine::LayoutElement>();
+    auto* element = pack_layout::LayoutOf(button->gameObject());
     element->preferredHeight = 40;
     return button->gameObject();
   };
@@ -250,17 +266,20 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   GameObject* bar = GameObject::Create("Media modes", root);
   Fix(bar, {kMargin, kBottom - 48}, {kStageWidth, 48});
   auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
-  row->spacing = 12;
+  row->spacing = 8;
   row->childForceExpandWidth = false;
   auto* group = bar->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 4> names = {"Video", "Second video", "Spelling", "Picture"};
+  // Room for the check box and a label of about a dozen letters on one line; the whole bar
+  // (with practise and stop) fits under the stage.
+  constexpr std::array<float, 4> kModeWidths = {104, 176, 124, 112};
   const std::array<const char*, 4> keys = {PackText("modeVideo"), PackText("modeSecondVideo"), PackText("modeSpelling"),
                                            PackText("modePicture")};
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     engine::Toggle* toggle = Keyed(ui::MakeToggle(bar, std::string("Mode ") + names[static_cast<size_t>(i)], "", group),
                                    keys[static_cast<size_t>(i)]);
-    auto* element = toggle->gameObject()->AddComponent<engine::LayoutElement>();
-    element->preferredWidth = i == 1 ? 170.0f : 130.0f;
+    auto* element = pack_layout::LayoutOf(toggle->gameObject());
+    element->preferredWidth = kModeWidths[static_cast<size_t>(i)];
     toggle->SetIsOnWithoutNotify(i == media->mode);
     toggle->onValueChanged.AddListener(media, [media, i](bool on) {
       if (on) media->SetMode(i);
@@ -270,9 +289,9 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   GameObject* spacer = GameObject::Create("Spacer", bar);
   spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
   parts.practise = Keyed(MakeQuietButton(bar, "Practise", ""), PackText("practiseButton"));
-  parts.practise->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 130;
+  pack_layout::LayoutOf(parts.practise->gameObject())->preferredWidth = 112;
   engine::Button* stop = Keyed(MakeQuietButton(bar, "Stop", ""), PackText("stopButton"));
-  stop->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 110;
+  pack_layout::LayoutOf(stop->gameObject())->preferredWidth = 90;
   stop->onClick.AddListener(media, [media] { media->StopMedia(); });
   return parts;
 }
@@ -404,7 +423,7 @@ FilterParts BuildFilter(GameObject* root) {
 // A page below the tab bar.
 GameObject* MakePage(GameObject* canvas, const std::string& name) {
   GameObject* page = GameObject::Create(name, canvas);
-  ui::Rect(page)->Stretch(0, kBarHeight, 0, 0);
+  pack_layout::CentreColumn(page, kBarHeight);
   return page;
 }
 
@@ -412,12 +431,17 @@ GameObject* MakePage(GameObject* canvas, const std::string& name) {
 void BuildTabBar(GameObject* canvas, PackScreens& made) {
   engine::Image* bar = ui::MakePanel(canvas, "Tab bar", {0, 0}, {0, 0}, ui::theme().surface);
   bar->cornerRadius = 0;
-  Fix(bar->gameObject(), {0, 0}, {1280, kBarHeight - 8});
+  ui::Rect(bar->gameObject())->Stretch(0, 0, 0, 0);
+  ui::Rect(bar->gameObject())->anchorMax.y = 0;
+  ui::Rect(bar->gameObject())->sizeDelta.y = kBarHeight - 8;
+  ui::Rect(bar->gameObject())->anchoredPosition.y = (kBarHeight - 8) / 2;
   engine::Image* rule = ui::MakePanel(bar->gameObject(), "Rule", {0, 1}, {1, 1}, ui::theme().border);
   rule->cornerRadius = 0;
   rule->raycastTarget = false;
-  ui::Rect(rule->gameObject())->Place({0, 1}, {0, 0}, {1280, 1});
-  GameObject* row = GameObject::Create("Tabs", bar->gameObject());
+  ui::Rect(rule->gameObject())->sizeDelta.y = 1;
+  GameObject* column = GameObject::Create("Tab column", bar->gameObject());
+  pack_layout::CentreColumn(column, 0);
+  GameObject* row = GameObject::Create("Tabs", column);
   Fix(row, {kMargin, 6}, {900, ui::theme().controlHeight});
   auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
   layout->spacing = 8;

@@ -112,6 +112,18 @@ namespace pack_layout {
 // The rectangle of the pages below the tab bar, in canvas units.
 inline constexpr float kPageWidth = 1280.0f;
 inline constexpr float kPageHeight = 736.0f;
+// How far a pop-up's dimmed layer reaches beyond its parent on every side, so that it covers the
+// whole window (and takes every click) whatever the window's shape.
+inline constexpr float kDimOverscan = 4096.0f;
+
+// Lays a page out as a column of kPageWidth centred in its parent, from top down to the bottom:
+// on a window wider than the layout, the free space goes to both sides equally.
+void CentreColumn(engine::GameObject* object, float top);
+// The object's layout element, added when it has none. The builders' controls come with one:
+// a second one would be ignored by the layout groups.
+engine::LayoutElement* LayoutOf(engine::GameObject* object);
+// Stretches a pop-up's dimmed layer over the whole window.
+void DimWholeWindow(engine::GameObject* layer);
 
 // A fixed rectangle from the parent's top-left corner.
 void Fix(engine::GameObject* object, engine::Vector2 position, engine::Vector2 size);
