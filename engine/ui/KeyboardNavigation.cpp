@@ -163,6 +163,17 @@ void KeyboardNavigation::ProcessKeys() {
   const bool down = Input::GetKeyDown(KeyCode::DownArrow), up = Input::GetKeyDown(KeyCode::UpArrow);
   if ((down || up) && !(field && field->multiLine)) {
     const KeyCode key = down ? KeyCode::DownArrow : KeyCode::UpArrow;
+    GameObject* selected = EventSystem::current().currentSelectedGameObject();
+    Selectable* from = selected ? selected->GetComponent<Selectable>() : nullptr;
+    Selectable* explicitTarget = from ? (down ? from->selectOnDown : from->selectOnUp).Get() : nullptr;
+    if (explicitTarget) {
+      const std::vector<Selectable*> order = FocusOrder();
+      if (std::find(order.begin(), order.end(), explicitTarget) != order.end()) {
+        Input::UseKeyDown(key);
+        Focus(explicitTarget);
+        return;
+      }
+    }
     if (MoveFocus(down ? 1 : -1, Wrap::No)) Input::UseKeyDown(key);
     return;
   }

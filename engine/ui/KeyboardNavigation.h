@@ -3,9 +3,9 @@
 // the pointer), before any Update sees the keys:
 //
 //   Tab / Shift+Tab   the next / previous reachable control, wrapping round
-//   Down / Up         the same without wrapping (the rows of a list, the options of an open
-//                     drop-down, the suggestions below a field); not while a multi-line field
-//                     has focus
+//   Down / Up         the focused control's selectOnDown / selectOnUp when set, else the same as
+//                     Tab / Shift+Tab without wrapping (the rows of a list, the options of an
+//                     open drop-down); not while a multi-line field has focus
 //   Enter / Space     ISubmitHandler of the focused control (a button presses, a toggle flips,
 //                     a drop-down opens); not while a text field has focus (it owns those keys)
 //   Escape            the topmost reachable ICancelHandler (an open drop-down first, then the top

@@ -39,6 +39,11 @@ class Selectable : public Behaviour,
   // The graphic tinted by state; the Graphic of the same object when left empty at Awake.
   Ref<Graphic> targetGraphic;
   ColorBlock colors;
+  // Where the Up and Down keys take the focus from here when set (and reachable); otherwise to
+  // the previous or next control in focus order. For lists that are drawn apart from the control
+  // that leads to them (a field's suggestions).
+  Ref<Selectable> selectOnUp;
+  Ref<Selectable> selectOnDown;
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool value);

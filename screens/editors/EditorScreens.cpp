@@ -7,6 +7,7 @@
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
 #include "screens/learning/PackScreens.h"
+#include "screens/learning/EscapeCloses.h"
 
 namespace wp {
 
@@ -473,6 +474,7 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
     OnClick(pickSecond, popup, [popup] { popup->ChooseSecondVideo(); });
     OnClick(save, popup, [popup] { popup->Save(); });
     OnClick(cancel, popup, [popup] { popup->Cancel(); });
+    CloseOnEscape(layer, cancel);
     return popup;
   };
 }
@@ -489,6 +491,7 @@ engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
     OnClick(pick, popup, [popup] { popup->ChoosePicture(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
+    CloseOnEscape(layer, parts.cancel);
     return popup;
   };
 }
@@ -505,6 +508,7 @@ engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
     OnClick(pick, popup, [popup] { popup->ChooseVideo(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
+    CloseOnEscape(layer, parts.cancel);
     return popup;
   };
 }

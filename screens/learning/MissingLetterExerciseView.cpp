@@ -7,6 +7,7 @@
 #include "engine/ui/Layout.h"
 #include "screens/learning/PackScreens.h"
 #include "screens/learning/WordLookupScreen.h"
+#include "screens/learning/EscapeCloses.h"
 
 namespace wp {
 
@@ -117,6 +118,7 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   ui::Rect(view.revealButton->gameObject())->Place({1, 0}, {-kInset - 110 - 12, 16}, {180, 36});
   view.revealButton->onClick.AddListener(exercise, [exercise] { exercise->RevealNextLetter(); });
   view.closeButton->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, false); });
+  CloseOnEscape(c, view.closeButton);
 
   c->SetActive(false);
   return view;

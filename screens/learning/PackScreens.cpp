@@ -7,6 +7,7 @@
 #include "engine/media/Texture2D.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
+#include "screens/learning/EscapeCloses.h"
 
 namespace wp {
 
@@ -333,6 +334,7 @@ PagerParts BuildPager(GameObject* root) {
   next->onClick.AddListener(pager, [pager] { pager->Next(); });
   previous->onClick.AddListener(pager, [pager] { pager->Previous(); });
   close->onClick.AddListener(layer, [layer] { layer->SetActive(false); });
+  CloseOnEscape(layer, close);
   layer->SetActive(false);
   return {pager, close};
 }
@@ -416,6 +418,7 @@ FilterParts BuildFilter(GameObject* root) {
   letters.all->onClick.AddListener(filter, [filter] { filter->SetAllLetters(true); });
   letters.none->onClick.AddListener(filter, [filter] { filter->SetAllLetters(false); });
   close->onClick.AddListener(filter, [filter] { filter->Close(); });
+  CloseOnEscape(layer, close);
   layer->SetActive(false);
   return {filter, close, categories.enable, letters.enable};
 }
