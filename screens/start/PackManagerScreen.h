@@ -128,6 +128,11 @@ class PackManagerScreen : public engine::Behaviour {
   void RefreshRemotePacks();
   // The list request's callback: one row per remote pack.
   void OnRemotePackList(const std::shared_ptr<engine::WebRequest>& request);
+  // The text key (of kTextTable) that says in plain words why the pack list did not come: the
+  // service unreachable, access refused, the service's own error, or another HTTP failure.
+  static const char* ListFailureKey(const engine::WebRequest* request);
+  // Shows one row in the remote list with that text instead of packs.
+  void ShowListProblem(const char* key);
   // The rows' install callback: shows the progress panel and starts the download.
   void InstallPack(const PackInfo& pack);
   // Called once per frame while the archive transfers.

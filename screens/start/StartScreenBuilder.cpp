@@ -106,8 +106,10 @@ LanguageSelector* BuildHeader(GameObject* canvas) {
 
   auto* selector = dropdown->gameObject()->AddComponent<LanguageSelector>();
   selector->dropdown = dropdown;
-  selector->firstLocaleFlag = engine::Resources::LoadSprite("localization/flags/en");
-  selector->secondLocaleFlag = engine::Resources::LoadSprite("localization/flags/es");
+  // One picture per language of the start scene (assets/localization/flags, made by make_flags.py).
+  for (const char* code : {"en", "es", "de"}) {
+    selector->localeFlags[code] = engine::Resources::LoadSprite(std::string("localization/flags/") + code);
+  }
   selector->otherLocaleFlag = engine::Resources::LoadSprite("localization/flags/other");
   return selector;
 }

@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "content/data/DataManager.h"
 #include "content/packs/ContentApiClient.h"
@@ -19,6 +22,7 @@
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
+#include "engine/localization/LocalizedLabel.h"
 #include "tests/screens/start/StartSceneFixture.h"
 #include "tests/tools/TestServers.h"
 
@@ -227,15 +231,59 @@ TEST_F(RemotePacksTest, AnUpdateWhoseMergeFailsKeepsTheOldRecordAndTellsTheUser)
   EXPECT_EQ(testing_servers::ReadFile(userDatabase), "not a database at all");
 }
 
-TEST_F(RemotePacksTest, ARefusedListRequestLeavesTheListEmptyWithOneWarning) {
-  Serve({Publish("Boats", "boats", "1", 4)}, "another-credential");
+// A list that does not come shows why, in plain words, in the list panel instead of rows.
+TEST_F(RemotePacksTest, AListThatCannotBeFetchedShowsWhyInTheListPanel) {
+  std::ifstream file(std::string(WP_ASSETS_DIR) + "/localization/en/PackManager.json");
+  const nlohmann::json english = nlohmann::json::parse(file);
+  testing_servers::FaultServer faults;
+  struct Case {
+    const char* name;
+    std::string base, path;  // empty base: the pack service with another credential
+    const char* key;
+  };
+  const std::string closed = "http://127.0.0.1:" + std::to_string(testing_servers::ClosedPort());
+  const std::string fault = faults.url("");
+  const std::vector<Case> cases = {
+      {"refused", "", "/packs", "list-failed-refused"},
+      {"unreachable", closed, "/packs", "list-failed-unreachable"},
+      {"server error", fault, "/status/500", "list-failed-server"},
+      {"not found", fault, "/status/404", "list-failed-other"},
+      {"not JSON", fault, "/notjson", "list-failed-invalid"},
+      {"not a list", fault, "/object", "list-failed-invalid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Serve({Publish("Boats", "boats", "1", 4)}, "another-credential");
+    if (!c.base.empty()) Settings::SetForTests(kBaseAddressSetting, c.base);
+    Settings::SetForTests(kListPathSetting, c.path);
+    OpenStartScene();
+    h.log.Clear();
+    screen().RefreshRemotePacks();
+    ASSERT_TRUE(h.StepUntil([&] {
+      return LiveChildren() == 1 && screen().listContent->children().front()->GetComponentInChildren<LocalizedLabel>(
+                                        true)->stringReference().key == c.key;
+    })) << h.log.Dump();
+    h.Step(2);
+    GameObject* row = nullptr;
+    for (GameObject* child : screen().listContent->children()) {
+      if (!child->destroyPending()) row = child;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetComponentInChildren<TextLabel>(true)->text, english.at(c.key).get<std::string>());
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(screen().remoteListPanel->activeSelf());
+  }
+}
+
+TEST_F(RemotePacksTest, AnEmptyListSaysThatNoPackIsOffered) {
+  Serve({});
   OpenStartScene();
   screen().RefreshRemotePacks();
-  ASSERT_TRUE(h.StepUntil([&] { return LiveChildren() == 0; })) << h.log.Dump();
-  h.Step(2);
-  EXPECT_EQ(LiveChildren(), 0);
-  EXPECT_TRUE(screen().remoteListPanel->activeSelf());
-  EXPECT_EQ(h.log.Count(LogLevel::Warning, "pack list could not be fetched"), 1) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] {
+    return LiveChildren() == 1 && screen().listContent->children().back()->GetComponentInChildren<LocalizedLabel>(
+                                      true)->stringReference().key == std::string("list-empty");
+  })) << h.log.Dump();
+  EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(RemotePacksTest, ProgressIsTheReceivedShareOfTheAnnouncedSize) {
