@@ -14,6 +14,7 @@ namespace engine {
 namespace {
 
 constexpr float kSlack = 1.0f;  // window pixels of rounding allowed
+constexpr float kDrawnWidthMargin = 1.05f;
 
 std::string PathOf(const GameObject* go) {
   std::string path = go->name();
@@ -51,12 +52,15 @@ void CheckText(const TextBase& text, const UISystem::Visit& v, std::vector<std::
   const float boxW = v.rect.width / s, boxH = v.rect.height / s;
   const TextLayout layout = text.Layout();
   const float slack = kSlack / s;
-  const bool tooWide = !text.wrap && layout.width > boxW + slack;
+  // Small pixel sizes draw a few per cent wider than the text measures (hinting): a width must
+  // fit with that margin.
+  const float width = text.preferredWidth() * kDrawnWidthMargin;
+  const bool tooWide = !text.wrap && width > boxW + slack;
   // A wrapped text that breaks a word between its letters is cut as well.
-  const bool brokenWord = text.wrap && text.preferredWidth() > boxW + slack && text.text.find(' ') == std::string::npos;
+  const bool brokenWord = text.wrap && width > boxW + slack && text.text.find(' ') == std::string::npos;
   // The label of a control (a button, a toggle, a tab) reads on one line.
   const bool controlLabel = v.object->GetComponentInParent<Selectable>() != nullptr && text.text.find('\n') == std::string::npos;
-  const bool wrapsInControl = controlLabel && text.preferredWidth() > boxW + slack;
+  const bool wrapsInControl = controlLabel && width > boxW + slack;
   if (tooWide || brokenWord || wrapsInControl || layout.height > boxH + slack) {
     faults.push_back("text does not fit: " + PathOf(v.object) + " \"" + text.text + "\" needs " +
                      std::to_string(static_cast<int>(std::max(layout.width, text.preferredWidth()))) + "x" +
