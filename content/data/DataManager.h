@@ -173,6 +173,14 @@ class DataManager : public engine::Behaviour {
   void LinkWordToCategory(const WordPtr& word, const CategoryPtr& category);
   void LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& item);
 
+  // The saves of the new-item pop-ups, all or nothing: the new row and its links are written in
+  // one transaction of their own. True / the added record when every row is written and committed;
+  // otherwise (logged, the kit's failures caught) nothing is written, the caches are as they
+  // were and the passed record keeps the identifier 0. Refused inside an open transaction.
+  bool SaveNewWord(const WordPtr& word);
+  [[nodiscard]] CategoryPtr SaveNewCategory(const CategoryPtr& category, const WordList& linkedWords);
+  [[nodiscard]] MediaItemPtr SaveNewMediaItem(const MediaItemPtr& item, const WordList& linkedWords);
+
   // ---- writes: update, delete, unlink (raise the kit's failures unless said otherwise) ----
   // The updates make the record custom. In this order: an unchanged pack file is copied into the
   // user-data tree (an existing copy is kept); the row is written; then each user file the record
@@ -207,6 +215,9 @@ class DataManager : public engine::Behaviour {
   // The key of the text in wordsByInitial: its first character upper-cased with the current
   // culture; absent for a null or empty text.
   static std::optional<char32_t> InitialOf(const OptText& text);
+  // Runs write in a transaction of its own and commits it; false (logged, rolled back) when write
+  // answers false or raises, or the commit fails.
+  bool InOwnTransaction(std::string_view what, const std::function<bool()>& write);
   void AddToInitials(const WordPtr& word);
   void RemoveFromInitials(const WordEntry* word, const OptText& text);
   // First character of a text -> whether the letter filter lets it pass, for one scan.

@@ -1,5 +1,5 @@
-// What an update does to the user-data tree and the working database when stored names are
-// crafted, files are shared, folders cannot be made or another process holds the database.
+// What the writes do to the user-data tree and the working database when stored names are
+// crafted, files are shared, folders cannot be made, the database refuses or another process holds it.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,7 +22,7 @@ void Touch(const std::string& path, const std::string& content) {
   std::ofstream(path) << content;
 }
 
-class DataManagerUpdateFilesTest : public DataFixture {
+class DataManagerWriteSafetyTest : public DataFixture {
  protected:
   void SetUp() override {
     DataFixture::SetUp();
@@ -60,7 +60,7 @@ class DataManagerUpdateFilesTest : public DataFixture {
   testdata::GeneratedPack pack;
 };
 
-TEST_F(DataManagerUpdateFilesTest, CraftedStoredNamesTouchNothingAndTheWorkingDatabaseKeepsTheUsersRows) {
+TEST_F(DataManagerWriteSafetyTest, CraftedStoredNamesTouchNothingAndTheWorkingDatabaseKeepsTheUsersRows) {
   LoadPack();
   const std::string database = Path::GetFileName(Working());
   const std::string outside = folders.root() + "/elsewhere/keep.png";
@@ -105,7 +105,7 @@ TEST_F(DataManagerUpdateFilesTest, CraftedStoredNamesTouchNothingAndTheWorkingDa
   EXPECT_EQ(data().words.size(), 12u + std::size(cases));
 }
 
-TEST_F(DataManagerUpdateFilesTest, AUserFileStaysWhileAnotherRowOfItsKindStillNamesIt) {
+TEST_F(DataManagerWriteSafetyTest, AUserFileStaysWhileAnotherRowOfItsKindStillNamesIt) {
   // Two pack words share gato.png; both are renamed (one copy into the user-data tree), then each
   // gets its own picture in turn.
   Exec(pack.databasePath, {"UPDATE Words SET pictureFile = 'gato.png' WHERE id IN (1, 2)"});
@@ -151,7 +151,7 @@ TEST_F(DataManagerUpdateFilesTest, AUserFileStaysWhileAnotherRowOfItsKindStillNa
   EXPECT_TRUE(File::Exists(UserFile("mediaitems", "shared.mp4")));
 }
 
-TEST_F(DataManagerUpdateFilesTest, AStatementThatFailsLeavesTheRowTheFilesAndTheCachesAsTheyWere) {
+TEST_F(DataManagerWriteSafetyTest, AStatementThatFailsLeavesTheRowTheFilesAndTheCachesAsTheyWere) {
   Settings::SetForTests("Database.busyTimeoutMs", "100");
   LoadPack();
   // A custom category with its user picture, and a pack word whose picture would be copied.
@@ -198,7 +198,7 @@ TEST_F(DataManagerUpdateFilesTest, AStatementThatFailsLeavesTheRowTheFilesAndThe
   EXPECT_TRUE(File::Exists(UserFile("words", wordPicture)));
 }
 
-TEST_F(DataManagerUpdateFilesTest, AKindFolderThatCannotBeMadeEndsTheUpdateBeforeItsStatement) {
+TEST_F(DataManagerWriteSafetyTest, AKindFolderThatCannotBeMadeEndsTheUpdateBeforeItsStatement) {
   LoadPack();
   Exec(Working(), {"UPDATE Categories SET pictureFile = 'old.png', isCustom = 1 WHERE id = 1"});
   data().LoadAll();
@@ -224,7 +224,7 @@ TEST_F(DataManagerUpdateFilesTest, AKindFolderThatCannotBeMadeEndsTheUpdateBefor
   EXPECT_EQ(*word->text, pack.wordTexts[0]);
 }
 
-TEST_F(DataManagerUpdateFilesTest, AnUnreadablePackDatabaseLeavesNoWorkingDatabaseAndALaterGoodOneLoads) {
+TEST_F(DataManagerWriteSafetyTest, AnUnreadablePackDatabaseLeavesNoWorkingDatabaseAndALaterGoodOneLoads) {
   const auto good = File::ReadAllBytes(pack.databasePath).value();
   ASSERT_TRUE(File::WriteAllText(pack.databasePath, "this is not a database, only text of some length"));
   paths().activePackFolder = pack.folderName;
@@ -238,6 +238,66 @@ TEST_F(DataManagerUpdateFilesTest, AnUnreadablePackDatabaseLeavesNoWorkingDataba
   EXPECT_TRUE(data().IsReady()) << h.log.Dump();
   EXPECT_EQ(data().words.size(), 12u);
   EXPECT_EQ(File::ReadAllBytes(Working()), good);
+}
+
+TEST_F(DataManagerWriteSafetyTest, ThePopUpSavesWriteEverythingOrNothing) {
+  LoadPack();
+  const WordList chosen = {data().words[0], data().words[1]};
+  const auto count = [&](const char* table) { return Number(std::string("SELECT count(*) FROM ") + table); };
+  const std::int64_t categories = count("Categories"), items = count("MediaItems"), words = count("Words");
+  const std::int64_t categoryLinks = count("WordCategoryLinks"), itemLinks = count("WordMediaItemLinks");
+  const auto cachedCategories = data().categories;
+  const auto cachedItems = data().mediaItems;
+  const auto cachedWords = data().words;
+
+  // The database refuses the second link (or the word): each save leaves no row and no record.
+  Exec(Working(), {"CREATE TRIGGER refuse_category_link BEFORE INSERT ON WordCategoryLinks WHEN "
+                   "(SELECT count(*) FROM WordCategoryLinks WHERE categoryId = NEW.categoryId) > 0 "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                   "CREATE TRIGGER refuse_item_link BEFORE INSERT ON WordMediaItemLinks WHEN "
+                   "(SELECT count(*) FROM WordMediaItemLinks WHERE mediaItemId = NEW.mediaItemId) > 0 "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                   "CREATE TRIGGER refuse_word BEFORE INSERT ON Words BEGIN SELECT RAISE(ABORT, 'refused'); END"});
+  auto category = std::make_shared<Category>();
+  category->name = "Animals";
+  category->pictureFile = "animals.png";
+  category->isCustom = 1;
+  auto item = std::make_shared<MediaItem>();
+  item->name = "song";
+  item->videoFile = "song.mp4";
+  item->isCustom = 1;
+  auto word = std::make_shared<WordEntry>();
+  word->text = "nuevo";
+  word->isCustom = 1;
+  EXPECT_EQ(data().SaveNewCategory(category, chosen), nullptr);
+  EXPECT_EQ(data().SaveNewMediaItem(item, chosen), nullptr);
+  EXPECT_FALSE(data().SaveNewWord(word));
+  EXPECT_EQ(h.log.Count(LogLevel::Error, "refused"), 3) << h.log.Dump();
+  EXPECT_EQ(count("Categories"), categories);
+  EXPECT_EQ(count("MediaItems"), items);
+  EXPECT_EQ(count("Words"), words);
+  EXPECT_EQ(count("WordCategoryLinks"), categoryLinks);
+  EXPECT_EQ(count("WordMediaItemLinks"), itemLinks);
+  EXPECT_EQ(data().categories, cachedCategories);
+  EXPECT_EQ(data().mediaItems, cachedItems);
+  EXPECT_EQ(data().words, cachedWords);
+  EXPECT_EQ(category->id, 0);
+  EXPECT_FALSE(OpenWorking()->IsInTransaction());
+
+  // Saved again once the database takes them: one of each, with every link.
+  Exec(Working(), {"DROP TRIGGER refuse_category_link", "DROP TRIGGER refuse_item_link", "DROP TRIGGER refuse_word"});
+  ASSERT_EQ(data().SaveNewCategory(category, chosen), category);
+  ASSERT_EQ(data().SaveNewMediaItem(item, chosen), item);
+  ASSERT_TRUE(data().SaveNewWord(word));
+  EXPECT_EQ(count("Categories"), categories + 1);
+  EXPECT_EQ(count("MediaItems"), items + 1);
+  EXPECT_EQ(count("Words"), words + 1);
+  EXPECT_EQ(Number("SELECT count(*) FROM WordCategoryLinks WHERE categoryId = " + std::to_string(category->id)), 2);
+  EXPECT_EQ(Number("SELECT count(*) FROM WordMediaItemLinks WHERE mediaItemId = " + std::to_string(item->id)), 2);
+  EXPECT_EQ(Text("SELECT text FROM Words WHERE id = " + std::to_string(word->id)), "nuevo");
+  EXPECT_EQ(data().categories.size(), cachedCategories.size() + 1);
+  EXPECT_EQ(data().mediaItems.back(), item);
+  EXPECT_EQ(data().words.back(), word);
 }
 
 }  // namespace
