@@ -168,7 +168,7 @@ TEST_F(NewWordPopupTest, AFailedCopyKeepsThePopupOpenWithNothingAdded) {
   h.Step();
   EXPECT_TRUE(editor->openPopup) << "still open";
   EXPECT_TRUE(Shown(popup->toastPanel));
-  EXPECT_EQ(popup->toastText->text, "Not saved");
+  EXPECT_EQ(popup->toastText->text, DemoText(MediaImport::kSaveFailedKey));
 }
 
 }  // namespace
