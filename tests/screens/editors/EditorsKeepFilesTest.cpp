@@ -214,6 +214,7 @@ TEST_F(EditorsKeepFilesTest, APictureOrVideoChangeWhileAnotherProcessWritesKeeps
   const std::string itemFolder = folders.dataPath() + "/" + KindFolder(PackPaths::MediaItemFolderName());
   fs::create_directories(categoryFolder);
   fs::create_directories(itemFolder);
+  fs::create_directories(folders.dataPath() + "/" + KindFolder(PackPaths::WordMediaFolderName()));  // compare files
   std::ofstream(categoryFolder + "old.png") << "old picture";
   std::ofstream(itemFolder + "old.mp4") << "old video";
   ShowTab(1);
@@ -225,10 +226,19 @@ TEST_F(EditorsKeepFilesTest, APictureOrVideoChangeWhileAnotherProcessWritesKeeps
   MediaItemEditorScreen* itemEditor = screens.mediaItemEditor;
   itemEditor->SelectItem(0);
   ASSERT_EQ(itemEditor->currentItem->videoFile, "old.mp4");
+  ShowTab(0);
+  WordEditor* wordEditor = screens.wordEditor;
+  const WordPtr word = data().words.front();
+  const OptText wordPicture = word->pictureFile;
+  wordEditor->OnWordSelected(word);
   const Tree before = testdata::ReadTree(folders.dataPath());
   {
     testdata::OtherProcessWriteLock lock(Working());
     ASSERT_TRUE(lock.held());
+    wordEditor->OnPictureChosen({kPicture});
+    EXPECT_EQ(wordEditor->toastText->text, DemoText(MediaImport::kSaveFailedKey));
+    EXPECT_EQ(word->pictureFile, wordPicture);
+    EXPECT_EQ(word->isCustom, 0);
     ShowTab(1);
     categoryEditor->OnPictureChosen({kJpeg});
     EXPECT_EQ(categoryEditor->toastText->text, DemoText(MediaImport::kSaveFailedKey));
@@ -239,6 +249,8 @@ TEST_F(EditorsKeepFilesTest, APictureOrVideoChangeWhileAnotherProcessWritesKeeps
   EXPECT_EQ(testdata::ChangedEntries(before, testdata::ReadTree(folders.dataPath())), Tree{});
   EXPECT_EQ(Text("SELECT pictureFile FROM Categories WHERE id = 1"), "old.png");
   EXPECT_EQ(Text("SELECT videoFile FROM MediaItems WHERE id = 1"), "old.mp4");
+  EXPECT_EQ(Text("SELECT pictureFile || ' ' || isCustom FROM Words WHERE id = " + std::to_string(word->id)),
+            *wordPicture + " 0");
   EXPECT_EQ(categoryEditor->currentCategory, category);
   EXPECT_EQ(itemEditor->currentItem->videoFile, "old.mp4");
 
