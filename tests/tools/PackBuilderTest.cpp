@@ -277,7 +277,7 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
 
   // What the application does with the list and the archive: read the array, extract the archive
   // into the pack's folder, open the pack database in it.
-  const auto install = [&](const fs::path& data, const nlohmann::json& listed) {
+  const auto install = [&](const fs::path& data, const nlohmann::json& source) {
     const auto listed = client.Get("/packs", headers);
     EXPECT_TRUE(listed && listed->status == 200);
     const wp::PackList list = wp::ReadRemotePackList(listed ? listed->body : "[]");
@@ -301,13 +301,15 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
       texts.insert(*word->text);
       EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->pictureFile)) << *word->text;
       EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->videoFile)) << *word->text;
-      if (word->secondVideoFile) EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->secondVideoFile)) << *word->text;
+      if (word->secondVideoFile) {
+        EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->secondVideoFile)) << *word->text;
+      }
     }
     std::set<std::string> listedTexts;
-    for (const auto& word : listed["words"]) listedTexts.insert(word["text"].get<std::string>());
+    for (const auto& word : source.at("words")) listedTexts.insert(word.at("text").get<std::string>());
     EXPECT_EQ(texts, listedTexts);
     EXPECT_GE(db.Query<wp::LetterInfo>("SELECT * FROM Letters WHERE baseLetter <> ''").size(), 3u);
-    EXPECT_EQ(db.Query<wp::ItemGroup>(wp::sql::kAllItemGroups).size(), listed["itemGroups"].size());
+    EXPECT_EQ(db.Query<wp::ItemGroup>(wp::sql::kAllItemGroups).size(), source.at("itemGroups").size());
     EXPECT_FALSE(db.Query<wp::TextEntry>("SELECT * FROM Texts WHERE key = 'noWord'").empty());
     return std::make_pair(pack, words);
   };
