@@ -214,11 +214,14 @@ def swatch_image(colour, size=128):
     return big.resize((size, size), Image.LANCZOS)
 
 
-def letter_image(text, colour, size=128):
+def letter_image(text, colour, size=320):
+    """Letters drawn large (they are scaled down, never up) with a soft shadow."""
     font = ImageFont.truetype(TEXT_FONT, size)
     canvas = Image.new("RGBA", (size * len(text) + size, size * 2), (0, 0, 0, 0))
     d = ImageDraw.Draw(canvas)
-    d.text((size // 4 + 4, size // 4 + 4), text, font=font, fill=tuple(max(0, c - 70) for c in rgb(colour)) + (110,))
+    shadow = size // 40
+    d.text((size // 4 + shadow, size // 4 + shadow), text, font=font,
+           fill=tuple(max(0, c - 60) for c in rgb(colour)) + (70,))
     d.text((size // 4, size // 4), text, font=font, fill=rgb(colour) + (255,))
     return canvas.crop(canvas.getbbox())
 
@@ -423,7 +426,7 @@ def jobs():
             todo.append(("spell", (f"words/{stem}-2.mp4", thing, colour, text)))
     for i, name in enumerate(LETTER_ORDER):
         colour = LETTER_COLOURS[i % len(LETTER_COLOURS)]
-        todo.append(("picture", (f"letters/{letter_file(name)}.png", 240, 240, "#F2F6FC",
+        todo.append(("picture", (f"letters/{letter_file(name)}.png", 400, 400, "#F2F6FC",
                                  [f"L:{colour}:{name.upper()}{name}"], 0.62)))
     for name, stem, emoji, colour in CATEGORIES:
         todo.append(("picture", (f"categories/{stem}.png", 240, 240, colour, [emoji])))
