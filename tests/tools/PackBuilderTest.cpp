@@ -316,11 +316,13 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
 
   const auto [first, firstWords] = install(scratch.path() / "data1", manifest("1"));
   EXPECT_EQ(first.versionText, "1");
+  EXPECT_LT(first.sizeBytes, 5 * 1000 * 1000);  // the demo is downloaded on first run: it stays small
 
   // Publishing revision 2 while the service runs: the next list and archive are the new ones.
   ASSERT_EQ(buildDemo("2"), 0);
   const auto [second, secondWords] = install(scratch.path() / "data2", manifest("2"));
   EXPECT_EQ(second.versionText, "2");
+  EXPECT_LT(second.sizeBytes, 5 * 1000 * 1000);
   EXPECT_EQ(second.idText, first.idText);
   ASSERT_GT(secondWords.size(), firstWords.size());
   for (std::size_t i = 0; i < firstWords.size(); ++i) {  // the first revision's rows keep their identifiers
