@@ -300,7 +300,7 @@ def spoken(text, delay, scratch, name):
     return wav, delay
 
 
-def encode(frames, path, audio, duration, scratch):
+def encode(frames, path, audio, duration):
     """Writes frames (PIL RGB images) as H.264 with the spoken audio as AAC, in MP4."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     wav, delay = audio
@@ -347,7 +347,7 @@ def video_arrive(path, thing, colour, say, scratch):
         frame = bg.copy()
         place(frame, picture, x, VIDEO_H / 2, scale)
         frames.append(frame.convert("RGB"))
-    encode(frames, path, spoken(say, 1.05, scratch, os.path.basename(path)), duration, scratch)
+    encode(frames, path, spoken(say, 1.05, scratch, os.path.basename(path)), duration)
 
 
 def video_spell(path, thing, colour, word, scratch):
@@ -374,7 +374,7 @@ def video_spell(path, thing, colour, word, scratch):
             d = ImageDraw.Draw(frame)
             d.text(((VIDEO_W - full_w) / 2, 178), "".join(letters[:shown]), font=font, fill=ink)
         frames.append(frame.convert("RGB"))
-    encode(frames, path, spoken(word, written + 0.05, scratch, os.path.basename(path)), duration, scratch)
+    encode(frames, path, spoken(word, written + 0.05, scratch, os.path.basename(path)), duration)
 
 
 def video_parade(path, things, colour, say, scratch):
@@ -393,7 +393,7 @@ def video_parade(path, things, colour, say, scratch):
             s = ease_out_back(clamp01((t - 0.3 * k) / 0.45))
             place(frame, p, VIDEO_W * 0.05 + cell * (k + 0.5), VIDEO_H / 2, s)
         frames.append(frame.convert("RGB"))
-    encode(frames, path, spoken(say, 0.3 * n + 0.3, scratch, os.path.basename(path)), duration, scratch)
+    encode(frames, path, spoken(say, 0.3 * n + 0.3, scratch, os.path.basename(path)), duration)
 
 
 # ---------------------------------------------------------------------------------------------------
