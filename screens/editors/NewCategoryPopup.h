@@ -27,8 +27,6 @@ class NewCategoryPopup : public PopupWordChooser {
   using ResultEvent = engine::Event<bool, CategoryPtr>;
 
   static constexpr std::string_view kAddFailedError = "The new category could not be added";
-  // Shared with the new-media-item pop-up.
-  static constexpr std::string_view kNoNameError = "The new entry was stored without a name";
 
   engine::Ref<engine::Image> picturePreview;
   ResultEvent resultReady;
