@@ -209,28 +209,26 @@ void AudioOutput::Callback(void* userdata, std::uint8_t* stream, int length) {
 void AudioOutput::Mix(float* out, std::size_t frames) {
   const float gain = gMuted.load() ? 0.0f : gVolume.load();
   const auto now = AudioVoice::SteadyClock::now();
-  {
-    std::lock_guard lock(voicesMutex_);
-    // The newest playing voice is heard; the others are drained silently so their clocks run on.
-    AudioVoice* heard = nullptr;
-    std::uint64_t newest = 0;
-    for (const auto& voice : voices_) {
-      std::lock_guard voiceLock(voice->mutex_);
-      if (!voice->paused_ && voice->playSerial_ >= newest) {
-        newest = voice->playSerial_;
-        heard = voice.get();
-      }
+  // All under the lock, the monitor too: once RemoveVoice returns, no buffer made afterwards holds
+  // any of that voice.
+  std::lock_guard lock(voicesMutex_);
+  // The newest playing voice is heard; the others are drained silently so their clocks run on.
+  AudioVoice* heard = nullptr;
+  std::uint64_t newest = 0;
+  for (const auto& voice : voices_) {
+    std::lock_guard voiceLock(voice->mutex_);
+    if (!voice->paused_ && voice->playSerial_ >= newest) {
+      newest = voice->playSerial_;
+      heard = voice.get();
     }
-    for (const auto& voice : voices_) voice->Drain(out, frames, gain, voice.get() == heard, now);
   }
-  float loudest = 0.0f;
+  for (const auto& voice : voices_) voice->Drain(out, frames, gain, voice.get() == heard, now);
+  float loudest = peak_.load();
   for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels_); ++i) {
     out[i] = std::clamp(out[i], -1.0f, 1.0f);
     loudest = std::max(loudest, std::fabs(out[i]));
   }
-  float previous = peak_.load();
-  while (loudest > previous && !peak_.compare_exchange_weak(previous, loudest)) {
-  }
+  peak_.store(loudest);
   callbacks_.fetch_add(1);
 }
 

@@ -104,7 +104,10 @@ class AudioOutput {
   // ResetPeak.
   std::uint64_t callbacks() const { return callbacks_.load(); }
   float peak() const { return peak_.load(); }
-  void ResetPeak() { peak_.store(0.0f); }
+  void ResetPeak() {
+    std::lock_guard lock(voicesMutex_);
+    peak_.store(0.0f);
+  }
 
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
