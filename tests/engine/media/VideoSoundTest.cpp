@@ -124,6 +124,7 @@ TEST_F(SoundTest, ToneClipPlaysItsSoundAndItsPictureFollowsTheSoundClock) {
   std::uint64_t consumed = 0;
   double consumedAt = 0.0;
   double worstLag = 0.0;
+  double worstClockGap = 0.0;
   double lastFrame = 0.0;
   int polls = 0;
   const bool looped = PollRealTime(playback, start, [&](const std::vector<VideoEvent>& events) {
@@ -134,7 +135,9 @@ TEST_F(SoundTest, ToneClipPlaysItsSoundAndItsPictureFollowsTheSoundClock) {
     consumed = voice->framesConsumed();
     consumedAt = Since(startedAt);
     // Until the picture's end; the sound's encoder padding may outlast it by a few milliseconds.
-    const double clock = voice->Clock();
+    // The position the poll took is the sound's clock, read a moment later here.
+    const double clock = playback.time();
+    worstClockGap = std::max(worstClockGap, voice->Clock() - clock);
     if (playback.targetTexture->IsCreated() && clock < kToneSeconds) {
       worstLag = std::max(worstLag, std::fabs(clock - playback.frameTime()));
       lastFrame = playback.frameTime();
@@ -146,7 +149,8 @@ TEST_F(SoundTest, ToneClipPlaysItsSoundAndItsPictureFollowsTheSoundClock) {
   const double played = Since(startedAt);
   EXPECT_NEAR(played, kToneSeconds, 0.25) << "the loop point comes after the clip's length";
   EXPECT_GT(polls, 100);
-  EXPECT_LT(worstLag, kToneFrameSeconds) << "the picture strayed from the sound";
+  EXPECT_LT(worstClockGap, 0.01) << "the picture follows another clock";
+  EXPECT_LE(worstLag, kToneFrameSeconds + 1e-6) << "the picture strayed from the sound";
   EXPECT_GE(lastFrame, kToneSeconds - 2 * kToneFrameSeconds) << "the last frames were shown";
   // What the device took, measured in its own frames, against the real time it had.
   const double rate = static_cast<double>(output.rate());
