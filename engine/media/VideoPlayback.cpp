@@ -1,6 +1,7 @@
 #include "engine/media/VideoPlayback.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "engine/io/Log.h"
@@ -11,6 +12,9 @@ namespace {
 
 // Frame duration used when the file does not state its rate.
 constexpr double kFallbackFrameSeconds = 0.04;
+// A sound whose clock stands still this long while playing (the device went away, or the file's
+// sound lags its picture too far to be read in time) is given up: the video goes on silent.
+constexpr std::chrono::milliseconds kSoundStallLimit{1000};
 
 std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& source, int sourceWidth,
                                        int sourceHeight, int width, int height) {
@@ -41,6 +45,7 @@ void VideoPlayback::DropVoice() {
   AudioOutput::RemoveVoice(voice_);
   voice_.reset();
   soundEnded_ = false;
+  soundClock_ = -1.0;
 }
 
 void VideoPlayback::Reset() {
@@ -141,19 +146,30 @@ std::vector<VideoEvent> VideoPlayback::Poll(double now) {
 }
 
 void VideoPlayback::AdvancePlayback(double now, std::vector<VideoEvent>& events) {
+  const auto realNow = std::chrono::steady_clock::now();
   if (anchorPending_) {
     anchorPending_ = false;
     anchor_ = now - position_;
     if (voice_) voice_->SetPaused(false);
+    soundMovedAt_ = realNow;
     events.push_back({VideoEventType::Started, {}, session_});
   }
   if (voice_ && !soundEnded_) {
+    const double clock = voice_->Clock();
+    if (clock != soundClock_) {
+      soundClock_ = clock;
+      soundMovedAt_ = realNow;
+    }
     if (voice_->Drained()) {
       // A picture that outlasts its sound goes on from here on the owner's clock.
       soundEnded_ = true;
       anchor_ = now - position_;
+    } else if (realNow - soundMovedAt_ > kSoundStallLimit) {
+      Debug::LogWarning("VideoPlayer: the sound of " + url + " stopped; the video goes on silent");
+      DropVoice();
+      anchor_ = now - position_;
     } else {
-      position_ = voice_->Clock();
+      position_ = clock;
     }
   }
   if (!voice_ || soundEnded_) position_ = std::max(0.0, now - anchor_);
@@ -172,6 +188,7 @@ void VideoPlayback::AdvancePlayback(double now, std::vector<VideoEvent>& events)
     events.push_back({VideoEventType::LoopPointReached, {}, session_});
     decoder_->Rewind();  // also empties the voice and sets its clock back to 0
     soundEnded_ = false;
+    soundMovedAt_ = realNow;
     position_ = 0.0;
     shownUntil_ = 0.0;
     if (isLooping) {

@@ -13,11 +13,13 @@
 // played), so the two stay together; once the sound has ended, any picture left plays on the
 // owner's clock. Without sound (None, a file without audio, no device) the picture follows the
 // owner's clock from the start, as before. Stop, a new Prepare and destruction silence the sound
-// at once.
+// at once. A sound that stops moving for a second while playing (the device went away) is given up
+// with a warning and the video goes on silent.
 //
 // Sessions: every Prepare() and Stop() starts a new session and cancels the running decoder, so a
 // cancelled or superseded preparation never delivers anything.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +104,8 @@ class VideoPlayback {
   std::unique_ptr<VideoDecoder> decoder_;
   std::shared_ptr<AudioVoice> voice_;
   bool soundEnded_ = false;     // the voice played out; the rest follows the owner's clock
+  double soundClock_ = -1.0;    // the voice's clock at the last poll
+  std::chrono::steady_clock::time_point soundMovedAt_{};  // real time it last moved
   std::uint64_t session_ = 0;
   std::vector<VideoEvent> pending_;  // raised at the next poll
   VideoDecoder::Info info_;

@@ -331,6 +331,23 @@ TEST_F(SoundTest, NewestPlayingVoiceIsHeardAndTheOthersRunOnSilently) {
   AudioOutput::RemoveVoice(newer);
 }
 
+// The device goes away mid-video: its sound's clock stops, and after a second the picture goes on
+// alone, silent, with one warning.
+TEST_F(SoundTest, VideoGoesOnSilentWhenTheDeviceGoesAway) {
+  VideoPlayback playback;
+  const auto start = SteadyClock::now();
+  StartTone(playback, start);
+  LogCapture log;
+  AudioOutput::Shutdown();
+  const double stoppedAt = playback.frameTime();
+  EXPECT_TRUE(PollRealTime(playback, start, [&](const auto&) {
+    return playback.frameTime() > stoppedAt + 0.2;
+  })) << "the picture froze";
+  EXPECT_EQ(playback.audioVoice(), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "goes on silent"), 1) << log.Dump();
+  EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
+}
+
 // A scene load destroys the player, which silences its sound.
 TEST_F(SoundTest, SceneLoadSilencesAPlayingVideo) {
   AudioOutput& output = Output();
