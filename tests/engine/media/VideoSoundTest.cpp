@@ -78,6 +78,7 @@ class SoundTest : public ::testing::Test {
   void SetUp() override {
     if (const char* driver = std::getenv("SDL_AUDIODRIVER")) previousDriver_ = driver;
     UseDriver("dummy");
+    ASSERT_NE(AudioOutput::Get(), nullptr) << "SDL's dummy audio driver did not open";
   }
   void TearDown() override {
     AudioOutput::SetVolume(1.0f);
@@ -93,11 +94,8 @@ class SoundTest : public ::testing::Test {
     AudioOutput::Shutdown();
     setenv("SDL_AUDIODRIVER", driver, 1);
   }
-  AudioOutput& Output() {
-    AudioOutput* output = AudioOutput::Get();
-    if (output == nullptr) ADD_FAILURE() << "the dummy audio driver did not open";
-    return *output;
-  }
+  // Opened by SetUp; reopened after a test switched drivers back to the dummy one.
+  static AudioOutput& Output() { return *AudioOutput::Get(); }
   std::optional<std::string> previousDriver_;
   // Starts the tone clip on the real clock and waits until it is heard.
   void StartTone(VideoPlayback& playback, SteadyClock::time_point start) {
