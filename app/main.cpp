@@ -14,6 +14,7 @@
 #include "engine/io/Log.h"
 #include "engine/net/WebRequest.h"
 #include "engine/render/Run.h"
+#include "screens/learning/SoundToggle.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   }
 
   engine::Debug::SetLogFile(engine::Path::Combine(engine::Application::persistentDataPath(), "wordpacks.log"));
+  wp::SoundToggle::ApplySavedSound();
 
   // Transfers advance once per frame, before the behaviours' updates see their results.
   engine::World::Get().AddHook(engine::FramePhase::Early, [] { engine::WebRequest::PollAll(); });

@@ -432,6 +432,12 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
     tab->onValueChanged.AddListener(page, [page](bool on) { page->SetActive(on); });
     made.tabs.push_back(tab);
   }
+  engine::Toggle* sound = ui::MakeToggle(bar->gameObject(), "Sound", std::string(SoundToggle::kTextKey));
+  Fix(sound->gameObject(), {1280 - kMargin - 160, 6}, {160, ui::theme().controlHeight});
+  auto* soundSwitch = sound->gameObject()->AddComponent<SoundToggle>();
+  soundSwitch->toggle = sound;
+  soundSwitch->label = sound->GetComponentInChildren<engine::TextLabel>();
+  made.soundToggle = sound;
   made.groupsHider = bar->gameObject()->AddComponent<EmptyDataHider>();
   made.groupsHider->targetA = made.tabs[PackScreens::kGroupsTab]->gameObject();
   made.groupsHider->targetB = made.pages[PackScreens::kGroupsTab];
