@@ -21,6 +21,14 @@ struct [[nodiscard]] ZipResult {
   explicit operator bool() const { return ok; }
 };
 
+// Bounds on what an extraction may write, from the entries' declared sizes (checked before anything
+// is written; an entry that then holds more than it declared fails the extraction).
+struct ZipExtractLimits {
+  std::uint64_t maxTotalBytes = 0;  // 0: no limit of its own
+  bool checkFreeSpace = true;       // refuse what the target's file system has no room for
+  std::uint64_t keepFreeBytes = 0;  // left free on that file system
+};
+
 class ZipArchive {
  public:
   // Extracts every entry of the archive below targetFolder, creating it and the entries' folders as
@@ -29,10 +37,11 @@ class ZipArchive {
   // All or nothing as far as this call goes: every entry name is checked before anything is written,
   // and the whole extraction fails when one entry is absolute, has a ".." component, is a symbolic
   // link, is encrypted, or would land outside targetFolder (also through a link already in it).
-  // A damaged archive or a write failure (a full disk) fails too; on any failure the files and
+  // A damaged archive or a write failure (a full disk) fails too, and so does an archive whose
+  // declared sizes break limits (with a message naming both sizes); on any failure the files and
   // folders this call created are removed again. Backslashes in entry names count as separators.
   static ZipResult ExtractToDirectory(const std::filesystem::path& archivePath,
-                                      const std::filesystem::path& targetFolder);
+                                      const std::filesystem::path& targetFolder, const ZipExtractLimits& limits = {});
 
   // The entry-name rule shared by extraction and ZipWriter: relative, no ".." component, not empty.
   // Returns the cleaned relative path ("a//./b/" gives "a/b"), or an empty path when it is refused.
