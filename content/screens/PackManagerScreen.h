@@ -22,6 +22,7 @@
 #include <string>
 
 #include "content/packs/PackInfo.h"
+#include "content/packs/PackInstall.h"
 #include "engine/core/GameObject.h"
 #include "engine/localization/Locale.h"
 #include "engine/localization/LocalizedLabel.h"
@@ -132,8 +133,8 @@ class PackManagerScreen : public engine::Behaviour {
   void InstallPack(const PackInfo& pack);
   // Called once per frame while the archive transfers.
   void OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes);
-  // Called once per installation with its outcome.
-  void OnPackDownloadDone(const PackInfo& pack, bool succeeded);
+  // Called once per installation with its outcome (its kind and reason on a failure).
+  void OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome);
   // Carries the user's rows into the freshly installed pack; true when there was nothing to merge
   // or the new working database is in place.
   [[nodiscard]] bool MergeUserDatabase(const PackInfo& pack);

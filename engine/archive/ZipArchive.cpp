@@ -72,15 +72,21 @@ fs::path ExistingAncestor(const fs::path& folder) {
 
 // Refuses an archive whose entries, as declared, would not fit: above the limit, or into less
 // than the free space of the target's file system less what must stay free.
+ZipResult TooLarge(std::string error) {
+  ZipResult result = ZipResult::Failed(std::move(error));
+  result.tooLarge = true;
+  return result;
+}
+
 ZipResult CheckExpansion(const std::vector<PlannedEntry>& plan, const fs::path& targetFolder,
                          const ZipExtractLimits& limits) {
   std::uint64_t total = 0;
   for (const auto& entry : plan) {
-    if (entry.declaredSize > UINT64_MAX - total) return ZipResult::Failed("the archive declares an impossible size");
+    if (entry.declaredSize > UINT64_MAX - total) return TooLarge("the archive declares an impossible size");
     total += entry.declaredSize;
   }
   if (limits.maxTotalBytes > 0 && total > limits.maxTotalBytes) {
-    return ZipResult::Failed("the archive expands to " + SizeText(total) + ", more than the limit of " +
+    return TooLarge("the archive expands to " + SizeText(total) + ", more than the limit of " +
                              SizeText(limits.maxTotalBytes));
   }
   if (!limits.checkFreeSpace) return ZipResult::Ok();
@@ -89,7 +95,7 @@ ZipResult CheckExpansion(const std::vector<PlannedEntry>& plan, const fs::path& 
   if (ec) return ZipResult::Failed("the free space for " + targetFolder.string() + " cannot be found: " + ec.message());
   const std::uint64_t usable = space.available > limits.keepFreeBytes ? space.available - limits.keepFreeBytes : 0;
   if (total > usable) {
-    return ZipResult::Failed("the archive expands to " + SizeText(total) + ", but only " + SizeText(usable) +
+    return TooLarge("the archive expands to " + SizeText(total) + ", but only " + SizeText(usable) +
                              " of disk space can be used");
   }
   return ZipResult::Ok();

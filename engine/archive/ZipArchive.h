@@ -15,6 +15,7 @@ namespace engine {
 struct [[nodiscard]] ZipResult {
   bool ok = false;
   std::string error;
+  bool tooLarge = false;  // refused by the extraction limits
 
   static ZipResult Ok() { return {true, {}}; }
   static ZipResult Failed(std::string error) { return {false, std::move(error)}; }

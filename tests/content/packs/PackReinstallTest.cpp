@@ -81,11 +81,16 @@ class PackReinstallTest : public ::testing::Test {
   bool Install() {
     int calls = 0;
     bool result = false;
-    client->StartCoroutine(client->PackDownloadRoutine(pack, {}, [&](bool ok) {
-      ++calls;
-      // The completion as the pack manager runs it: the merge, in the same frame.
-      result = ok && MergeUserDatabase(pack, *work, *user);
-    }));
+    // As the pack manager runs it: the installed record goes along, the merge runs inside.
+    PackInstallContext context{installed, work, user};
+    client->StartCoroutine(client->PackDownloadRoutine(
+        pack, {},
+        [&](const PackInstallResult& outcome) {
+          ++calls;
+          result = outcome.ok;
+          if (result) installed = pack;
+        },
+        context));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (calls == 0 && std::chrono::steady_clock::now() < end) {
       WebRequest::PollAll();
@@ -111,6 +116,7 @@ class PackReinstallTest : public ::testing::Test {
   DbManager* work = nullptr;
   DbManager* user = nullptr;
   PackInfo pack;
+  std::optional<PackInfo> installed;  // the installed record, as the pack manager keeps it
 };
 
 TEST_F(PackReinstallTest, AuthorsWordCategoryMediaItemAndLinksSurviveAnUpdate) {
