@@ -114,8 +114,8 @@ void PackManagerScreen::OnPackDownloadProgress(const PackInfo& pack, float downl
 
 void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome) {
   if (!outcome) {
-    engine::Debug::LogWarning("Pack manager: the pack could not be installed (" + outcome.error +
-                              "): " + engine::JsonUtility::ToJson(pack));
+    engine::Debug::LogWarning("Pack manager: the pack could not be installed: " + engine::JsonUtility::ToJson(pack) +
+                              " (" + outcome.error + ")");
     ShowMessage(installFailedText);
     SetActive(progressPanel, false);
     SetActive(remoteListPanel, false);

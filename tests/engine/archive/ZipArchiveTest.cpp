@@ -300,7 +300,8 @@ TEST(ZipArchiveTest, ExpansionBeyondTheLimitsIsRefused) {
   ASSERT_TRUE(writer.Save(scratch.path() / "small.zip"));
   const std::uint64_t expanded = 500 * 1024;
   ASSERT_LT(fs::file_size(scratch.path() / "small.zip"), expanded / 10);
-  const std::uint64_t available = fs::space(scratch.path()).available;
+  // More than is free, with slack for other processes freeing space meanwhile.
+  const std::uint64_t available = fs::space(scratch.path()).available + (1ull << 30);
   const std::string small = ReadFile(scratch.path() / "small.zip");
   WriteFile(scratch.path() / "lying.zip", WithDeclaredSize(small, 1000));
 
