@@ -86,6 +86,12 @@ void PackManagerScreen::InstallPack(const PackInfo& pack) {
     engine::Debug::LogError("Pack manager: the content web client is not set.");
     return;
   }
+  // A second request while the pack installs is refused here, so the running installation keeps
+  // its progress panel.
+  if (IsPackInstalling(pack)) {
+    engine::Debug::LogWarning("Pack manager: " + pack.name.value_or("") + " is being installed already.");
+    return;
+  }
   SetActive(progressPanel, true);
   if (engine::Image* fill = progressFill.Get()) fill->SetFillAmount(0.0f);
   if (engine::TextBase* text = progressText.Get()) text->text = PercentText(0.0f);

@@ -129,7 +129,8 @@ class PackManagerScreen : public engine::Behaviour {
   void RefreshRemotePacks();
   // The list request's callback: one row per remote pack.
   void OnRemotePackList(const std::shared_ptr<engine::WebRequest>& request);
-  // The rows' install callback: shows the progress panel and starts the download.
+  // The rows' install callback: shows the progress panel and starts the download; refused with a
+  // warning while the same pack is being installed.
   void InstallPack(const PackInfo& pack);
   // Called once per frame while the archive transfers.
   void OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes);
