@@ -222,7 +222,6 @@ PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs
       return Failed(PackInstallError::NotReplaced, "the merged working database cannot be set aside: " + ec.message());
     }
     ReleaseDataManagerConnection(working->string());
-    ReportPackInstallStep(PackInstallStep::Merged);
   }
   const auto dropPending = [&] {
     merge.Abandon();

@@ -350,6 +350,7 @@ bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& work
     return false;
   }
   prepared_ = true;
+  ReportPackInstallStep(PackInstallStep::Merged);
   return true;
 }
 
