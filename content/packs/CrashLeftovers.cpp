@@ -32,6 +32,32 @@ bool Remove(const fs::path& path) {
   return true;
 }
 
+// Where a file system cannot exchange two folders, an installation moves the old pack folder aside
+// before it renames the new one into place; a kill between the two leaves only the old one, which
+// is put back.
+void RestoreRetiredFolders(const fs::path& dataFolder) {
+  std::error_code error;
+  if (!fs::is_directory(dataFolder, error)) return;
+  std::vector<fs::path> retired;
+  for (const auto& entry : fs::directory_iterator(dataFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kRetiredPrefix) && name.size() > kRetiredPrefix.size() && entry.is_directory(error) &&
+        !entry.is_symlink(error)) {
+      retired.push_back(entry.path());
+    }
+  }
+  for (const auto& path : retired) {
+    const fs::path folder = dataFolder / path.filename().string().substr(kRetiredPrefix.size());
+    if (fs::exists(fs::symlink_status(folder, error))) continue;
+    fs::rename(path, folder, error);
+    if (error) {
+      engine::Debug::LogWarning("A pack folder set aside could not be put back: " + path.string() + ": " + error.message());
+    } else {
+      engine::Debug::Log("A pack folder set aside by an interrupted installation was put back: " + folder.string());
+    }
+  }
+}
+
 }  // namespace
 
 bool IsCrashLeftoverName(std::string_view name, bool atTop) {
@@ -64,6 +90,7 @@ int RemoveCrashLeftovers(const fs::path& dataFolder, const fs::path& configFolde
   }
   int removed = 0;
   for (const auto& path : found) removed += Remove(path) ? 1 : 0;
+  RestoreRetiredFolders(dataFolder);
   return removed;
 }
 

@@ -10,6 +10,9 @@
 //                                    *.zip                             a downloaded archive not yet installed
 //   at the configuration folder's    prefs.json.tmp-*                  where the preferences are written
 //   top level
+//
+// A pack folder an installation set aside (.retired-<pack>) whose pack folder is missing is put
+// back instead.
 
 #include <filesystem>
 #include <string_view>

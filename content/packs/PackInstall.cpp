@@ -21,8 +21,6 @@ namespace wp {
 namespace fs = std::filesystem;
 namespace {
 
-// Where the old folder waits while the file system cannot exchange two folders in one step.
-constexpr std::string_view kRetiredPrefix = ".retired-";
 // The merged working database waits under this suffix (plus a unique part) beside its target.
 constexpr std::string_view kPendingSuffix = ".tmp-";
 

@@ -84,7 +84,9 @@ void SetPackInstallObserverForTests(std::function<void(PackInstallStep)> observe
 void ReportPackInstallStep(PackInstallStep step);
 
 // The names of staging folders beside the pack folders (never a pack folder: those start with the
-// folder-name prefix).
+// folder-name prefix), and of an old pack folder set aside while the file system cannot exchange
+// two folders in one step.
 inline constexpr std::string_view kStagingPrefix = ".staging-";
+inline constexpr std::string_view kRetiredPrefix = ".retired-";
 
 }  // namespace wp

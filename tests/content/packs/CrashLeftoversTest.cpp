@@ -76,4 +76,20 @@ TEST(CrashLeftoversTest, OnlyTheLeftoverFormsInsideTheFoldersAreRemoved) {
   EXPECT_EQ(RemoveCrashLeftovers(scratch.path() / "missing", scratch.path() / "missing-too"), 0);
 }
 
+// A pack folder set aside by an installation killed between its two renames is put back; one whose
+// pack folder is in place is left alone.
+TEST(CrashLeftoversTest, APackFolderSetAsideIsPutBack) {
+  engine::testkit::Harness h;
+  ScratchFolder scratch;
+  const fs::path data = scratch.path() / "data";
+  WriteFile(data / ".retired-pack_A_a/database/pack_A_a.db", "old pack");
+  WriteFile(data / ".retired-pack_B_b/database/pack_B_b.db", "set aside");
+  WriteFile(data / "pack_B_b/database/pack_B_b.db", "in place");
+  EXPECT_EQ(RemoveCrashLeftovers(data, scratch.path() / "config"), 0);
+  EXPECT_EQ(testing_servers::ReadFile(data / "pack_A_a/database/pack_A_a.db"), "old pack");
+  EXPECT_FALSE(fs::exists(data / ".retired-pack_A_a"));
+  EXPECT_EQ(testing_servers::ReadFile(data / "pack_B_b/database/pack_B_b.db"), "in place");
+  EXPECT_TRUE(fs::exists(data / ".retired-pack_B_b"));
+}
+
 }  // namespace
