@@ -51,7 +51,12 @@ class InstallingMark {
 
 std::string UniqueSpoolPart() {
   static unsigned counter = 0;
-  return "." + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  // Appended piece by piece: the chained operator+ form trips a false -Wrestrict in optimised builds.
+  std::string part = ".";
+  part += std::to_string(::getpid());
+  part += "-";
+  part += std::to_string(++counter);
+  return part;
 }
 
 // What a routine needs of its client, copied when the routine is made.
