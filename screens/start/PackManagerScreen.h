@@ -136,9 +136,6 @@ class PackManagerScreen : public engine::Behaviour {
   void OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes);
   // Called once per installation with its outcome (its kind and reason on a failure).
   void OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome);
-  // Carries the user's rows into the freshly installed pack; true when there was nothing to merge
-  // or the new working database is in place.
-  [[nodiscard]] bool MergeUserDatabase(const PackInfo& pack);
 
   // Releases the merge's connections (user first, then work), then closes both managers; a manager
   // without an open connection is left as it is.
