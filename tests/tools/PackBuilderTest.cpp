@@ -413,9 +413,14 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
   httplib::Client client(server.baseAddress());
   const httplib::Headers headers = {{"Authorization", std::string("Bearer ") + testing_servers::kTestCredential}};
 
+  // The content each revision's manifest lists, which the built pack must hold.
+  const auto manifest = [](const char* revision) {
+    return nlohmann::json::parse(ReadFile(fs::path(WP_SOURCE_DIR) / "assets" / "demo" / (std::string("manifest-r") + revision + ".json")));
+  };
+
   // What the application does with the list and the archive: read the array, extract the archive
   // into the pack's folder, open the pack database in it.
-  const auto install = [&](const fs::path& data) {
+  const auto install = [&](const fs::path& data, const nlohmann::json& source) {
     const auto listed = client.Get("/packs", headers);
     EXPECT_TRUE(listed && listed->status == 200);
     const wp::PackList list = wp::ReadRemotePackList(listed ? listed->body : "[]");
@@ -434,24 +439,33 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
     engine::SqliteConnection db;
     db.Open((folder / "database" / (*wp::PackFolderName(pack) + ".db")).string(), engine::OpenMode::MustExist);
     auto words = db.Query<wp::WordEntry>(wp::sql::kAllWords);
+    std::set<std::string> texts;
     for (const auto& word : words) {
+      texts.insert(*word->text);
       EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->pictureFile)) << *word->text;
       EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->videoFile)) << *word->text;
+      if (word->secondVideoFile) {
+        EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->secondVideoFile)) << *word->text;
+      }
     }
+    std::set<std::string> listedTexts;
+    for (const auto& word : source.at("words")) listedTexts.insert(word.at("text").get<std::string>());
+    EXPECT_EQ(texts, listedTexts);
     EXPECT_GE(db.Query<wp::LetterInfo>("SELECT * FROM Letters WHERE baseLetter <> ''").size(), 3u);
-    EXPECT_EQ(db.Query<wp::ItemGroup>(wp::sql::kAllItemGroups).size(), 2u);
+    EXPECT_EQ(db.Query<wp::ItemGroup>(wp::sql::kAllItemGroups).size(), source.at("itemGroups").size());
     EXPECT_FALSE(db.Query<wp::TextEntry>("SELECT * FROM Texts WHERE key = 'noWord'").empty());
     return std::make_pair(pack, words);
   };
 
-  const auto [first, firstWords] = install(scratch.path() / "data1");
+  const auto [first, firstWords] = install(scratch.path() / "data1", manifest("1"));
   EXPECT_EQ(first.versionText, "1");
-  EXPECT_EQ(firstWords.size(), 30u);
+  EXPECT_LT(first.sizeBytes, 5 * 1000 * 1000);  // the demo is downloaded on first run: it stays small
 
   // Publishing revision 2 while the service runs: the next list and archive are the new ones.
   ASSERT_EQ(buildDemo("2"), 0);
-  const auto [second, secondWords] = install(scratch.path() / "data2");
+  const auto [second, secondWords] = install(scratch.path() / "data2", manifest("2"));
   EXPECT_EQ(second.versionText, "2");
+  EXPECT_LT(second.sizeBytes, 5 * 1000 * 1000);
   EXPECT_EQ(second.idText, first.idText);
   ASSERT_GT(secondWords.size(), firstWords.size());
   // Built with --previous: a word of both revisions keeps its identifier, a new word lies above.
