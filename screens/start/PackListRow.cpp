@@ -1,5 +1,7 @@
 #include "screens/start/PackListRow.h"
 
+#include "content/packs/ContentApiClient.h"
+
 namespace wp {
 
 PackListRow::State PackListRow::StateOf(const PackInfo& remote, const PackList& installed) {
@@ -27,12 +29,15 @@ void PackListRow::Setup(const PackInfo& remotePack, const PackList& installed,
   if (engine::Graphic* graphic = neutralGraphic.Get()) graphic->color = engine::Color::white();
   if (engine::Graphic* graphic = stateGraphic.Get()) graphic->color = update ? updateColor : installColor;
   if (engine::Button* button = installButton.Get()) {
-    button->SetInteractable(true);
+    // A pack that is being installed (the list was refreshed meanwhile) cannot be started again.
+    button->SetInteractable(!IsPackInstalling(pack));
     button->onClick.AddListener(this, &PackListRow::OnInstallClicked);
   }
 }
 
 void PackListRow::OnInstallClicked() {
+  // Disabled at once, so a second click of a double click starts nothing.
+  if (engine::Button* button = installButton.Get()) button->SetInteractable(false);
   if (onInstall) onInstall(pack);
 }
 

@@ -45,9 +45,10 @@ class PackListRow : public engine::Behaviour {
   static State StateOf(const PackInfo& remote, const PackList& installed);
 
   // Keeps the pack and the callback, shows the name and revision and sets the state. Only a pack
-  // that can be installed gets the state colour and an active button wired to OnInstallClicked.
+  // that can be installed gets the state colour and a button wired to OnInstallClicked, active
+  // unless the pack is being installed.
   void Setup(const PackInfo& remotePack, const PackList& installed, std::function<void(const PackInfo&)> install);
-  // Calls onInstall with the row's pack; nothing without a callback.
+  // Disables the button and calls onInstall with the row's pack; nothing more without a callback.
   void OnInstallClicked();
 };
 

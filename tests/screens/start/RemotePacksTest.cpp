@@ -174,6 +174,32 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
   EXPECT_EQ(DataManager::Instance()->words.size(), 9u);
 }
 
+// A double click on Install, and a second request while the pack installs, start one installation:
+// the button is disabled by the first click, the second request is refused, and the running
+// installation keeps its progress panel and ends as usual.
+TEST_F(RemotePacksTest, ADoubleClickInstallsThePackOnce) {
+  Serve({Publish("Boats", "boats", "1", 9)});
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+  h.log.Clear();
+
+  PackListRow* row = RowOf("boats");
+  row->installButton->Press();
+  EXPECT_FALSE(row->installButton->interactable());
+  row->installButton->Press();
+  screen().InstallPack(row->pack);
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "Boats is being installed already"), 1) << h.log.Dump();
+  EXPECT_TRUE(screen().progressPanel->activeSelf());
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+
+  EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive written: "), 1) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning), 1) << h.log.Dump();
+  EXPECT_FALSE(screen().messagePanel->activeSelf());
+  ASSERT_EQ(screen().installedPacks.packs.size(), 1u);
+  EXPECT_EQ(OptionTexts(), std::vector<std::string>{"Boats"});
+}
+
 TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothing) {
   InstalledPack cars = MakePack("Cars", "cars");
   StoreInstalled({cars});
