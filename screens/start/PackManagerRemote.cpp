@@ -125,6 +125,7 @@ void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, bool succeeded)
     if (MergeUserDatabase(pack)) {
       installedPacks.packs[static_cast<std::size_t>(index)] = pack;
       (void)SaveInstalledPacks(installedPacks);  // a failed write is logged by the preferences
+      ShowMessage(updateDoneText);
     } else {
       ShowMessage(installFailedText);
     }
@@ -133,6 +134,7 @@ void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, bool succeeded)
     SortByIdText(installedPacks);
     index = FindPackIndex(installedPacks, pack);
     (void)SaveInstalledPacks(installedPacks);
+    ShowMessage(installDoneText);
   }
   SetActive(progressPanel, false);
   SetActive(remoteListPanel, false);
