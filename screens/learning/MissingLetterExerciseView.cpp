@@ -146,9 +146,10 @@ void SetMissingLetterExerciseShown(MissingLetterExercise& exercise, bool shown) 
 
 void OfferPractiseWithAWord(engine::Button& practise, MissingLetterExercise& exercise) {
   WordLookupScreen* lookup = exercise.lookupScreen.Get();
-  practise.gameObject()->SetActive(lookup && lookup->CurrentEntry());
+  // Greyed out rather than hidden, so that the controls beside it keep their places.
+  practise.SetInteractable(lookup && lookup->CurrentEntry());
   engine::Button* button = &practise;
-  if (lookup) lookup->entryShown.AddListener(button, [button] { button->gameObject()->SetActive(true); });
+  if (lookup) lookup->entryShown.AddListener(button, [button] { button->SetInteractable(true); });
   MissingLetterExercise* target = &exercise;
   practise.onClick.AddListener(target, [target] {
     WordLookupScreen* screen = target->lookupScreen.Get();

@@ -33,7 +33,7 @@ MissingLetterExerciseView BuildMissingLetterExercise(engine::GameObject* parent,
 // is shown the exercise's hiddenWhileShown are hidden and the stage is empty; closing it shows
 // them and the word's media again.
 void SetMissingLetterExerciseShown(MissingLetterExercise& exercise, bool shown);
-// Wires the practise control: shown only once the lookup shows a word (practising needs one); a
+// Wires the practise control: usable only once the lookup shows a word (practising needs one); a
 // click opens the exercise on that word.
 void OfferPractiseWithAWord(engine::Button& practise, MissingLetterExercise& exercise);
 

@@ -501,7 +501,7 @@ PackScreens BuildPackScreens() {
   Fix(hint->gameObject(), {24, 180}, {cardWidth - 48, 30});
   engine::TextLabel* filterOn = ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize,
                                               engine::TextAnchor::MiddleCenter);
-  filterOn->color = ui::theme().accent;
+  filterOn->color = ui::theme().primary;
   filterOn->fontStyle = engine::FontStyle::Bold;
   Fix(filterOn->gameObject(), {24, 214}, {cardWidth - 48, 30});
   filterOn->gameObject()->SetActive(false);

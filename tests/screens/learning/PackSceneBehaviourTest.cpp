@@ -7,6 +7,8 @@
 
 #include "content/media/MediaFiles.h"
 #include "engine/core/Input.h"
+#include "engine/ui/Builders.h"
+#include "engine/ui/Dropdown.h"
 #include "screens/learning/ChoiceTile.h"
 #include "screens/learning/HoverLabel.h"
 #include "screens/learning/ScrollSensitivity.h"
@@ -70,9 +72,12 @@ TEST_F(PackSceneBehaviourTest, TheStageShowsOnlyWhatTheChosenModeShowsForTheCurr
 
 TEST_F(PackSceneBehaviourTest, PractiseIsOfferedWithAWordAndHidesTheAnswerWhileARoundRuns) {
   LoadPackScene(StageSpec());
-  EXPECT_FALSE(screens.practiseButton->gameObject()->activeSelf()) << "no word yet";
+  EXPECT_FALSE(screens.practiseButton->interactable()) << "no word yet";
+  screens.practiseButton->Press();  // a press on the greyed control opens nothing
+  h.Step();
+  EXPECT_FALSE(screens.exercise.exercise->gameObject()->activeInHierarchy());
   h.Type("b");
-  ASSERT_TRUE(screens.practiseButton->gameObject()->activeSelf());
+  ASSERT_TRUE(screens.practiseButton->interactable());
   ChooseMode(WordMediaMode::Picture);
   engine::GameObject* word = screens.lookup->wordLabel->gameObject();
   engine::GameObject* picture = screens.lookup->pictureImage->gameObject();
@@ -198,6 +203,40 @@ TEST_F(PackSceneBehaviourTest, TheSmallBehavioursAreAttachedAndTakeEffect) {
   engine::Input::FeedMouseMove({2, 2});
   h.Step(2);
   EXPECT_FALSE(hover->labelInstance->activeSelf());
+}
+
+TEST_F(PackSceneBehaviourTest, AnAttachedDropdownOpensWithTheChosenOptionInView) {
+  Boot();
+  engine::TextDropdown* dropdown = nullptr;
+  {
+    engine::BuildScope scope;
+    engine::Canvas* canvas = engine::ui::MakeCanvas("Drop-down canvas");
+    dropdown = engine::ui::MakeDropdown(canvas->gameObject(), "Letters");
+    engine::ui::Rect(dropdown->gameObject())->Place({0, 0}, {100, 100}, {280, 44});
+    std::vector<std::string> options;
+    for (char c = 'a'; c <= 't'; ++c) options.emplace_back(1, c);  // 20, more than the list shows
+    dropdown->AddOptions(options);
+    AttachScrollAndDropdownBehaviours(canvas->gameObject());
+  }
+  h.Step();
+  struct Case {
+    int chosen;
+    bool atTop;
+    bool atBottom;
+  };
+  for (const Case& c : {Case{19, false, true}, Case{0, true, false}, Case{10, false, false}}) {
+    SCOPED_TRACE(c.chosen);
+    dropdown->SetValue(c.chosen);
+    dropdown->Show();
+    h.Step(3);
+    engine::ScrollRect* list = dropdown->listScrollRect();
+    ASSERT_NE(list, nullptr);
+    const float position = list->verticalNormalizedPosition();
+    EXPECT_EQ(position > 0.999f, c.atTop) << position;
+    EXPECT_EQ(position < 0.001f, c.atBottom) << position;
+    dropdown->Hide();
+    h.Step();
+  }
 }
 
 }  // namespace
