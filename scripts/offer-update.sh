@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Offers the demo pack's second revision (or the revision given: 1 or 2) on the demo's pack web
 # service, from any folder, while `bash scripts/run.sh` runs or before it starts; run.sh keeps
-# offering it after a restart. The start scene shows the update when it next reads the list.
+# offering it after a restart. The start screen shows it at its next "Check for packs".
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$HERE/scripts/demo-common.sh"
