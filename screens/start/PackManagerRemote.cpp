@@ -135,11 +135,13 @@ void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInsta
   if (index >= 0) {
     installedPacks.packs[static_cast<std::size_t>(index)] = pack;
     (void)SaveInstalledPacks(installedPacks);  // a failed write is logged by the preferences
+    ShowMessage(updateDoneText);
   } else {
     installedPacks.packs.push_back(pack);
     SortByIdText(installedPacks);
     index = FindPackIndex(installedPacks, pack);
     (void)SaveInstalledPacks(installedPacks);
+    ShowMessage(installDoneText);
   }
   SetActive(progressPanel, false);
   SetActive(remoteListPanel, false);

@@ -72,6 +72,9 @@ class PackManagerScreen : public engine::Behaviour {
   engine::Ref<engine::DbManager> mergeUserManager;
   engine::Ref<engine::GameObject> messagePanel;
   engine::LocalizedString installFailedText{kTextTable, "install-failed"};
+  // Said when an installation or an update has succeeded.
+  engine::LocalizedString installDoneText{kTextTable, "install-done"};
+  engine::LocalizedString updateDoneText{kTextTable, "update-done"};
   // Shows the message text in the current language.
   engine::Ref<engine::LocalizedLabel> messageEvent;
 
