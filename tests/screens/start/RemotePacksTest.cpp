@@ -204,7 +204,7 @@ TEST_F(RemotePacksTest, ADoubleClickInstallsThePackOnce) {
 
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive written: "), 1) << h.log.Dump();
   EXPECT_EQ(h.log.Count(LogLevel::Warning), 1) << h.log.Dump();
-  EXPECT_FALSE(screen().messagePanel->activeSelf());
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().installDoneText) << "the one installation succeeded";
   ASSERT_EQ(screen().installedPacks.packs.size(), 1u);
   EXPECT_EQ(OptionTexts(), std::vector<std::string>{"Boats"});
 }
