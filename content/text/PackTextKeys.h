@@ -133,6 +133,12 @@ inline constexpr PackTextKey kPackTextKeys[] = {
     {"categoryNameHint", "new-category pop-up: placeholder of the name field"},
     {"newMediaItemTitle", "new media-item pop-up: title"},
     {"mediaItemNameHint", "new media-item pop-up: placeholder of the name field"},
+    {"saveFailed", "editors and new-item pop-ups: notice when a change or a new entry could not be saved"},
+    {"soundToggle", "look-up: the label of the sound on/off toggle"},
+    {"tileHint", "word browser: label a tile shows while the pointer is over it"},
+    {"noWordsListed", "word browser: note when the chosen letter or category lists no word"},
+    {"filterOn", "look-up: indicator while the word filter is on"},
+    {"filterMayHide", "look-up: note that a filter may hide words, after a search found nothing"},
 };
 
 // The key itself, checked against the list at compile time.
