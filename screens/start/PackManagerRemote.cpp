@@ -1,9 +1,11 @@
 // The pack manager's remote list and installations: refreshing the list of packs the web service
 // offers, one row per pack, the download's progress and what happens when a download ends.
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 #include "content/packs/ContentApiClient.h"
 #include "screens/start/PackListRow.h"
@@ -144,11 +146,19 @@ void PackManagerScreen::OnPackDownloadProgress(const PackInfo& pack, float downl
   if (engine::TextBase* text = progressText.Get()) text->text = PercentText(fraction);
 }
 
+const engine::LocalizedString& PackManagerScreen::FailureText(const PackInstallResult& outcome) const {
+  // A full disk can also surface as a failed write of the download or of the folders.
+  const bool diskFull = outcome.error.find(std::error_code(ENOSPC, std::generic_category()).message()) != std::string::npos;
+  if (outcome.kind == PackInstallError::TooLarge || diskFull) return noSpaceText;
+  if (outcome.kind == PackInstallError::BadArchive || outcome.kind == PackInstallError::BadPackDatabase) return damagedText;
+  return installFailedText;
+}
+
 void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome) {
   if (!outcome) {
     engine::Debug::LogWarning("Pack manager: the pack could not be installed: " + engine::JsonUtility::ToJson(pack) +
                               " (" + outcome.error + ")");
-    ShowMessage(installFailedText);
+    ShowMessage(FailureText(outcome));
     SetActive(progressPanel, false);
     SetActive(remoteListPanel, false);
     FillInstalledPacksDropdown(-1);

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -241,6 +243,39 @@ TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothi
 
   h.Advance(3.1);
   EXPECT_FALSE(screen().messagePanel->activeSelf());
+}
+
+// An archive that arrives damaged, or a pack the disk has no room for, is named as the reason.
+TEST_F(RemotePacksTest, ADamagedArchiveSaysSoAndChangesNothing) {
+  PackInfo boats = Publish("Boats", "boats", "1", 4);
+  testing_servers::WriteFile(serverFolder.path() / "root" / "boats.zip", testing_servers::RandomBytes(4000));
+  boats.sizeBytes = 4000;
+  Serve({boats});
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+  RowOf("boats")->installButton->Press();
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().damagedText);
+  h.Step(2);
+  std::ifstream file(std::string(WP_ASSETS_DIR) + "/localization/en/PackManager.json");
+  EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text,
+            nlohmann::json::parse(file).at("install-failed-damaged").get<std::string>());
+  EXPECT_TRUE(screen().installedPacks.packs.empty());
+
+  struct Case {
+    PackInstallResult outcome;
+    const LocalizedString* text;
+  };
+  const std::string noSpace = std::error_code(ENOSPC, std::generic_category()).message();
+  const std::vector<Case> cases = {
+      {PackInstallResult::Failed(PackInstallError::TooLarge, "the archive would expand beyond the free space"), &screen().noSpaceText},
+      {PackInstallResult::Failed(PackInstallError::Download, "the download failed: " + noSpace), &screen().noSpaceText},
+      {PackInstallResult::Failed(PackInstallError::BadPackDatabase, "no pack database"), &screen().damagedText},
+      {PackInstallResult::Failed(PackInstallError::Download, "the download failed: timeout"), &screen().installFailedText},
+      {PackInstallResult::Failed(PackInstallError::MergeFailed, "locked"), &screen().installFailedText},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screen().FailureText(c.outcome), *c.text) << c.outcome.error;
 }
 
 TEST_F(RemotePacksTest, AnUpdateWhoseMergeFailsKeepsTheOldRecordAndTellsTheUser) {
