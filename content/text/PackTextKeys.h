@@ -92,7 +92,7 @@ inline constexpr PackTextKey kPackTextKeys[] = {
     {"keepButton", "editors: the delete confirmation's refusal"},
     {"editButton", "editors: renames the chosen record"},
     {"saveButton", "editors and pop-ups: saves"},
-    {"cancelButton", "editors and pop-ups: cancels"},
+    {"cancelButton", "editors, pop-ups and the file dialog: cancels"},
     {"letterHeading", "word editor: heading of the letter drop-down"},
     {"newWordButton", "word editor: opens the new-word pop-up"},
     {"wordHeading", "word editor: heading of the chosen word"},
@@ -139,6 +139,15 @@ inline constexpr PackTextKey kPackTextKeys[] = {
     {"noWordsListed", "word browser: note when the chosen letter or category lists no word"},
     {"filterOn", "look-up: indicator while the word filter is on"},
     {"filterMayHide", "look-up: note that a filter may hide words, after a search found nothing"},
+    {"fileUpButton", "file dialog: goes to the parent folder"},
+    {"fileFolderHint", "file dialog: placeholder of the folder field"},
+    {"filePlacesHeading", "file dialog: heading of the quick links"},
+    {"fileHomeLink", "file dialog: the quick link to the home folder"},
+    {"fileShowHidden", "file dialog: toggle that lists hidden files"},
+    {"fileNameHint", "file dialog: placeholder of the file name field"},
+    {"fileAllFiles", "file dialog: the filter that lists every file"},
+    {"picturesFilter", "file dialog: the filter of pictures"},
+    {"videosFilter", "file dialog: the filter of videos"},
 };
 
 // The key itself, checked against the list at compile time.
