@@ -95,11 +95,12 @@ class CanvasPainter {
   void Finish() {
     FlushCaretsOutside(nullptr);
     if (!focusFound_ || Empty(focusRect_)) return;
-    const float t = 2.5f * focusScale_, out = 2.0f * focusScale_;
+    // The accent colour and a small gap keep the ring visible on the primary buttons too.
+    const float t = 3.0f * focusScale_, out = 3.0f * focusScale_;
     const float radius = engine::ui::theme().radius * focusScale_;
     list_.PushClipRect({focusClip_.x - out - t, focusClip_.y - out - t}, {focusClip_.xMax() + out + t, focusClip_.yMax() + out + t}, true);
     list_.AddRect({focusRect_.x - out, focusRect_.y - out}, {focusRect_.xMax() + out, focusRect_.yMax() + out},
-                  Pack(engine::ui::theme().primary, 1.0f), radius, 0, t);
+                  Pack(engine::ui::theme().accent, 1.0f), radius, 0, t);
     list_.PopClipRect();
   }
 

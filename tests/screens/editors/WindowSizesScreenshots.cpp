@@ -11,6 +11,7 @@
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/render/Run.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/LayoutAudit.h"
 #include "tests/screens/editors/EditorsFixture.h"
 
@@ -90,6 +91,15 @@ TEST_F(WindowSizesScreenshots, EveryTabOfThePackScene) {
     ShowTab(i);
     CheckAtEverySize("edit" + std::to_string(i));
   }
+  EXPECT_TRUE(faults.empty()) << Faults();
+}
+
+// The focus ring the keyboard moves, on the lookup's random button.
+TEST_F(WindowSizesScreenshots, TheFocusRing) {
+  ShowPackTab(PackScreens::kLookupTab);
+  engine::KeyboardNavigation::Focus(packScreens.randomButton);
+  ASSERT_TRUE(engine::KeyboardNavigation::focusVisible());
+  CheckAtEverySize("focus_ring");
   EXPECT_TRUE(faults.empty()) << Faults();
 }
 
