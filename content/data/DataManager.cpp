@@ -188,7 +188,7 @@ void DataManager::BuildFilterMaps() {
   letterFilter.clear();
   categoryFilter.clear();
   for (const auto& [name, letter] : letters) {
-    if (!name.empty()) letterFilter.try_emplace(engine::Text::ToUpperInvariant(name), true);
+    if (!name.empty()) letterFilter.try_emplace(engine::intl::ToUpperInvariant(name), true);
   }
   for (const auto& category : categories) {
     if (category) categoryFilter.try_emplace(category->id, true);
@@ -216,13 +216,13 @@ void DataManager::LoadMediaItems() {
 // ---- caches of words ----
 
 void DataManager::SetSearchKey(WordEntry& word) {
-  word.searchKey = word.text ? NormalizeText(engine::Text::ToLowerInvariant(*word.text)) : std::nullopt;
+  word.searchKey = word.text ? NormalizeText(engine::intl::ToLowerInvariant(*word.text)) : std::nullopt;
 }
 
 std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   if (!text || text->empty()) return std::nullopt;
-  const char32_t first = engine::Text::CodePoints(engine::Text::Substring(*text, 0, 1)).front();
-  return engine::Text::ToUpper(first, engine::Culture::Current());
+  const char32_t first = engine::intl::CodePoints(engine::intl::Substring(*text, 0, 1)).front();
+  return engine::intl::ToUpper(first, engine::Culture::Current());
 }
 
 void DataManager::AddToInitials(const WordPtr& word) {

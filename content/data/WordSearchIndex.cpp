@@ -28,8 +28,8 @@ WordSearchIndex::Entry WordSearchIndex::MakeEntry(const WordPtr& word, std::uint
 
 void WordSearchIndex::MakeKeys(Entry& entry) const {
   const WordEntry& word = *entry.word;
-  entry.searchSortKey = word.searchKey ? engine::Text::SortKey(*word.searchKey, culture_) : std::string();
-  entry.textSortKey = engine::Text::SortKey(word.text.value_or(""), culture_);
+  entry.searchSortKey = word.searchKey ? engine::intl::SortKey(*word.searchKey, culture_) : std::string();
+  entry.textSortKey = engine::intl::SortKey(word.text.value_or(""), culture_);
   entry.keyed = true;
 }
 
@@ -103,7 +103,7 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
   auto first = entries_.cbegin();
   auto last = entries_.cend();
   if (!key.empty()) {
-    const engine::Text::PrefixKeyRange range = engine::Text::PrefixRange(key, culture_);
+    const engine::intl::PrefixKeyRange range = engine::intl::PrefixRange(key, culture_);
     first = std::lower_bound(entries_.cbegin(), entries_.cend(), range.lower,
                              [](const Entry& e, const std::string& k) { return e.searchSortKey < k; });
     last = std::upper_bound(first, entries_.cend(), range.upper,
@@ -113,7 +113,7 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
   for (auto it = first; it != last; ++it) {
     const WordEntry& word = *it->word;
     if (!word.searchKey) continue;
-    if (!key.empty() && !engine::Text::StartsWith(*word.searchKey, key, culture_)) continue;
+    if (!key.empty() && !engine::intl::StartsWith(*word.searchKey, key, culture_)) continue;
     if (keep && !keep(word)) continue;
     hits.push_back(&*it);
   }

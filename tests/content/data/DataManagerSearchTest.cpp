@@ -216,13 +216,13 @@ TEST(DataManagerSearchScanTest, TheIndexAgreesWithAPlainScan) {
   const Culture culture = Culture::Current();
   for (const char* query : {"a", "á", "ab", "aab", "ñ", "n", "o", "os", "zz", "ba", "Ü"}) {
     SCOPED_TRACE(query);
-    const std::string key = data.NormalizeText(Text::ToLowerInvariant(query)).value();
+    const std::string key = data.NormalizeText(intl::ToLowerInvariant(query)).value();
     WordList expected;
     for (const auto& w : data.words) {
-      if (Text::StartsWith(*w->searchKey, key, culture)) expected.push_back(w);
+      if (intl::StartsWith(*w->searchKey, key, culture)) expected.push_back(w);
     }
     std::stable_sort(expected.begin(), expected.end(),
-                     [&](const WordPtr& x, const WordPtr& y) { return Text::Compare(*x->text, *y->text, culture) < 0; });
+                     [&](const WordPtr& x, const WordPtr& y) { return intl::Compare(*x->text, *y->text, culture) < 0; });
     EXPECT_EQ(data.SearchWords(std::string(query)), expected);
   }
 }
