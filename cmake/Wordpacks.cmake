@@ -16,7 +16,9 @@ if(WP_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "WP_FUZZ needs clang: -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # clang 14 cannot emit the function-type check in coroutine frames ("cannot represent a
+  # difference across sections"); the other undefined-behaviour checks stay on.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
 endif()
 
 # wp_library(<target> SOURCES <files...> [DEPS <targets...>])

@@ -3,13 +3,13 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
 
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
+#include "engine/media/PictureBytes.h"
 
 namespace engine {
 
@@ -17,43 +17,6 @@ namespace {
 
 std::size_t ByteCount(int width, int height) {
   return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
-}
-
-constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-bool IsPng(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
-}
-
-bool IsJpeg(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
-
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-}
-
-// The PNG without its empty data chunks, or nullopt when it has none. The decoder copies an empty
-// first data chunk into a buffer it has not allocated yet (undefined behaviour, though nothing is
-// copied); an empty chunk adds nothing to the image data, so dropping it changes no pixel. Chunks
-// are walked only as far as their lengths stay inside the bytes; the rest is kept as it is.
-std::optional<std::vector<std::uint8_t>> WithoutEmptyDataChunks(std::span<const std::uint8_t> png) {
-  constexpr std::size_t kChunkOverhead = 12;  // length, type, checksum
-  std::optional<std::vector<std::uint8_t>> out;
-  std::size_t pos = sizeof kPngSignature;
-  while (png.size() - pos >= kChunkOverhead) {
-    const std::uint32_t length = BigEndian32(png.data() + pos);
-    if (length > png.size() - pos - kChunkOverhead) break;
-    const std::size_t next = pos + kChunkOverhead + length;
-    if (length == 0 && std::memcmp(png.data() + pos + 4, "IDAT", 4) == 0) {
-      if (!out) out.emplace(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(pos));
-    } else if (out) {
-      out->insert(out->end(), png.begin() + static_cast<std::ptrdiff_t>(pos), png.begin() + static_cast<std::ptrdiff_t>(next));
-    }
-    pos = next;
-  }
-  if (out) out->insert(out->end(), png.begin() + static_cast<std::ptrdiff_t>(pos), png.end());
-  return out;
 }
 
 }  // namespace
@@ -83,9 +46,11 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
-  const bool png = IsPng(bytes);
-  if (!png && !IsJpeg(bytes)) return false;
-  const std::optional<std::vector<std::uint8_t>> cleaned = png ? WithoutEmptyDataChunks(bytes) : std::nullopt;
+  const picture_bytes::Format format = picture_bytes::Detect(bytes);
+  if (format == picture_bytes::Format::Other) return false;
+  if (format == picture_bytes::Format::Jpeg && !picture_bytes::HuffmanTablesFit(bytes)) return false;
+  const std::optional<std::vector<std::uint8_t>> cleaned =
+      format == picture_bytes::Format::Png ? picture_bytes::WithoutEmptyDataChunks(bytes) : std::nullopt;
   if (cleaned) bytes = *cleaned;
 
   const auto* data = bytes.data();

@@ -1,0 +1,85 @@
+#include "engine/media/PictureBytes.h"
+
+#include <cstring>
+
+namespace engine::picture_bytes {
+
+namespace {
+
+constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+}
+
+// Reads like the decoder: a byte past the end reads as 0.
+class Reader {
+ public:
+  Reader(std::span<const std::uint8_t> bytes, std::size_t pos) : bytes_(bytes), pos_(pos) {}
+  int Byte() { return pos_ < bytes_.size() ? bytes_[pos_++] : (pos_++, 0); }
+  int BigEndian16() {
+    const int high = Byte();
+    return (high << 8) | Byte();
+  }
+  void Skip(std::size_t count) { pos_ += count; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_;
+};
+
+// The table-definition segment whose length field starts at pos, read as the decoder reads it.
+bool SegmentTablesFit(std::span<const std::uint8_t> jpeg, std::size_t pos) {
+  Reader in(jpeg, pos);
+  int remaining = in.BigEndian16() - 2;
+  while (remaining > 0) {
+    const int kind = in.Byte();
+    if ((kind >> 4) > 1 || (kind & 15) > 3) return true;  // the decoder refuses the segment here
+    int codes = 0;
+    for (int i = 0; i < 16; ++i) codes += in.Byte();
+    if (codes > 256) return false;
+    in.Skip(static_cast<std::size_t>(codes));
+    remaining -= 17 + codes;
+  }
+  return true;
+}
+
+}  // namespace
+
+Format Detect(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0) {
+    return Format::Png;
+  }
+  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return Format::Jpeg;
+  return Format::Other;
+}
+
+std::optional<std::vector<std::uint8_t>> WithoutEmptyDataChunks(std::span<const std::uint8_t> png) {
+  constexpr std::size_t kChunkOverhead = 12;  // length, type, checksum
+  std::optional<std::vector<std::uint8_t>> out;
+  std::size_t pos = sizeof kPngSignature;
+  const auto at = [&](std::size_t offset) { return png.begin() + static_cast<std::ptrdiff_t>(offset); };
+  while (png.size() - pos >= kChunkOverhead) {
+    const std::uint32_t length = BigEndian32(png.data() + pos);
+    if (length > png.size() - pos - kChunkOverhead) break;
+    const std::size_t next = pos + kChunkOverhead + length;
+    if (length == 0 && std::memcmp(png.data() + pos + 4, "IDAT", 4) == 0) {
+      if (!out) out.emplace(png.begin(), at(pos));
+    } else if (out) {
+      out->insert(out->end(), at(pos), at(next));
+    }
+    pos = next;
+  }
+  if (out) out->insert(out->end(), at(pos), png.end());
+  return out;
+}
+
+bool HuffmanTablesFit(std::span<const std::uint8_t> jpeg) {
+  constexpr std::uint8_t kDefineHuffmanTables = 0xC4;
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == kDefineHuffmanTables && !SegmentTablesFit(jpeg, i + 2)) return false;
+  }
+  return true;
+}
+
+}  // namespace engine::picture_bytes

@@ -1,0 +1,30 @@
+#pragma once
+// Checks of picture bytes made before the decoder sees them (engine/media internal). The decoder
+// trusts parts of its input that a hostile file controls; each check here refuses or repairs one
+// such part, so that the decoder only ever gets bytes it handles safely.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace engine::picture_bytes {
+
+enum class Format { Other, Png, Jpeg };
+
+// By the file's signature.
+Format Detect(std::span<const std::uint8_t> bytes);
+
+// The PNG without its empty image-data chunks, or nullopt when it has none. The decoder copies an
+// empty first data chunk into a buffer it has not allocated yet (undefined behaviour, though
+// nothing is copied); an empty chunk adds nothing to the image data, so dropping it changes no
+// pixel. Chunks are walked only as far as their lengths stay inside the bytes; the rest is kept.
+std::optional<std::vector<std::uint8_t>> WithoutEmptyDataChunks(std::span<const std::uint8_t> png);
+
+// Whether every Huffman table the decoder would read from the JPEG declares at most 256 codes.
+// The decoder writes one entry per declared code into tables of 257 entries, so a table declaring
+// more overwrites its own state. Every byte pair that can start a table-definition segment is
+// checked the way the decoder would read the segment, wherever it lies in the file.
+bool HuffmanTablesFit(std::span<const std::uint8_t> jpeg);
+
+}  // namespace engine::picture_bytes
