@@ -54,16 +54,21 @@ Format Detect(std::span<const std::uint8_t> bytes) {
   return Format::Other;
 }
 
-std::optional<std::vector<std::uint8_t>> WithoutEmptyDataChunks(std::span<const std::uint8_t> png) {
+PngCheck CheckPng(std::span<const std::uint8_t> png) {
   constexpr std::size_t kChunkOverhead = 12;  // length, type, checksum
-  std::optional<std::vector<std::uint8_t>> out;
+  PngCheck check;
+  auto& out = check.cleaned;
   std::size_t pos = sizeof kPngSignature;
   const auto at = [&](std::size_t offset) { return png.begin() + static_cast<std::ptrdiff_t>(offset); };
   while (png.size() - pos >= kChunkOverhead) {
     const std::uint32_t length = BigEndian32(png.data() + pos);
-    if (length > png.size() - pos - kChunkOverhead) break;
+    const bool imageData = std::memcmp(png.data() + pos + 4, "IDAT", 4) == 0;
+    if (length > png.size() - pos - kChunkOverhead) {
+      if (imageData) return {true, std::nullopt};
+      break;
+    }
     const std::size_t next = pos + kChunkOverhead + length;
-    if (length == 0 && std::memcmp(png.data() + pos + 4, "IDAT", 4) == 0) {
+    if (length == 0 && imageData) {
       if (!out) out.emplace(png.begin(), at(pos));
     } else if (out) {
       out->insert(out->end(), at(pos), at(next));
@@ -71,7 +76,7 @@ std::optional<std::vector<std::uint8_t>> WithoutEmptyDataChunks(std::span<const 
     pos = next;
   }
   if (out) out->insert(out->end(), at(pos), png.end());
-  return out;
+  return check;
 }
 
 bool HuffmanTablesFit(std::span<const std::uint8_t> jpeg) {

@@ -15,11 +15,19 @@ enum class Format { Other, Png, Jpeg };
 // By the file's signature.
 Format Detect(std::span<const std::uint8_t> bytes);
 
-// The PNG without its empty image-data chunks, or nullopt when it has none. The decoder copies an
-// empty first data chunk into a buffer it has not allocated yet (undefined behaviour, though
-// nothing is copied); an empty chunk adds nothing to the image data, so dropping it changes no
-// pixel. Chunks are walked only as far as their lengths stay inside the bytes; the rest is kept.
-std::optional<std::vector<std::uint8_t>> WithoutEmptyDataChunks(std::span<const std::uint8_t> png);
+// What the PNG check found: a PNG to refuse, or the bytes to decode (nullopt: the bytes as given).
+struct PngCheck {
+  bool refused = false;
+  std::optional<std::vector<std::uint8_t>> cleaned;
+};
+
+// Walks the PNG's chunks as the decoder does, as far as their lengths stay inside the bytes.
+// - An image-data chunk whose declared length runs past the end is refused: the decoder reserves
+//   the declared length before it reads, so a hundred bytes could claim gigabytes.
+// - Empty image-data chunks are dropped: the decoder copies an empty first data chunk into a
+//   buffer it has not allocated yet (undefined behaviour, though nothing is copied). An empty
+//   chunk adds nothing to the image data, so dropping it changes no pixel.
+PngCheck CheckPng(std::span<const std::uint8_t> png);
 
 // Whether every Huffman table the decoder would read from the JPEG declares at most 256 codes.
 // The decoder writes one entry per declared code into tables of 257 entries, so a table declaring

@@ -49,9 +49,10 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, const ImageLimits
   const picture_bytes::Format format = picture_bytes::Detect(bytes);
   if (format == picture_bytes::Format::Other) return false;
   if (format == picture_bytes::Format::Jpeg && !picture_bytes::HuffmanTablesFit(bytes)) return false;
-  const std::optional<std::vector<std::uint8_t>> cleaned =
-      format == picture_bytes::Format::Png ? picture_bytes::WithoutEmptyDataChunks(bytes) : std::nullopt;
-  if (cleaned) bytes = *cleaned;
+  const picture_bytes::PngCheck png =
+      format == picture_bytes::Format::Png ? picture_bytes::CheckPng(bytes) : picture_bytes::PngCheck{};
+  if (png.refused) return false;
+  if (png.cleaned) bytes = *png.cleaned;
 
   const auto* data = bytes.data();
   const int size = static_cast<int>(bytes.size());

@@ -14,6 +14,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// As libFuzzer's allocation limit does: an input that makes the target ask for a gigabyte at once
+// fails the replay (ASan builds; ASAN_OPTIONS can still change it).
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=1024"; }
+
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
