@@ -1,5 +1,6 @@
 #include "engine/media/PictureBytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine::picture_bytes {
@@ -55,24 +56,27 @@ Format Detect(std::span<const std::uint8_t> bytes) {
 }
 
 PngCheck CheckPng(std::span<const std::uint8_t> png) {
-  constexpr std::size_t kChunkOverhead = 12;  // length, type, checksum
+  constexpr std::size_t kHeader = 8;    // length, type
+  constexpr std::size_t kChecksum = 4;
   PngCheck check;
   auto& out = check.cleaned;
   std::size_t pos = sizeof kPngSignature;
   const auto at = [&](std::size_t offset) { return png.begin() + static_cast<std::ptrdiff_t>(offset); };
-  while (png.size() - pos >= kChunkOverhead) {
+  while (png.size() - pos >= kHeader) {
     const std::uint32_t length = BigEndian32(png.data() + pos);
     const bool imageData = std::memcmp(png.data() + pos + 4, "IDAT", 4) == 0;
-    if (length > png.size() - pos - kChunkOverhead) {
+    const std::size_t room = png.size() - pos - kHeader;
+    if (imageData && length == 0) {  // dropped, also when its checksum is cut off
+      if (!out) out.emplace(png.begin(), at(pos));
+      pos += kHeader + std::min(room, kChecksum);
+      continue;
+    }
+    if (length > room || room - length < kChecksum) {
       if (imageData) return {true, std::nullopt};
       break;
     }
-    const std::size_t next = pos + kChunkOverhead + length;
-    if (length == 0 && imageData) {
-      if (!out) out.emplace(png.begin(), at(pos));
-    } else if (out) {
-      out->insert(out->end(), at(pos), at(next));
-    }
+    const std::size_t next = pos + kHeader + length + kChecksum;
+    if (out) out->insert(out->end(), at(pos), at(next));
     pos = next;
   }
   if (out) out->insert(out->end(), at(pos), png.end());
