@@ -91,4 +91,29 @@ bool HuffmanTablesFit(std::span<const std::uint8_t> jpeg) {
   return true;
 }
 
+std::vector<std::uint8_t> WithDefaultTables(std::span<const std::uint8_t> jpeg) {
+  constexpr int kSlots = 4;  // table identifiers 0..3 of each kind
+  std::vector<std::uint8_t> out = {0xFF, 0xD8};
+  // Quantisation tables: 8-bit, every factor 1.
+  constexpr int kQuantisationLength = 2 + kSlots * (1 + 64);
+  out.insert(out.end(), {0xFF, 0xDB, kQuantisationLength >> 8, kQuantisationLength & 0xFF});
+  for (std::uint8_t slot = 0; slot < kSlots; ++slot) {
+    out.push_back(slot);
+    out.insert(out.end(), 64, 1);
+  }
+  // Huffman tables, DC and AC: one code of one bit for the symbol 0.
+  constexpr int kHuffmanLength = 2 + 2 * kSlots * (1 + 16 + 1);
+  out.insert(out.end(), {0xFF, 0xC4, kHuffmanLength >> 8, kHuffmanLength & 0xFF});
+  for (std::uint8_t kind = 0; kind < 2; ++kind) {
+    for (std::uint8_t slot = 0; slot < kSlots; ++slot) {
+      out.push_back(static_cast<std::uint8_t>(kind << 4 | slot));
+      out.push_back(1);
+      out.insert(out.end(), 15, 0);
+      out.push_back(0);
+    }
+  }
+  if (jpeg.size() > 2) out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
 }  // namespace engine::picture_bytes

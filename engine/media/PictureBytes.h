@@ -35,4 +35,11 @@ PngCheck CheckPng(std::span<const std::uint8_t> png);
 // checked the way the decoder would read the segment, wherever it lies in the file.
 bool HuffmanTablesFit(std::span<const std::uint8_t> jpeg);
 
+// The JPEG with quantisation and Huffman tables for every table slot defined ahead of its own.
+// The decoder keeps its tables in memory it never clears, so a scan that uses a table the file
+// never defines reads uninitialised memory as a table and indexes past its arrays. The tables put
+// ahead are minimal (one code, the symbol 0) and every table the file defines replaces them; a file
+// that defines all it uses decodes exactly as before.
+std::vector<std::uint8_t> WithDefaultTables(std::span<const std::uint8_t> jpeg);
+
 }  // namespace engine::picture_bytes

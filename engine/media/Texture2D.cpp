@@ -48,11 +48,17 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, const ImageLimits
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
   const picture_bytes::Format format = picture_bytes::Detect(bytes);
   if (format == picture_bytes::Format::Other) return false;
-  if (format == picture_bytes::Format::Jpeg && !picture_bytes::HuffmanTablesFit(bytes)) return false;
-  const picture_bytes::PngCheck png =
-      format == picture_bytes::Format::Png ? picture_bytes::CheckPng(bytes) : picture_bytes::PngCheck{};
-  if (png.refused) return false;
-  if (png.cleaned) bytes = *png.cleaned;
+  std::optional<std::vector<std::uint8_t>> prepared;
+  if (format == picture_bytes::Format::Jpeg) {
+    if (!picture_bytes::HuffmanTablesFit(bytes)) return false;
+    prepared = picture_bytes::WithDefaultTables(bytes);
+  } else {
+    picture_bytes::PngCheck png = picture_bytes::CheckPng(bytes);
+    if (png.refused) return false;
+    prepared = std::move(png.cleaned);
+  }
+  if (prepared) bytes = *prepared;
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
 
   const auto* data = bytes.data();
   const int size = static_cast<int>(bytes.size());
