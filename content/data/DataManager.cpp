@@ -117,6 +117,9 @@ void DataManager::LoadAll() {
   searchIndex_.Clear();
 
   LoadWords();
+  // The index is made while the other tables load, so that the first search costs what later
+  // ones do; the data count as ready only once it is finished.
+  searchIndex_.StartBuild(words);
   LoadTexts();
   LoadLetters();
   LoadCategories();
@@ -124,6 +127,7 @@ void DataManager::LoadAll() {
   BuildFilterMaps();
   LoadItemGroups();
   LoadMediaItems();
+  searchIndex_.FinishBuild();
 
   isReady = true;
   dataReady.Invoke();
@@ -138,7 +142,6 @@ void DataManager::LoadWords() {
       if (!word->text) throw ContentLoadError("word " + std::to_string(word->id) + " has no text");
       SetSearchKey(*word);
       words.push_back(word);
-      searchIndex_.Add(word);
       AddToInitials(word);
     }
   } catch (const std::exception& e) {
@@ -216,7 +219,7 @@ void DataManager::LoadMediaItems() {
 // ---- caches of words ----
 
 void DataManager::SetSearchKey(WordEntry& word) {
-  word.searchKey = word.text ? NormalizeText(engine::Text::ToLowerInvariant(*word.text)) : std::nullopt;
+  word.searchKey = SearchKeyOf(word.text);
 }
 
 std::optional<char32_t> DataManager::InitialOf(const OptText& text) {

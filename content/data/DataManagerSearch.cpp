@@ -53,18 +53,19 @@ OptText DataManager::NormalizeText(const OptText& text) {
 
 // ---- search ----
 
+OptText DataManager::SearchKeyOf(const OptText& text) {
+  if (!text) return std::nullopt;
+  // The simple mapping keeps the length: "İ" becomes "i", not "i" and a combining dot.
+  return NormalizeText(engine::Text::ToLowerSimple(*text, engine::Culture::Invariant()));
+}
+
 WordSearchIndex& DataManager::Index() {
   // Words changed behind the data manager's back (a list edited directly) are indexed again.
-  if (searchIndex_.size() != words.size()) {
-    searchIndex_.Clear();
-    for (const auto& word : words) {
-      if (word) searchIndex_.Add(word);
-    }
-  }
+  if (searchIndex_.size() != words.size()) searchIndex_.Build(words);
   return searchIndex_;
 }
 
-WordList DataManager::SearchWords(const OptText& query) {
+WordList DataManager::SearchWords(const OptText& query, std::size_t limit) {
   if (!isReady) {
     Debug::LogWarning("Word search before the data are ready");
     return {};
@@ -77,8 +78,8 @@ WordList DataManager::SearchWords(const OptText& query) {
     Debug::LogError("Word search without a query");
     return {};
   }
-  const OptText key = NormalizeText(engine::Text::ToLowerInvariant(*query));
-  return Index().Find(key.value_or(""), nullptr);
+  const OptText key = SearchKeyOf(query);
+  return Index().Find(key.value_or(""), nullptr, limit);
 }
 
 std::unordered_multimap<int, int> DataManager::CategoriesByWord() const {
@@ -120,19 +121,19 @@ bool DataManager::PassesFilters(const WordEntry& word, const std::unordered_mult
   return true;
 }
 
-WordList DataManager::SearchWordsFiltered(const OptText& query) {
+WordList DataManager::SearchWordsFiltered(const OptText& query, std::size_t limit) {
   if (!isReady || Empty(query)) return {};
-  const OptText key = NormalizeText(engine::Text::ToLowerInvariant(*query));
+  const OptText key = SearchKeyOf(query);
   const auto byWord = categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{};
   InitialMemo initials;
   return Index().Find(key.value_or(""), [&](const WordEntry& word) {
     if (Empty(word.text) || Empty(word.searchKey)) return false;
     return PassesFilters(word, &byWord, &initials);
-  });
+  }, limit);
 }
 
-WordList DataManager::Search(const OptText& query) {
-  return letterFilterOn || categoryFilterOn ? SearchWordsFiltered(query) : SearchWords(query);
+WordList DataManager::Search(const OptText& query, std::size_t limit) {
+  return letterFilterOn || categoryFilterOn ? SearchWordsFiltered(query, limit) : SearchWords(query, limit);
 }
 
 // ---- filters ----

@@ -144,6 +144,23 @@ std::string SortKey(std::string_view s, const Culture& culture) {
   return key;
 }
 
+struct SortKeyMaker::Impl {
+  std::unique_ptr<icu::Collator> collator;  // null: ordinal keys, as SortKey without a collator
+};
+
+SortKeyMaker::SortKeyMaker(const Culture& culture) : impl_(std::make_unique<Impl>()) {
+  if (icu::Collator* shared = CollatorFor(culture)) impl_->collator.reset(shared->clone());
+}
+
+SortKeyMaker::~SortKeyMaker() = default;
+
+std::string SortKeyMaker::Make(std::string_view s) const {
+  if (!impl_->collator) return text_detail::Sanitized(s);
+  std::string key = RawSortKey(*impl_->collator, s);
+  if (!key.empty() && key.back() == '\0') key.pop_back();
+  return key;
+}
+
 PrefixKeyRange PrefixRange(std::string_view prefix, const Culture& culture) {
   icu::Collator* collator = CollatorFor(culture);
   // U+FFFF weighs FF FF; like ICU's own long upper bound, the whole range stops there.

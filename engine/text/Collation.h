@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,21 @@ bool StartsWith(std::string_view s, std::string_view prefix, const Culture& cult
 // Collation key bytes: sign(Compare(a, b)) == sign(SortKey(a).compare(SortKey(b))) under the same
 // culture. Keys hold no zero byte. Valid only for the culture (and ICU version) that made them.
 std::string SortKey(std::string_view s, const Culture& culture);
+
+// Makes the same keys as SortKey with a collator of its own, so that a maker can work on another
+// thread than the one that made it (one thread at a time per maker). Construct on the main thread.
+class SortKeyMaker {
+ public:
+  explicit SortKeyMaker(const Culture& culture);
+  ~SortKeyMaker();
+  SortKeyMaker(const SortKeyMaker&) = delete;
+  SortKeyMaker& operator=(const SortKeyMaker&) = delete;
+  std::string Make(std::string_view s) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 struct PrefixKeyRange {
   std::string lower;
