@@ -6,9 +6,7 @@
 #include "content/root/SceneNames.h"
 #include "engine/core/SceneManager.h"
 
-#ifdef WP_WITH_SAMPLES
 #include "samples/SampleScenes.h"
-#endif
 
 namespace app {
 
@@ -23,10 +21,8 @@ void RegisterScenes() {
   engine::SceneManager::Register(std::string(wp::kBootSceneName), BuildBootScene);
   engine::SceneManager::Register(std::string(wp::kStartSceneName), BuildStartScene);
   engine::SceneManager::Register(std::string(wp::kPackSceneName), BuildPackScene);
-#ifdef WP_WITH_SAMPLES
   // After the application's own scenes, whose build indices stay as they are.
   wp::RegisterSampleScenes();
-#endif
 }
 
 }  // namespace app

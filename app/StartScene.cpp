@@ -1,6 +1,6 @@
 #include "app/Scenes.h"
 
-#include "content/screens/StartScreenBuilder.h"
+#include "screens/start/StartScreenBuilder.h"
 
 namespace app {
 

@@ -170,7 +170,7 @@ void SearchFilteredVsScan(benchmark::State& state) {
   wp::DataManager& data = *wp::DataManager::Instance();
   data.SetLetterFilterOn(true);
   const std::string query = kPrefixes[state.range(0) - 1];
-  const std::string key = data.NormalizeText(engine::Text::ToLowerInvariant(query)).value();
+  const std::string key = data.NormalizeText(engine::intl::ToLowerInvariant(query)).value();
   std::vector<const std::string*> keys;
   for (const auto& word : data.words) keys.push_back(&*word->searchKey);
   // The first search after a full load makes the index's keys and sorts once.

@@ -13,7 +13,7 @@
 namespace {
 
 using engine::Culture;
-namespace Text = engine::Text;
+namespace intl = engine::intl;
 
 const std::vector<std::string>& Words() {
   static const std::vector<std::string> words = [] {
@@ -36,7 +36,7 @@ const std::vector<std::string>& Words() {
 std::vector<std::string> SortedKeys(const Culture& culture) {
   std::vector<std::string> keys;
   keys.reserve(Words().size());
-  for (const std::string& word : Words()) keys.push_back(Text::SortKey(word, culture));
+  for (const std::string& word : Words()) keys.push_back(intl::SortKey(word, culture));
   std::sort(keys.begin(), keys.end());
   return keys;
 }
@@ -51,7 +51,7 @@ void BM_StableSortByCompare(benchmark::State& state) {
   const Culture culture("es-ES");
   for (auto _ : state) {
     std::vector<std::string> words = Words();
-    Text::StableSort(words, [](const std::string& w) -> const std::string& { return w; }, culture);
+    intl::StableSort(words, [](const std::string& w) -> const std::string& { return w; }, culture);
     benchmark::DoNotOptimize(words.data());
   }
 }
@@ -61,17 +61,17 @@ BENCHMARK(BM_StableSortByCompare)->Unit(benchmark::kMillisecond);
 void BM_PrefixQueryByKeyRange(benchmark::State& state) {
   const Culture culture("es-ES");
   std::vector<std::pair<std::string, std::string>> entries;
-  for (const std::string& word : Words()) entries.emplace_back(Text::SortKey(word, culture), word);
+  for (const std::string& word : Words()) entries.emplace_back(intl::SortKey(word, culture), word);
   std::sort(entries.begin(), entries.end());
   const std::vector<std::string> queries = {"a", "ch", "ñó", "bae", "zz"};
   std::size_t matches = 0;
   for (auto _ : state) {
     for (const std::string& query : queries) {
-      const Text::PrefixKeyRange range = Text::PrefixRange(query, culture);
+      const intl::PrefixKeyRange range = intl::PrefixRange(query, culture);
       auto it = std::lower_bound(entries.begin(), entries.end(), range.lower,
                                  [](const auto& entry, const std::string& key) { return entry.first < key; });
       for (; it != entries.end() && it->first <= range.upper; ++it) {
-        matches += Text::StartsWith(it->second, query, culture) ? 1 : 0;
+        matches += intl::StartsWith(it->second, query, culture) ? 1 : 0;
       }
     }
   }
@@ -83,7 +83,7 @@ void BM_PrefixQueryLinear(benchmark::State& state) {
   const Culture culture("es-ES");
   std::size_t matches = 0;
   for (auto _ : state) {
-    for (const std::string& word : Words()) matches += Text::StartsWith(word, "bae", culture) ? 1 : 0;
+    for (const std::string& word : Words()) matches += intl::StartsWith(word, "bae", culture) ? 1 : 0;
   }
   benchmark::DoNotOptimize(matches);
 }
@@ -92,7 +92,7 @@ BENCHMARK(BM_PrefixQueryLinear)->Unit(benchmark::kMillisecond);
 void BM_ToLowerSimple(benchmark::State& state) {
   const Culture culture("tr-TR");
   for (auto _ : state) {
-    for (const std::string& word : Words()) benchmark::DoNotOptimize(Text::ToLowerSimple(word, culture));
+    for (const std::string& word : Words()) benchmark::DoNotOptimize(intl::ToLowerSimple(word, culture));
   }
 }
 BENCHMARK(BM_ToLowerSimple)->Unit(benchmark::kMillisecond);

@@ -191,7 +191,7 @@ void DataManager::BuildFilterMaps() {
   letterFilter.clear();
   categoryFilter.clear();
   for (const auto& [name, letter] : letters) {
-    if (!name.empty()) letterFilter.try_emplace(engine::Text::ToUpperInvariant(name), true);
+    if (!name.empty()) letterFilter.try_emplace(engine::intl::ToUpperInvariant(name), true);
   }
   for (const auto& category : categories) {
     if (category) categoryFilter.try_emplace(category->id, true);
@@ -224,8 +224,8 @@ void DataManager::SetSearchKey(WordEntry& word) {
 
 std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   if (!text || text->empty()) return std::nullopt;
-  const char32_t first = engine::Text::CodePoints(engine::Text::Substring(*text, 0, 1)).front();
-  return engine::Text::ToUpper(first, engine::Culture::Current());
+  const char32_t first = engine::intl::CodePoints(engine::intl::Substring(*text, 0, 1)).front();
+  return engine::intl::ToUpper(first, engine::Culture::Current());
 }
 
 void DataManager::AddToInitials(const WordPtr& word) {

@@ -17,7 +17,7 @@ bool Empty(const OptText& text) { return !text || text->empty(); }
 
 // The first character after lower-casing with the current culture (length-keeping).
 char32_t FirstLower(const std::string& text) {
-  return engine::Text::CodePoints(engine::Text::ToLowerSimple(text, engine::Culture::Current())).front();
+  return engine::intl::CodePoints(engine::intl::ToLowerSimple(text, engine::Culture::Current())).front();
 }
 
 }  // namespace
@@ -44,11 +44,11 @@ OptText DataManager::NormalizeText(const OptText& text) {
     Debug::LogError("A null text cannot be folded");
     return std::nullopt;
   }
-  std::u32string folded = engine::Text::CodePoints(*text);
+  std::u32string folded = engine::intl::CodePoints(*text);
   for (char32_t& c : folded) {
     if (auto it = charFoldMap->find(c); it != charFoldMap->end()) c = it->second;
   }
-  return engine::Text::FromCodePoints(folded);
+  return engine::intl::FromCodePoints(folded);
 }
 
 // ---- search ----
@@ -56,7 +56,7 @@ OptText DataManager::NormalizeText(const OptText& text) {
 OptText DataManager::SearchKeyOf(const OptText& text) {
   if (!text) return std::nullopt;
   // The simple mapping keeps the length: "İ" becomes "i", not "i" and a combining dot.
-  return NormalizeText(engine::Text::ToLowerSimple(*text, engine::Culture::Invariant()));
+  return NormalizeText(engine::intl::ToLowerSimple(*text, engine::Culture::Invariant()));
 }
 
 WordSearchIndex& DataManager::Index() {
@@ -97,9 +97,9 @@ bool DataManager::PassesFilters(const WordEntry& word, const std::unordered_mult
     if (Empty(word.text)) return false;
     // The initial is the text's first character upper-cased with the invariant culture; its
     // answer depends on that character only, so a scan asks the map once per distinct initial.
-    const char32_t first = engine::Text::CodePointAt(*word.text, 0).value_or(U'\0');
+    const char32_t first = engine::intl::CodePointAt(*word.text, 0).value_or(U'\0');
     auto passes = [&] {
-      auto it = letterFilter.find(engine::Text::ToUpperInvariant(engine::Text::FromCodePoint(first)));
+      auto it = letterFilter.find(engine::intl::ToUpperInvariant(engine::intl::FromCodePoint(first)));
       return it != letterFilter.end() && it->second;
     };
     bool enabled;
@@ -140,10 +140,10 @@ WordList DataManager::Search(const OptText& query, std::size_t limit) {
 
 void DataManager::SetLetterFilter(const OptText& letter, bool enabled) {
   if (Empty(letter)) return;
-  letterFilter[engine::Text::ToUpperInvariant(*letter)] = enabled;
+  letterFilter[engine::intl::ToUpperInvariant(*letter)] = enabled;
   for (const auto& [name, record] : letters) {
     if (!record || record->baseLetter != letter || name.empty()) continue;
-    auto it = letterFilter.find(engine::Text::ToUpperInvariant(name));
+    auto it = letterFilter.find(engine::intl::ToUpperInvariant(name));
     if (it == letterFilter.end()) continue;
     it->second = enabled;
     return;  // only the first variant follows its base letter
@@ -181,7 +181,7 @@ WordPtr DataManager::GetRandomWordForLetter(char32_t letter) {
     Debug::LogWarning("Random word before the data are ready");
     return nullptr;
   }
-  auto it = wordsByInitial.find(engine::Text::ToUpper(letter, engine::Culture::Current()));
+  auto it = wordsByInitial.find(engine::intl::ToUpper(letter, engine::Culture::Current()));
   if (it == wordsByInitial.end() || it->second.empty()) return nullptr;
   const WordList& list = it->second;
   return list[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];

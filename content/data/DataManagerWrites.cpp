@@ -31,7 +31,7 @@ void DataManager::SortCategories() {
   std::sort(categories.begin(), categories.end(), [](const CategoryPtr& a, const CategoryPtr& b) {
     const std::string_view left = a && a->name ? std::string_view(*a->name) : std::string_view();
     const std::string_view right = b && b->name ? std::string_view(*b->name) : std::string_view();
-    return engine::Text::CompareOrdinalIgnoreCase(left, right) < 0;
+    return engine::intl::CompareOrdinalIgnoreCase(left, right) < 0;
   });
 }
 

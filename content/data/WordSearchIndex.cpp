@@ -9,7 +9,7 @@
 namespace wp {
 namespace {
 
-using Maker = engine::Text::SortKeyMaker;
+using Maker = engine::intl::SortKeyMaker;
 
 // Below this many words one thread makes every key: starting threads would cost more than it saves.
 constexpr std::size_t kWordsPerExtraThread = 20000;
@@ -124,8 +124,8 @@ std::size_t WordSearchIndex::size() {
 WordSearchIndex::Entry WordSearchIndex::MakeEntry(const WordPtr& word) const {
   Entry entry;
   entry.word = word;
-  if (word->searchKey) entry.searchSortKey = engine::Text::SortKey(*word->searchKey, table_.culture);
-  entry.textSortKey = engine::Text::SortKey(word->text.value_or(""), table_.culture);
+  if (word->searchKey) entry.searchSortKey = engine::intl::SortKey(*word->searchKey, table_.culture);
+  entry.textSortKey = engine::intl::SortKey(word->text.value_or(""), table_.culture);
   return entry;
 }
 
@@ -207,7 +207,7 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
   auto first = order.cbegin();
   auto last = order.cend();
   if (!key.empty()) {
-    const engine::Text::PrefixKeyRange range = engine::Text::PrefixRange(key, table_.culture);
+    const engine::intl::PrefixKeyRange range = engine::intl::PrefixRange(key, table_.culture);
     first = std::lower_bound(order.cbegin(), order.cend(), range.lower,
                              [&](std::uint32_t p, const std::string& k) { return entries[p].searchSortKey < k; });
     last = std::upper_bound(first, order.cend(), range.upper,
@@ -215,7 +215,7 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
   }
   auto accepts = [&](const WordEntry& word) {
     if (!word.searchKey) return false;
-    if (!key.empty() && !engine::Text::StartsWith(*word.searchKey, key, table_.culture)) return false;
+    if (!key.empty() && !engine::intl::StartsWith(*word.searchKey, key, table_.culture)) return false;
     return !keep || keep(word);
   };
   const auto& rank = table_.rank;

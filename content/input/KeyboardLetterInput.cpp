@@ -37,10 +37,10 @@ void KeyboardLetterInput::PollTypedLetters() {
   const std::string& typed = engine::Input::inputString();
   if (typed.empty()) return;
   const engine::Culture culture = engine::Culture::Current();
-  for (const char32_t c : engine::Text::CodePoints(typed)) {
-    if (!engine::Text::IsLetter(c)) continue;
-    const char32_t upper = engine::Text::ToUpper(c, culture);
-    engine::Debug::Log("Letter typed: " + engine::Text::FromCodePoint(upper));
+  for (const char32_t c : engine::intl::CodePoints(typed)) {
+    if (!engine::intl::IsLetter(c)) continue;
+    const char32_t upper = engine::intl::ToUpper(c, culture);
+    engine::Debug::Log("Letter typed: " + engine::intl::FromCodePoint(upper));
     letterTyped.Invoke(upper);
   }
 }

@@ -47,7 +47,7 @@ int FindPackIndex(const PackList& list, const PackInfo& pack) {
 
 int CompareByIdText(const PackInfo& a, const PackInfo& b) {
   if (!a.idText || !b.idText) return (a.idText ? 1 : 0) - (b.idText ? 1 : 0);
-  return engine::Text::Compare(*a.idText, *b.idText, engine::Culture::Current());
+  return engine::intl::Compare(*a.idText, *b.idText, engine::Culture::Current());
 }
 
 void SortByIdText(PackList& list) {

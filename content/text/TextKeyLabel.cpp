@@ -1,7 +1,7 @@
 #include "content/text/TextKeyLabel.h"
 
 #include "content/data/DataManager.h"
-#include "content/text/TextCasing.h"
+#include "engine/text/Casing.h"
 #include "engine/io/Log.h"
 
 namespace wp {
@@ -42,7 +42,7 @@ void TextKeyLabel::Refresh() {
   engine::TextLabel* target = label.Get();
   if (data == nullptr || target == nullptr) return;
   std::string text = data->GetText(key);
-  if (capitalizeFirst) text = CapitalizeFirst(text);
+  if (capitalizeFirst) text = engine::intl::CapitalizeFirst(text);
   target->text = text;
   if (addSuffix) target->text += suffix;
 }

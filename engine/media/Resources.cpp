@@ -11,14 +11,7 @@
 
 #include "engine/io/Log.h"
 
-#if defined(WP_MEDIA_USE_APPLICATION)
 #include "engine/io/Application.h"
-#define WP_MEDIA_HAS_APPLICATION 1
-#endif
-
-#ifndef WP_DEFAULT_ASSETS_DIR
-#define WP_DEFAULT_ASSETS_DIR "assets"
-#endif
 
 namespace engine {
 
@@ -56,15 +49,7 @@ std::optional<std::vector<std::uint8_t>> ReadAll(const std::filesystem::path& pa
 }  // namespace
 
 std::filesystem::path Resources::AssetsFolder() {
-#ifdef WP_MEDIA_HAS_APPLICATION
   return std::filesystem::path(Application::assetsPath());
-#else
-  if (const char* fromEnvironment = std::getenv("WORDPACKS_ASSETS_DIR");
-      fromEnvironment != nullptr && *fromEnvironment != '\0') {
-    return std::filesystem::path(fromEnvironment);
-  }
-  return std::filesystem::path(WP_DEFAULT_ASSETS_DIR);
-#endif
 }
 
 std::shared_ptr<Texture2D> Resources::LoadTexture(std::string_view path) {

@@ -9,7 +9,7 @@
 #include "engine/text/CodePoints.h"
 #include "engine/text/IcuSupport.h"
 
-namespace engine::Text {
+namespace engine::intl {
 namespace {
 
 constexpr char32_t kDottedCapitalI = 0x0130;
@@ -103,4 +103,11 @@ std::string RemoveDiacritics(std::string_view s) {
   return Normalize(FromCodePoints(codePoints));
 }
 
-}  // namespace engine::Text
+std::string CapitalizeFirst(std::string_view s, const Culture& culture) {
+  if (s.empty()) return std::string();
+  std::u32string chars = CodePoints(s);
+  chars.front() = ToUpper(chars.front(), culture);
+  return FromCodePoints(chars);
+}
+
+}  // namespace engine::intl

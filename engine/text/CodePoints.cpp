@@ -35,7 +35,7 @@ std::pair<std::size_t, std::size_t> Unspaced(std::string_view s) {
   std::size_t last = 0;
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t at = i;
-    if (!Text::IsWhiteSpace(Next(s, i))) {
+    if (!intl::IsWhiteSpace(Next(s, i))) {
       if (first == s.size()) first = at;
       last = i;
     }
@@ -69,7 +69,7 @@ std::string Sanitized(std::string_view s) {
 
 }  // namespace text_detail
 
-namespace Text {
+namespace intl {
 
 std::u32string CodePoints(std::string_view s) {
   std::u32string out;
@@ -136,5 +136,5 @@ std::string TrimEnd(std::string_view s) {
   return text_detail::Sanitized(s.substr(0, first == s.size() ? 0 : last));
 }
 
-}  // namespace Text
+}  // namespace intl
 }  // namespace engine

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine::Text {
+namespace engine::intl {
 
 std::u32string CodePoints(std::string_view s);
 // Surrogates and values above U+10FFFF become U+FFFD.
@@ -37,4 +37,4 @@ std::string Trim(std::string_view s);
 std::string TrimStart(std::string_view s);
 std::string TrimEnd(std::string_view s);
 
-}  // namespace engine::Text
+}  // namespace engine::intl

@@ -12,7 +12,7 @@
 #include "engine/text/CodePoints.h"
 #include "engine/text/IcuSupport.h"
 
-namespace engine::Text {
+namespace engine::intl {
 namespace {
 
 using text_detail::ToUnicode;
@@ -185,4 +185,4 @@ int CompareOrdinalIgnoreCase(std::string_view a, std::string_view b) {
 
 bool EqualsOrdinalIgnoreCase(std::string_view a, std::string_view b) { return CompareOrdinalIgnoreCase(a, b) == 0; }
 
-}  // namespace engine::Text
+}  // namespace engine::intl

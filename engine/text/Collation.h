@@ -23,21 +23,21 @@
 
 #include "engine/text/Culture.h"
 
-namespace engine::Text {
+namespace engine::intl {
 
 // <0, 0 or >0. Culture-sensitive.
-int Compare(std::string_view a, std::string_view b, const Culture& culture);
+int Compare(std::string_view a, std::string_view b, const Culture& culture = Culture::Current());
 // Whether s begins with prefix under the culture's collation. A match ends on a character
 // boundary of s and takes whole collation units: "ábaco" starts with "á" (composed or not) but
 // not with "a"; under cs "chata" starts with "ch" but not with "c" (ch is one letter there).
 // Characters that the collation ignores (a soft hyphen) may come before the match. The empty
 // prefix is a prefix of every text. Cost: linear in s; the search built for a prefix is kept for
 // the next call, so testing many texts against one prefix in a row is the cheap order.
-bool StartsWith(std::string_view s, std::string_view prefix, const Culture& culture);
+bool StartsWith(std::string_view s, std::string_view prefix, const Culture& culture = Culture::Current());
 
 // Collation key bytes: sign(Compare(a, b)) == sign(SortKey(a).compare(SortKey(b))) under the same
 // culture. Keys hold no zero byte. Valid only for the culture (and ICU version) that made them.
-std::string SortKey(std::string_view s, const Culture& culture);
+std::string SortKey(std::string_view s, const Culture& culture = Culture::Current());
 
 // Makes the same keys as SortKey with a collator of its own, so that a maker can work on another
 // thread than the one that made it (one thread at a time per maker). Construct on the main thread.
@@ -60,7 +60,7 @@ struct PrefixKeyRange {
   bool Contains(std::string_view key) const { return key >= lower && key <= upper; }
 };
 // Bounds of the sort keys of the texts that start with prefix at the primary level (see above).
-PrefixKeyRange PrefixRange(std::string_view prefix, const Culture& culture);
+PrefixKeyRange PrefixRange(std::string_view prefix, const Culture& culture = Culture::Current());
 
 // Code point order (which is the byte order of UTF-8).
 int CompareOrdinal(std::string_view a, std::string_view b);
@@ -71,7 +71,7 @@ bool EqualsOrdinalIgnoreCase(std::string_view a, std::string_view b);
 // Sorts items by the culture's comparison of key(item), keeping the order of equal keys. The key
 // projection is called once per item; it returns something convertible to std::string_view.
 template <class T, class Projection>
-void StableSort(std::vector<T>& items, Projection key, const Culture& culture) {
+void StableSort(std::vector<T>& items, Projection key, const Culture& culture = Culture::Current()) {
   std::vector<std::pair<std::string, std::size_t>> keys;
   keys.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -84,4 +84,4 @@ void StableSort(std::vector<T>& items, Projection key, const Culture& culture) {
   items.swap(sorted);
 }
 
-}  // namespace engine::Text
+}  // namespace engine::intl

@@ -16,7 +16,7 @@
 #include "engine/text/CodePoints.h"
 #include "engine/text/IcuSupport.h"
 
-namespace engine::Text {
+namespace engine::intl {
 namespace {
 
 // from_chars takes no leading '+'; one is accepted when a digit or '.' follows.
@@ -124,4 +124,4 @@ std::string FormatDateTime(const DateTime& value, std::string_view pattern, cons
   return FormatWith(format.release(), value);
 }
 
-}  // namespace engine::Text
+}  // namespace engine::intl

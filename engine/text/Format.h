@@ -12,7 +12,7 @@
 #include "engine/io/DateTime.h"
 #include "engine/text/Culture.h"
 
-namespace engine::Text {
+namespace engine::intl {
 
 // A 32-bit integer: " 42 " -> 42, "-7" -> -7, "+3" -> 3; "4x", "2.5", "99999999999" -> 0.
 int ParseIntOrZero(std::string_view s);
@@ -23,15 +23,15 @@ double ParseFloatOrZero(std::string_view s);
 // grouping: 1.5 -> "1.5" (en) or "1,5" (de); 0.1f -> "0.1" (the float form keeps float digits).
 // Scientific notation from 1E15 up and below 1E-5 ("1.5E20"); NaN and infinities as the culture
 // writes them.
-std::string FormatFloat(double value, const Culture& culture);
-std::string FormatFloat(float value, const Culture& culture);
+std::string FormatFloat(double value, const Culture& culture = Culture::Current());
+std::string FormatFloat(float value, const Culture& culture = Culture::Current());
 
 // The culture's short date followed by its short time: "1/2/25, 3:04 PM" (en-US),
 // "02.01.25, 15:04" (de-DE). The value is a local time and is shown as it is, without zone
 // conversion. Slow: builds a formatter per call.
-std::string FormatDateTime(const DateTime& value, const Culture& culture);
+std::string FormatDateTime(const DateTime& value, const Culture& culture = Culture::Current());
 // A custom pattern in the Unicode date-pattern syntax (yyyy, MM, MMM, dd, HH, mm, ss, SSS, text in
 // single quotes), with the culture's month names and digits: "yyyyMMdd_HHmmss" -> "20250102_150405".
-std::string FormatDateTime(const DateTime& value, std::string_view pattern, const Culture& culture);
+std::string FormatDateTime(const DateTime& value, std::string_view pattern, const Culture& culture = Culture::Current());
 
-}  // namespace engine::Text
+}  // namespace engine::intl

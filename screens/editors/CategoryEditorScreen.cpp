@@ -4,14 +4,10 @@
 #include <exception>
 
 #include "content/data/PackPaths.h"
-#include "content/input/KeyboardLetterInput.h"
 #include "content/media/MediaFiles.h"
 #include "content/records/PackSchema.h"
-#include "engine/core/EventSystem.h"
 #include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
-#include "engine/ui/Canvas.h"
-#include "screens/editors/CategoryEditorText.h"
 #include "screens/editors/EditorCommon.h"
 
 namespace wp {
@@ -20,24 +16,7 @@ using engine::Debug;
 namespace common = editor_common;
 namespace msg = editor_messages;
 
-namespace {
-
-void DestroyWordRows(engine::GameObject* content, CategoryEditorScreen* owner,
-                     void (CategoryEditorScreen::*handler)(WordPtr)) {
-  if (content == nullptr) return;
-  for (engine::GameObject* child : content->children()) {
-    if (auto* row = child->GetComponent<WordListItem>()) row->Selected.RemoveListener(owner, handler);
-    engine::Destroy(child);
-  }
-}
-
-}  // namespace
-
 // ---- life cycle ----
-
-void CategoryEditorScreen::Awake() {
-  if (engine::Canvas* canvas = gameObject()->GetComponentInParent<engine::Canvas>()) popupParent = canvas->gameObject();
-}
 
 void CategoryEditorScreen::Start() {
   DataManager* data = DataManager::Instance();
@@ -47,20 +26,10 @@ void CategoryEditorScreen::Start() {
   }
   if (data->IsReady()) {
     BuildCategoryButtons();
-    BuildLetterDropdown();
   } else {
     data->AddReadyListener(this, &CategoryEditorScreen::BuildCategoryButtons);
-    data->AddReadyListener(this, &CategoryEditorScreen::BuildLetterDropdown);
   }
-  if (KeyboardLetterInput* hub = KeyboardLetterInput::Instance()) {
-    hub->AddLetterListener(this, &CategoryEditorScreen::OnLetterTyped);
-  }
-}
-
-void CategoryEditorScreen::Update() {
-  const bool current = currentCategory != nullptr;
-  common::SetShown(addWordButton, current && selectedLetterWord != nullptr);
-  common::SetShown(removeWordButton, current && selectedCategoryWord != nullptr);
+  StartLetters();
 }
 
 std::string CategoryEditorScreen::TextOf(const std::string& key) const { return common::TextOf(key); }
@@ -95,48 +64,6 @@ void CategoryEditorScreen::BuildCategoryButtons() {
   }
 }
 
-void CategoryEditorScreen::BuildLetterDropdown() {
-  DataManager* data = DataManager::Instance();
-  if (data == nullptr) return;
-  data->RemoveReadyListener(this, &CategoryEditorScreen::BuildLetterDropdown);
-  letters = data->GetAllLetters();
-  engine::TextDropdown* dropdown = letterDropdown.Get();
-  if (dropdown == nullptr) return;
-  common::FillLetterDropdown(*dropdown, letters);
-  dropdown->onValueChanged.AddListener(this, &CategoryEditorScreen::OnLetterSelected);
-  OnLetterSelected(dropdown->value());
-}
-
-void CategoryEditorScreen::OnLetterSelected(int index) {
-  DataManager* data = DataManager::Instance();
-  engine::TextDropdown* dropdown = letterDropdown.Get();
-  const LetterPtr letter = data && dropdown ? common::LetterAt(*dropdown, letters, index) : nullptr;
-  if (!letter) {
-    ShowLetterWords({});
-    return;
-  }
-  ShowLetterWords(data->SearchWords(letter->name));
-}
-
-void CategoryEditorScreen::ShowLetterWords(const WordList& words) {
-  engine::GameObject* content = letterWordListContent.Get();
-  DestroyWordRows(content, this, &CategoryEditorScreen::OnLetterWordSelected);
-  for (const WordPtr& word : words) {
-    WordListItem* row = engine::Instantiate(wordRowPrefab, content);
-    if (row == nullptr) break;
-    row->Setup(word, letterWordToggleGroup.Get());
-    row->Selected.AddListener(this, &CategoryEditorScreen::OnLetterWordSelected);
-  }
-  common::ScrollToTop(letterWordScrollRect);
-}
-
-void CategoryEditorScreen::OnLetterTyped(char32_t letter) {
-  const std::string name = common::TypedLetterName(letter, letters);
-  engine::TextDropdown* dropdown = letterDropdown.Get();
-  if (name.empty() || dropdown == nullptr) return;
-  dropdown->SetValue(common::OptionIndexOf(*dropdown, name));
-}
-
 void CategoryEditorScreen::OnCategorySelected(CategoryPtr category) {
   currentCategory = std::move(category);
   CancelEdit();
@@ -164,7 +91,7 @@ void CategoryEditorScreen::OnCategorySelected(CategoryPtr category) {
 }
 
 void CategoryEditorScreen::ClearCategoryWordRows() {
-  DestroyWordRows(categoryWordListContent.Get(), this, &CategoryEditorScreen::OnCategoryWordSelected);
+  ClearWordRows(categoryWordListContent.Get(), &CategoryEditorScreen::OnCategoryWordSelected);
 }
 
 void CategoryEditorScreen::RefreshCategoryWords() {
@@ -174,12 +101,8 @@ void CategoryEditorScreen::RefreshCategoryWords() {
   if (data == nullptr || !currentCategory) return;
   categoryWords = data->GetWordsOfCategory(currentCategory);
   common::SortBySearchKey(categoryWords);
-  for (const WordPtr& word : categoryWords) {
-    WordListItem* row = engine::Instantiate(wordRowPrefab, categoryWordListContent.Get());
-    if (row == nullptr) break;
-    row->Setup(word, categoryWordToggleGroup.Get());
-    row->Selected.AddListener(this, &CategoryEditorScreen::OnCategoryWordSelected);
-  }
+  ShowWordRows(categoryWordListContent.Get(), categoryWordToggleGroup.Get(), categoryWords,
+               &CategoryEditorScreen::OnCategoryWordSelected);
 }
 
 void CategoryEditorScreen::OnCategoryWordSelected(WordPtr word) {
@@ -190,42 +113,19 @@ void CategoryEditorScreen::OnCategoryWordSelected(WordPtr word) {
   selectedCategoryWord = std::move(word);
 }
 
-void CategoryEditorScreen::OnLetterWordSelected(WordPtr word) {
-  if (!word) {
-    Debug::LogError(msg::kNoWordError);
-    return;
-  }
-  selectedLetterWord = std::move(word);
-}
-
 bool CategoryEditorScreen::IsInCategory(const WordPtr& word) const { return common::ContainsWord(categoryWords, word); }
 
 // ---- links ----
 
 void CategoryEditorScreen::AddWordToCategory() {
-  DataManager* data = DataManager::Instance();
-  if (!selectedLetterWord || !currentCategory || data == nullptr) {
-    Debug::LogWarning(msg::kChooseFirstWarning);
-    return;
-  }
-  if (IsInCategory(selectedLetterWord)) {
-    Debug::LogWarning(msg::kAlreadyLinkedWarning);
-    return;
-  }
-  data->LinkWordToCategory(selectedLetterWord, currentCategory);
+  if (!CanLink(categoryWords)) return;
+  DataManager::Instance()->LinkWordToCategory(selectedLetterWord, currentCategory);
   RefreshCategoryWords();
 }
 
 void CategoryEditorScreen::RemoveWordFromCategory() {
+  if (!CanUnlink(categoryWords)) return;
   DataManager* data = DataManager::Instance();
-  if (!selectedCategoryWord || !currentCategory || data == nullptr) {
-    Debug::LogWarning(msg::kChooseFirstRemoveWarning);
-    return;
-  }
-  if (!IsInCategory(selectedCategoryWord)) {
-    Debug::LogWarning(msg::kNotLinkedWarning);
-    return;
-  }
   // The data manager's own unlink statement; its link cache keeps the link until the next load.
   if (engine::DbManager* db = data->dbManager.Get()) {
     (void)db->Execute(sql::kUnlinkWordFromCategory, selectedCategoryWord->id, currentCategory->id);
@@ -235,22 +135,6 @@ void CategoryEditorScreen::RemoveWordFromCategory() {
 }
 
 // ---- the name ----
-
-void CategoryEditorScreen::BeginEdit() {
-  if (!currentCategory) return;
-  common::ShowEditMode(true, nameInput, {editButton, viewModeButton, saveButton, cancelButton});
-}
-
-void CategoryEditorScreen::SetViewMode() {
-  common::ShowEditMode(false, nameInput, {editButton, viewModeButton, saveButton, cancelButton});
-}
-
-void CategoryEditorScreen::CancelEdit() {
-  if (currentCategory) {
-    if (engine::TextInputField* input = nameInput.Get()) input->SetText(currentCategory->name.value_or(""));
-  }
-  SetViewMode();
-}
 
 CategoryPtr CategoryEditorScreen::UpdatedCopy(const OptText& name, const OptText& pictureFile) const {
   auto copy = std::make_shared<Category>();
@@ -266,17 +150,8 @@ CategoryPtr CategoryEditorScreen::UpdatedCopy(const OptText& name, const OptText
   return copy;
 }
 
-void CategoryEditorScreen::SaveName() {
-  engine::TextInputField* input = nameInput.Get();
+void CategoryEditorScreen::Rename(const std::string& typed, const std::string& oldName) {
   DataManager* data = DataManager::Instance();
-  if (input == nullptr || input->text().empty() || !currentCategory || data == nullptr) return;
-  const std::string typed = input->text();
-  const std::string compared = editor_text::TrimStart(editor_text::ToLowerCurrent(typed));
-  const std::string oldName = currentCategory->name.value_or("");
-  if (editor_text::ToLowerCurrent(oldName) == compared) {
-    CancelEdit();
-    return;
-  }
   Debug::Log(std::string(kCategoryRenamePrefix) + oldName + std::string(msg::kRenameSeparator) + typed);
   CategoryPtr renamed = UpdatedCopy(typed, currentCategory->pictureFile);
   try {
@@ -301,16 +176,6 @@ void CategoryEditorScreen::RelabelCurrentRow() {
 }
 
 // ---- delete ----
-
-void CategoryEditorScreen::ShowDeleteConfirm(bool show) {
-  engine::GameObject* panel = deleteConfirmPanel.Get();
-  if (!currentCategory) {
-    Debug::LogWarning(kNoCategoryWarning);
-    if (panel != nullptr) panel->SetActive(false);
-    return;
-  }
-  if (panel != nullptr) panel->SetActive(show);
-}
 
 void CategoryEditorScreen::DeleteCategory() {
   DataManager* data = DataManager::Instance();
@@ -358,15 +223,11 @@ void CategoryEditorScreen::ChoosePicture() {
 }
 
 void CategoryEditorScreen::OnPictureChosen(const std::vector<std::string>& paths) {
-  const auto picked = MediaImport::FirstExistingPath(paths);
+  const auto imported = ImportPicked(paths, ImportDestination::CategoryPicture, MediaImport::PictureTag());
+  if (!imported) return;
   DataManager* data = DataManager::Instance();
-  if (!picked || !currentCategory || data == nullptr) return;
-  const std::string name = MediaImport::FileName(currentCategory->name.value_or(""), engine::DateTime::Now(),
-                                                 MediaImport::PictureTag(), *picked);
-  const auto destination = MediaImport::CopyInto(ImportDestination::CategoryPicture, *picked, name);
-  if (!destination) return;
-  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(*destination);
-  CategoryPtr changed = UpdatedCopy(currentCategory->name, name);
+  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(imported->destination);
+  CategoryPtr changed = UpdatedCopy(currentCategory->name, imported->name);
   try {
     data->UpdateCategory(changed);
   } catch (const std::exception& e) {
@@ -419,26 +280,6 @@ void CategoryEditorScreen::OnPopupClosed(bool saved, CategoryPtr category) {
   // the row as chosen without raising Selected; the new category is made current directly.
   if (engine::Toggle* toggle = row->toggle.Get()) toggle->SetIsOn(true);
   OnCategorySelected(row->Item());
-}
-
-// ---- toast ----
-
-void CategoryEditorScreen::RestartToast(const std::string& message) {
-  if (toastRoutine) StopCoroutine(toastRoutine);
-  toastRoutine = StartCoroutine(ShowToast(message));
-}
-
-engine::Coroutine CategoryEditorScreen::ShowToast(std::string message) {
-  if (engine::TextLabel* label = toastText.Get()) label->text = message;
-  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(true);
-  co_await engine::WaitForSeconds(kToastSeconds);
-  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(false);
-}
-
-void CategoryEditorScreen::HideToast() {
-  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(false);
-  if (toastRoutine) StopCoroutine(toastRoutine);
-  toastRoutine = {};
 }
 
 }  // namespace wp

@@ -38,25 +38,12 @@
 #include "screens/editors/CategoryListItem.h"
 #include "screens/editors/MediaImport.h"
 #include "screens/editors/NewCategoryPopup.h"
+#include "screens/editors/WordLinkEditor.h"
 #include "screens/editors/WordListItem.h"
 
 namespace wp {
 
-// The warnings and log pieces that the category and media-item editors share.
-namespace editor_messages {
-inline constexpr std::string_view kNoDataManagerError = "No data manager: the editor stays empty";
-inline constexpr std::string_view kCategoriesNotReadyWarning = "Categories asked for before the data are ready";
-inline constexpr std::string_view kChooseFirstWarning = "Choose an entry and a word of the letter list first";
-inline constexpr std::string_view kAlreadyLinkedWarning = "The word is already in this entry";
-inline constexpr std::string_view kChooseFirstRemoveWarning = "Choose an entry and one of its words first";
-inline constexpr std::string_view kNotLinkedWarning = "The word is not in this entry";
-inline constexpr std::string_view kNoWordError = "A word row reported no word";
-inline constexpr std::string_view kNewEntryNotFound = "The new entry is not in the list";
-inline constexpr std::string_view kRenamePrefix = "Renamed ";
-inline constexpr std::string_view kRenameSeparator = " -> ";
-}  // namespace editor_messages
-
-class CategoryEditorScreen : public engine::Behaviour {
+class CategoryEditorScreen : public WordLinkEditor {
  public:
   static constexpr const char* kCategoryAddedKey = "categoryAdded";
   static constexpr const char* kPictureChangedKey = "pictureChanged";
@@ -64,7 +51,6 @@ class CategoryEditorScreen : public engine::Behaviour {
   static constexpr std::string_view kNoCategoryPictureWarning = "Choose a category before its picture";
   static constexpr std::string_view kPictureLoadErrorPrefix = "Could not load the category picture ";
   static constexpr std::string_view kCategoryRenamePrefix = "Category renamed ";
-  static constexpr double kToastSeconds = 3.0;
 
   // ---- scene references ----
   engine::Template<NewCategoryPopup> newCategoryPopupPrefab;
@@ -72,71 +58,39 @@ class CategoryEditorScreen : public engine::Behaviour {
   engine::Ref<engine::GameObject> categoryListContent;
   engine::Ref<engine::ToggleGroup> categoryToggleGroup;
   engine::Ref<engine::Image> pictureImage;
-  engine::Ref<engine::TextInputField> nameInput;
-  engine::Ref<engine::Button> editButton;
-  engine::Ref<engine::Button> saveButton;
-  engine::Ref<engine::Button> cancelButton;
-  engine::Template<WordListItem> wordRowPrefab;  // both word lists
   engine::Ref<engine::GameObject> categoryWordListContent;
   engine::Ref<engine::ToggleGroup> categoryWordToggleGroup;
-  engine::Ref<engine::TextDropdown> letterDropdown;
-  engine::Ref<engine::ScrollRect> letterWordScrollRect;
-  engine::Ref<engine::GameObject> letterWordListContent;
-  engine::Ref<engine::ToggleGroup> letterWordToggleGroup;
-  engine::Ref<engine::Button> addWordButton;
-  engine::Ref<engine::Button> removeWordButton;
-  engine::Ref<engine::GameObject> toastPanel;
-  engine::Ref<engine::TextLabel> toastText;
-  engine::Ref<engine::GameObject> deleteConfirmPanel;
-  engine::Ref<engine::Button> viewModeButton;
 
   // ---- state ----
-  LetterMap letters;  // copy of the data manager's letters
   CategoryPtr currentCategory;
   WordList categoryWords;  // the current category's words as last listed
   WordPtr selectedCategoryWord;
-  WordPtr selectedLetterWord;
   std::vector<engine::Ref<CategoryListItem>> categoryRows;
   // After the first build, the data manager's category list itself (null before).
   CategoryList* categories = nullptr;
-  engine::CoroutineHandle toastRoutine;
   engine::Ref<NewCategoryPopup> openPopup;
   std::string pictureDialogTitleKey = MediaImport::kPictureDialogTitleKey;
-  std::string loadButtonKey = MediaImport::kLoadButtonKey;
   std::string categoryAddedKey = kCategoryAddedKey;
   std::string pictureChangedKey = kPictureChangedKey;
-  engine::Ref<engine::GameObject> popupParent;  // the nearest canvas above the screen
 
   // ---- life cycle ----
-  void Awake() override;
   void Start() override;
-  void Update() override;
 
   // ---- lists ----
   void BuildCategoryButtons();
-  void BuildLetterDropdown();
   void OnCategorySelected(CategoryPtr category);
-  void OnLetterSelected(int index);
-  // Letters arrive upper-cased from the keyboard hub.
-  void OnLetterTyped(char32_t letter);
   void OnCategoryWordSelected(WordPtr word);
-  void OnLetterWordSelected(WordPtr word);
   void RefreshCategoryWords();
-  void ShowLetterWords(const WordList& words);
   bool IsInCategory(const WordPtr& word) const;
 
   // ---- links ----
   void AddWordToCategory();
   void RemoveWordFromCategory();
 
-  // ---- the name ----
-  void BeginEdit();
-  void CancelEdit();
-  void SaveName();
+  // ---- the name (view and edit modes: WordLinkEditor) ----
   void RelabelCurrentRow();
 
   // ---- delete ----
-  void ShowDeleteConfirm(bool show);
   void DeleteCategory();
 
   // ---- picture ----
@@ -147,19 +101,19 @@ class CategoryEditorScreen : public engine::Behaviour {
   void OpenNewCategoryPopup();
   void OnPopupClosed(bool saved, CategoryPtr category);
 
-  // ---- toast ----
-  void HideToast();
-  void RestartToast(const std::string& message);
-  engine::Coroutine ShowToast(std::string message);
+ protected:
+  bool HasCurrent() const override { return currentCategory != nullptr; }
+  OptText CurrentName() const override { return currentCategory->name; }
+  const WordPtr& SelectedLinkedWord() const override { return selectedCategoryWord; }
+  std::string_view NoCurrentWarning() const override { return kNoCategoryWarning; }
+  void Rename(const std::string& typed, const std::string& oldName) override;
 
  private:
   std::string TextOf(const std::string& key) const;
-  void SetViewMode();
   void ClearCategoryWordRows();
   // A new record for the current category with the given name and picture file, made custom and
   // stamped now; id, base letter, creation time and first merge flag copied.
   CategoryPtr UpdatedCopy(const OptText& name, const OptText& pictureFile) const;
-  int OptionIndexOf(const std::string& letter) const;
 };
 
 }  // namespace wp

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/EventSystem.h"
-#include "screens/editors/CategoryEditorText.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
+#include "engine/text/Collation.h"
 
 namespace wp::editor_common {
 
@@ -12,7 +14,7 @@ void FillLetterDropdown(engine::TextDropdown& dropdown, const LetterMap& letters
   std::vector<std::string> options;
   for (const auto& [name, letter] : letters) {
     if (!letter || letter->baseLetter.has_value()) continue;
-    options.push_back(editor_text::ToUpperCurrent(letter->name.value_or(name)));
+    options.push_back(engine::intl::ToUpperSimple(letter->name.value_or(name)));
   }
   dropdown.AddOptions(options);
   dropdown.RefreshShownValue();
@@ -20,21 +22,21 @@ void FillLetterDropdown(engine::TextDropdown& dropdown, const LetterMap& letters
 
 int OptionIndexOf(const engine::TextDropdown& dropdown, const std::string& letter) {
   for (int i = 0; i < dropdown.optionCount(); ++i) {
-    if (editor_text::ToLowerCurrent(dropdown.OptionText(i)) == letter) return i;
+    if (engine::intl::ToLowerSimple(dropdown.OptionText(i)) == letter) return i;
   }
   return -1;
 }
 
 LetterPtr LetterAt(const engine::TextDropdown& dropdown, const LetterMap& letters, int index) {
   if (index < 0 || index >= dropdown.optionCount()) return nullptr;
-  const LetterPtr* found = letters.Find(editor_text::ToLowerCurrent(dropdown.OptionText(index)));
+  const LetterPtr* found = letters.Find(engine::intl::ToLowerSimple(dropdown.OptionText(index)));
   return found ? *found : nullptr;
 }
 
 std::string TypedLetterName(char32_t typed, const LetterMap& letters) {
   const DataManager* data = DataManager::Instance();
   if (data == nullptr || !data->IsReady()) return {};
-  const std::string name = editor_text::ToLowerCurrent(editor_text::FromCharacter(typed));
+  const std::string name = engine::intl::ToLowerSimple(engine::intl::FromCodePoint(typed));
   const LetterPtr* found = letters.Find(name);
   if (found == nullptr || !*found) return {};
   const OptText& base = (*found)->baseLetter;
@@ -46,7 +48,7 @@ void SortBySearchKey(WordList& words) {
   std::stable_sort(words.begin(), words.end(), [](const WordPtr& a, const WordPtr& b) {
     const std::string ka = a && a->searchKey ? *a->searchKey : std::string();
     const std::string kb = b && b->searchKey ? *b->searchKey : std::string();
-    return editor_text::CompareOrdinalIgnoreCase(ka, kb) < 0;
+    return engine::intl::CompareOrdinalIgnoreCase(ka, kb) < 0;
   });
 }
 

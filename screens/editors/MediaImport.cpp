@@ -6,7 +6,9 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
-#include "screens/editors/MediaImportText.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
+#include "engine/text/Format.h"
 
 namespace wp {
 
@@ -73,7 +75,7 @@ std::string MediaImport::CleanComponent(std::string_view text) {
 }
 
 std::string MediaImport::TimeStamp(const engine::DateTime& when) {
-  return import_text::FormatLocalTime(when, TimeStampFormat());
+  return engine::intl::FormatDateTime(when, TimeStampFormat());
 }
 
 std::string MediaImport::FileName(std::string_view base, const engine::DateTime& when, std::string_view tag,

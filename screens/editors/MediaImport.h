@@ -34,10 +34,10 @@ enum class ImportDestination { CategoryPicture, WordMedia, MediaItemVideo };
 class MediaImport {
  public:
   // ---- text keys (pack text table) ----
-  static constexpr const char* kPictureDialogTitleKey = "importPictureTitle";
-  static constexpr const char* kVideoDialogTitleKey = "importVideoTitle";
-  static constexpr const char* kSecondVideoDialogTitleKey = "importSecondVideoTitle";
-  static constexpr const char* kLoadButtonKey = "importLoadButton";
+  static constexpr const char* kPictureDialogTitleKey = "pictureDialogTitle";
+  static constexpr const char* kVideoDialogTitleKey = "videoDialogTitle";
+  static constexpr const char* kSecondVideoDialogTitleKey = "secondVideoDialogTitle";
+  static constexpr const char* kLoadButtonKey = "loadButton";
 
   // ---- log lines ----
   static constexpr std::string_view kPicturePickedPrefix = "Picture picked: ";

@@ -4,14 +4,9 @@
 #include <exception>
 
 #include "content/data/PackPaths.h"
-#include "content/input/KeyboardLetterInput.h"
 #include "content/records/PackSchema.h"
-#include "engine/core/EventSystem.h"
 #include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
-#include "engine/ui/Canvas.h"
-#include "screens/editors/CategoryEditorScreen.h"
-#include "screens/editors/CategoryEditorText.h"
 #include "screens/editors/EditorCommon.h"
 
 namespace wp {
@@ -20,24 +15,7 @@ using engine::Debug;
 namespace common = editor_common;
 namespace msg = editor_messages;
 
-namespace {
-
-void DestroyWordRows(engine::GameObject* content, MediaItemEditorScreen* owner,
-                     void (MediaItemEditorScreen::*handler)(WordPtr)) {
-  if (content == nullptr) return;
-  for (engine::GameObject* child : content->children()) {
-    if (auto* row = child->GetComponent<WordListItem>()) row->Selected.RemoveListener(owner, handler);
-    engine::Destroy(child);
-  }
-}
-
-}  // namespace
-
 // ---- life cycle ----
-
-void MediaItemEditorScreen::Awake() {
-  if (engine::Canvas* canvas = gameObject()->GetComponentInParent<engine::Canvas>()) popupParent = canvas->gameObject();
-}
 
 void MediaItemEditorScreen::Start() {
   DataManager* data = DataManager::Instance();
@@ -47,14 +25,10 @@ void MediaItemEditorScreen::Start() {
   }
   if (data->IsReady()) {
     LoadMediaItems();
-    LoadLetters();
   } else {
     data->AddReadyListener(this, &MediaItemEditorScreen::LoadMediaItems);
-    data->AddReadyListener(this, &MediaItemEditorScreen::LoadLetters);
   }
-  if (KeyboardLetterInput* hub = KeyboardLetterInput::Instance()) {
-    hub->AddLetterListener(this, &MediaItemEditorScreen::OnLetterTyped);
-  }
+  StartLetters();
   if (engine::TextDropdown* dropdown = itemDropdown.Get()) {
     dropdown->onValueChanged.AddListener(this, &MediaItemEditorScreen::SelectItem);
     listeningToItems_ = true;
@@ -66,12 +40,6 @@ void MediaItemEditorScreen::OnDestroy() {
   if (engine::TextDropdown* dropdown = itemDropdown.Get()) {
     dropdown->onValueChanged.RemoveListener(this, &MediaItemEditorScreen::SelectItem);
   }
-}
-
-void MediaItemEditorScreen::Update() {
-  const bool current = currentItem != nullptr;
-  common::SetShown(addWordButton, current && selectedLetterWord != nullptr);
-  common::SetShown(removeWordButton, current && selectedLinkedWord != nullptr);
 }
 
 // ---- items ----
@@ -135,13 +103,8 @@ void MediaItemEditorScreen::RefreshLinkedWords() {
   common::SortBySearchKey(words);
   linkedWords = std::move(words);
   engine::GameObject* content = linkedWordListContent.Get();
-  DestroyWordRows(content, this, &MediaItemEditorScreen::OnLinkedWordSelected);
-  for (const WordPtr& word : linkedWords) {
-    WordListItem* row = engine::Instantiate(wordRowPrefab, content);
-    if (row == nullptr) break;
-    row->Setup(word, linkedWordToggleGroup.Get());
-    row->Selected.AddListener(this, &MediaItemEditorScreen::OnLinkedWordSelected);
-  }
+  ClearWordRows(content, &MediaItemEditorScreen::OnLinkedWordSelected);
+  ShowWordRows(content, linkedWordToggleGroup.Get(), linkedWords, &MediaItemEditorScreen::OnLinkedWordSelected);
   common::ScrollToTop(linkedWordScrollRect);
 }
 
@@ -162,48 +125,6 @@ void MediaItemEditorScreen::ReloadItemsKeepingSelection() {
 
 // ---- letters ----
 
-void MediaItemEditorScreen::LoadLetters() {
-  DataManager* data = DataManager::Instance();
-  if (data == nullptr) return;
-  data->RemoveReadyListener(this, &MediaItemEditorScreen::LoadLetters);
-  letters = data->GetAllLetters();
-  engine::TextDropdown* dropdown = letterDropdown.Get();
-  if (dropdown == nullptr) return;
-  common::FillLetterDropdown(*dropdown, letters);
-  dropdown->onValueChanged.AddListener(this, &MediaItemEditorScreen::OnLetterSelected);
-  OnLetterSelected(dropdown->value());
-}
-
-void MediaItemEditorScreen::OnLetterSelected(int index) {
-  DataManager* data = DataManager::Instance();
-  engine::TextDropdown* dropdown = letterDropdown.Get();
-  const LetterPtr letter = data && dropdown ? common::LetterAt(*dropdown, letters, index) : nullptr;
-  if (!letter) {
-    ShowLetterWords({});
-    return;
-  }
-  ShowLetterWords(data->SearchWords(letter->name));
-}
-
-void MediaItemEditorScreen::ShowLetterWords(const WordList& words) {
-  engine::GameObject* content = letterWordListContent.Get();
-  DestroyWordRows(content, this, &MediaItemEditorScreen::OnLetterWordSelected);
-  for (const WordPtr& word : words) {
-    WordListItem* row = engine::Instantiate(wordRowPrefab, content);
-    if (row == nullptr) break;
-    row->Setup(word, letterWordToggleGroup.Get());
-    row->Selected.AddListener(this, &MediaItemEditorScreen::OnLetterWordSelected);
-  }
-  common::ScrollToTop(letterWordScrollRect);
-}
-
-void MediaItemEditorScreen::OnLetterTyped(char32_t letter) {
-  const std::string name = common::TypedLetterName(letter, letters);
-  engine::TextDropdown* dropdown = letterDropdown.Get();
-  if (name.empty() || dropdown == nullptr) return;
-  dropdown->SetValue(common::OptionIndexOf(*dropdown, name));
-}
-
 void MediaItemEditorScreen::OnLinkedWordSelected(WordPtr word) {
   if (!word) {
     Debug::LogError(msg::kNoWordError);
@@ -212,36 +133,19 @@ void MediaItemEditorScreen::OnLinkedWordSelected(WordPtr word) {
   selectedLinkedWord = std::move(word);
 }
 
-void MediaItemEditorScreen::OnLetterWordSelected(WordPtr word) { selectedLetterWord = std::move(word); }
-
 bool MediaItemEditorScreen::IsLinked(const WordPtr& word) const { return common::ContainsWord(linkedWords, word); }
 
 // ---- links ----
 
 void MediaItemEditorScreen::AddWordToItem() {
-  DataManager* data = DataManager::Instance();
-  if (!selectedLetterWord || !currentItem || data == nullptr) {
-    Debug::LogWarning(msg::kChooseFirstWarning);
-    return;
-  }
-  if (IsLinked(selectedLetterWord)) {
-    Debug::LogWarning(msg::kAlreadyLinkedWarning);
-    return;
-  }
-  data->LinkWordToMediaItem(selectedLetterWord, currentItem);
+  if (!CanLink(linkedWords)) return;
+  DataManager::Instance()->LinkWordToMediaItem(selectedLetterWord, currentItem);
   RefreshLinkedWords();
 }
 
 void MediaItemEditorScreen::UnlinkSelectedWord() {
+  if (!CanUnlink(linkedWords)) return;
   DataManager* data = DataManager::Instance();
-  if (!selectedLinkedWord || !currentItem || data == nullptr) {
-    Debug::LogWarning(msg::kChooseFirstRemoveWarning);
-    return;
-  }
-  if (!IsLinked(selectedLinkedWord)) {
-    Debug::LogWarning(msg::kNotLinkedWarning);
-    return;
-  }
   if (engine::DbManager* db = data->dbManager.Get()) {
     (void)db->Execute(sql::kUnlinkWordFromMediaItem, selectedLinkedWord->id, currentItem->id);
   }
@@ -251,33 +155,8 @@ void MediaItemEditorScreen::UnlinkSelectedWord() {
 
 // ---- the name ----
 
-void MediaItemEditorScreen::BeginEdit() {
-  if (!currentItem) return;
-  common::ShowEditMode(true, nameInput, {editButton, viewModeButton, saveButton, cancelButton});
-}
-
-void MediaItemEditorScreen::SetViewMode() {
-  common::ShowEditMode(false, nameInput, {editButton, viewModeButton, saveButton, cancelButton});
-}
-
-void MediaItemEditorScreen::CancelEdit() {
-  if (currentItem) {
-    if (engine::TextInputField* input = nameInput.Get()) input->SetText(currentItem->name.value_or(""));
-  }
-  SetViewMode();
-}
-
-void MediaItemEditorScreen::SaveName() {
-  engine::TextInputField* input = nameInput.Get();
+void MediaItemEditorScreen::Rename(const std::string& typed, const std::string& oldName) {
   DataManager* data = DataManager::Instance();
-  if (input == nullptr || input->text().empty() || !currentItem || data == nullptr) return;
-  const std::string typed = input->text();
-  const std::string compared = editor_text::TrimStart(editor_text::ToLowerCurrent(typed));
-  const std::string oldName = currentItem->name.value_or("");
-  if (editor_text::ToLowerCurrent(oldName) == compared) {
-    CancelEdit();
-    return;
-  }
   Debug::Log(std::string(msg::kRenamePrefix) + oldName + std::string(msg::kRenameSeparator) + typed);
   const MediaItem before = *currentItem;
   currentItem->name = typed;
@@ -295,16 +174,6 @@ void MediaItemEditorScreen::SaveName() {
 
 // ---- delete ----
 
-void MediaItemEditorScreen::ShowDeleteConfirm(bool show) {
-  engine::GameObject* panel = deleteConfirmPanel.Get();
-  if (!currentItem) {
-    Debug::LogWarning(kNoItemWarning);
-    if (panel != nullptr) panel->SetActive(false);
-    return;
-  }
-  if (panel != nullptr) panel->SetActive(show);
-}
-
 void MediaItemEditorScreen::DeleteItem() {
   DataManager* data = DataManager::Instance();
   if (!currentItem || data == nullptr) {
@@ -319,7 +188,7 @@ void MediaItemEditorScreen::DeleteItem() {
   currentItem = nullptr;
   if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
   if (engine::TextInputField* input = nameInput.Get()) input->SetText("");
-  DestroyWordRows(linkedWordListContent.Get(), this, &MediaItemEditorScreen::OnLinkedWordSelected);
+  ClearWordRows(linkedWordListContent.Get(), &MediaItemEditorScreen::OnLinkedWordSelected);
   linkedWords.clear();
   LoadMediaItems();
   if (!currentItem) Debug::LogWarning(kNoItemWarning);
@@ -339,17 +208,13 @@ void MediaItemEditorScreen::ChooseVideo() {
 }
 
 void MediaItemEditorScreen::OnMediaFileChosen(const std::vector<std::string>& paths) {
-  const auto picked = MediaImport::FirstExistingPath(paths);
+  const auto imported = ImportPicked(paths, ImportDestination::MediaItemVideo, MediaImport::MediaItemTag());
+  if (!imported) return;
   DataManager* data = DataManager::Instance();
-  if (!picked || !currentItem || data == nullptr) return;
-  const std::string name = MediaImport::FileName(currentItem->name.value_or(""), engine::DateTime::Now(),
-                                                 MediaImport::MediaItemTag(), *picked);
-  const auto destination = MediaImport::CopyInto(ImportDestination::MediaItemVideo, *picked, name);
-  if (!destination) return;
   const MediaItem before = *currentItem;
-  currentItem->videoFile = name;
+  currentItem->videoFile = imported->name;
   currentItem->isCustom = 1;
-  if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(*destination);
+  if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(imported->destination);
   try {
     data->UpdateMediaItem(currentItem);
   } catch (const std::exception& e) {
@@ -387,26 +252,6 @@ void MediaItemEditorScreen::OnPopupClosed(bool saved, MediaItemPtr item) {
   }
   if (engine::TextDropdown* dropdown = itemDropdown.Get()) dropdown->SetValue(index);
   if (mediaItems.size() == 1) SelectItem(0);
-}
-
-// ---- toast ----
-
-void MediaItemEditorScreen::RestartToast(const std::string& message) {
-  if (toastRoutine) StopCoroutine(toastRoutine);
-  toastRoutine = StartCoroutine(ShowToast(message));
-}
-
-engine::Coroutine MediaItemEditorScreen::ShowToast(std::string message) {
-  if (engine::TextLabel* label = toastText.Get()) label->text = message;
-  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(true);
-  co_await engine::WaitForSeconds(kToastSeconds);
-  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(false);
-}
-
-void MediaItemEditorScreen::HideToast() {
-  if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(false);
-  if (toastRoutine) StopCoroutine(toastRoutine);
-  toastRoutine = {};
 }
 
 }  // namespace wp

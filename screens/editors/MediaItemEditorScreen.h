@@ -33,63 +33,41 @@
 #include "engine/ui/Text.h"
 #include "screens/editors/MediaImport.h"
 #include "screens/editors/NewMediaItemPopup.h"
+#include "screens/editors/WordLinkEditor.h"
 #include "screens/editors/WordListItem.h"
 #include "screens/learning/VideoPanel.h"
 
 namespace wp {
 
-class MediaItemEditorScreen : public engine::Behaviour {
+class MediaItemEditorScreen : public WordLinkEditor {
  public:
-  static constexpr const char* kItemAddedKey = "mediaItemAdded";
+  static constexpr const char* kItemAddedKey = "itemAdded";
   static constexpr const char* kVideoChangedKey = "videoChanged";
   static constexpr std::string_view kNoItemsWarning = "There are no media items";
   static constexpr std::string_view kIndexWarning = "The index is outside the media-item list";
   static constexpr std::string_view kNoItemWarning = "No media item chosen";
   static constexpr std::string_view kNoItemVideoWarning = "Choose a media item before its video";
-  static constexpr double kToastSeconds = 3.0;
 
   // ---- scene references ----
   engine::Ref<engine::TextDropdown> itemDropdown;
-  engine::Ref<engine::TextInputField> nameInput;
   engine::Template<NewMediaItemPopup> newMediaItemPopupPrefab;
-  engine::Ref<engine::Button> editButton;
-  engine::Ref<engine::Button> saveButton;
-  engine::Ref<engine::Button> cancelButton;
-  engine::Ref<engine::GameObject> deleteConfirmPanel;
-  engine::Ref<engine::Button> viewModeButton;
   engine::Ref<VideoPanel> videoPanel;
-  engine::Template<WordListItem> wordRowPrefab;
   engine::Ref<engine::ScrollRect> linkedWordScrollRect;
   engine::Ref<engine::GameObject> linkedWordListContent;
   engine::Ref<engine::ToggleGroup> linkedWordToggleGroup;
-  engine::Ref<engine::TextDropdown> letterDropdown;
-  engine::Ref<engine::ScrollRect> letterWordScrollRect;
-  engine::Ref<engine::GameObject> letterWordListContent;
-  engine::Ref<engine::ToggleGroup> letterWordToggleGroup;
-  engine::Ref<engine::Button> addWordButton;
-  engine::Ref<engine::Button> removeWordButton;
-  engine::Ref<engine::GameObject> toastPanel;
-  engine::Ref<engine::TextLabel> toastText;
 
   // ---- state ----
   MediaItemList mediaItems;  // as last read from the database, in drop-down order
   WordList linkedWords;      // the current item's words as last listed
-  LetterMap letters;
   MediaItemPtr currentItem;
   std::string videoDialogTitleKey = MediaImport::kVideoDialogTitleKey;
-  std::string loadButtonKey = MediaImport::kLoadButtonKey;
   std::string itemAddedKey = kItemAddedKey;
   std::string videoChangedKey = kVideoChangedKey;
-  engine::CoroutineHandle toastRoutine;
   WordPtr selectedLinkedWord;
-  WordPtr selectedLetterWord;
-  engine::Ref<engine::GameObject> popupParent;
   engine::Ref<NewMediaItemPopup> openPopup;
 
   // ---- life cycle ----
-  void Awake() override;
   void Start() override;
-  void Update() override;
   void OnDestroy() override;
 
   // ---- items ----
@@ -99,25 +77,16 @@ class MediaItemEditorScreen : public engine::Behaviour {
   void ReloadItemsKeepingSelection();
 
   // ---- letters ----
-  void LoadLetters();
-  void OnLetterSelected(int index);
-  void OnLetterTyped(char32_t letter);
-  void ShowLetterWords(const WordList& words);
+  // The letter drop-down (WordLinkEditor::BuildLetterDropdown).
+  void LoadLetters() { BuildLetterDropdown(); }
   void OnLinkedWordSelected(WordPtr word);
-  void OnLetterWordSelected(WordPtr word);
   bool IsLinked(const WordPtr& word) const;
 
   // ---- links ----
   void AddWordToItem();
   void UnlinkSelectedWord();
 
-  // ---- the name ----
-  void BeginEdit();
-  void CancelEdit();
-  void SaveName();
-
   // ---- delete ----
-  void ShowDeleteConfirm(bool show);
   void DeleteItem();
 
   // ---- video ----
@@ -128,13 +97,14 @@ class MediaItemEditorScreen : public engine::Behaviour {
   void OpenNewItemPopup();
   void OnPopupClosed(bool saved, MediaItemPtr item);
 
-  // ---- toast ----
-  void HideToast();
-  void RestartToast(const std::string& message);
-  engine::Coroutine ShowToast(std::string message);
+ protected:
+  bool HasCurrent() const override { return currentItem != nullptr; }
+  OptText CurrentName() const override { return currentItem->name; }
+  const WordPtr& SelectedLinkedWord() const override { return selectedLinkedWord; }
+  std::string_view NoCurrentWarning() const override { return kNoItemWarning; }
+  void Rename(const std::string& typed, const std::string& oldName) override;
 
  private:
-  void SetViewMode();
   // Reads the items again and rebuilds the drop-down's options (its value is clamped, not raised).
   void ReadItems();
   int IndexOfItem(int id) const;

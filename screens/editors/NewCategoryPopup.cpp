@@ -1,6 +1,6 @@
 #include "screens/editors/NewCategoryPopup.h"
 
-#include "content/text/TextCasing.h"
+#include "engine/text/Casing.h"
 #include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
 #include "screens/editors/MediaImport.h"
@@ -42,7 +42,7 @@ void NewCategoryPopup::Save() {
                                                      MediaImport::NameSeparator(), *pickedPath);
   if (!MediaImport::CopyInto(ImportDestination::CategoryPicture, *pickedPath, fileName)) return;
 
-  typedName = CapitalizeFirst(typed);
+  typedName = engine::intl::CapitalizeFirst(typed);
   auto category = std::make_shared<Category>();
   category->name = typedName;
   category->pictureFile = fileName;

@@ -4,7 +4,9 @@
 
 #include "content/input/KeyboardLetterInput.h"
 #include "engine/io/Log.h"
-#include "screens/editors/CategoryEditorText.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
+#include "engine/text/Collation.h"
 #include "screens/editors/EditorCommon.h"
 
 namespace wp {
@@ -68,7 +70,7 @@ void PopupWordChooser::PopulateLetters() {
   for (const auto& [name, letter] : letters) {
     // Only base letters are offered: a letter with any base letter, an empty one included, is not.
     if (!letter || letter->baseLetter.has_value()) continue;
-    options.push_back(editor_text::ToUpperCurrent(letter->name.value_or(name)));
+    options.push_back(engine::intl::ToUpperSimple(letter->name.value_or(name)));
   }
   dropdown->AddOptions(options);
   dropdown->RefreshShownValue();
@@ -83,7 +85,7 @@ void PopupWordChooser::OnLetterSelected(int index) {
     RefreshWordList({});
     return;
   }
-  const std::string key = editor_text::ToLowerCurrent(dropdown->OptionText(index));
+  const std::string key = engine::intl::ToLowerSimple(dropdown->OptionText(index));
   const LetterPtr* letter = letters.Find(key);
   if (!letter || !*letter) {
     // Only a pack whose letter names are not lower-case gets here.
@@ -96,7 +98,7 @@ void PopupWordChooser::OnLetterSelected(int index) {
 void PopupWordChooser::OnLetterTyped(char32_t typed) {
   DataManager* data = DataManager::Instance();
   if (!data || !data->IsReady()) return;
-  const std::string key = editor_text::ToLowerCurrent(editor_text::FromCharacter(typed));
+  const std::string key = engine::intl::ToLowerSimple(engine::intl::FromCodePoint(typed));
   const LetterPtr* letter = letters.Find(key);
   if (!letter || !*letter) return;
   if (HasText((*letter)->baseLetter)) return;
@@ -104,7 +106,7 @@ void PopupWordChooser::OnLetterTyped(char32_t typed) {
   if (!dropdown) return;
   int index = -1;
   for (int i = 0; i < dropdown->optionCount(); ++i) {
-    if (editor_text::ToLowerCurrent(dropdown->OptionText(i)) == key) {
+    if (engine::intl::ToLowerSimple(dropdown->OptionText(i)) == key) {
       index = i;
       break;
     }

@@ -7,7 +7,9 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
-#include "screens/editors/MediaImportText.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
+#include "engine/text/Format.h"
 
 namespace wp {
 
@@ -91,10 +93,10 @@ void NewWordPopup::Save() {
     Debug::LogError("No data manager to add the new word to");
     return;
   }
-  const std::string word = import_text::ToLowerCurrent(import_text::TrimStart(*typedWord));
-  for (const char32_t c : import_text::Characters(word)) {
-    if (import_text::IsWhiteSpace(c)) continue;
-    if (data->GetLetter(import_text::FromCharacter(c))) continue;
+  const std::string word = engine::intl::ToLowerSimple(engine::intl::TrimStart(*typedWord));
+  for (const char32_t c : engine::intl::CodePoints(word)) {
+    if (engine::intl::IsWhiteSpace(c)) continue;
+    if (data->GetLetter(engine::intl::FromCodePoint(c))) continue;
     if (toastRoutine) StopCoroutine(toastRoutine);
     toastRoutine = StartCoroutine(ShowInvalidLetterToast());
     return;

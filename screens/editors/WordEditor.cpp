@@ -9,7 +9,9 @@
 #include "engine/io/Log.h"
 #include "engine/ui/Canvas.h"
 #include "screens/editors/EditorCommon.h"
-#include "screens/editors/MediaImportText.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
+#include "engine/text/Format.h"
 
 namespace wp {
 
@@ -68,7 +70,7 @@ void WordEditor::LoadLetters() {
   std::vector<std::string> options;
   for (const auto& [name, letter] : letters) {
     if (!letter || letter->baseLetter) continue;  // variants (an empty base letter too) are not offered
-    options.push_back(import_text::ToUpperCurrent(letter->name.value_or("")));
+    options.push_back(engine::intl::ToUpperSimple(letter->name.value_or("")));
   }
   dropdown->AddOptions(options);
   dropdown->RefreshShownValue();
@@ -88,7 +90,7 @@ void WordEditor::OnLetterSelected(int index) {
     ShowWords({});
     return;
   }
-  const std::string name = import_text::ToLowerCurrent(dropdown->OptionText(index));
+  const std::string name = engine::intl::ToLowerSimple(dropdown->OptionText(index));
   const LetterPtr* letter = letters.Find(name);
   if (letter == nullptr || !*letter) {
     Debug::LogWarning("The letter option " + name + " names no letter of the pack");
@@ -154,7 +156,7 @@ int WordEditor::OptionIndexOf(const std::string& letter) const {
   const engine::TextDropdown* dropdown = letterDropdown.Get();
   if (dropdown == nullptr) return -1;
   for (int i = 0; i < dropdown->optionCount(); ++i) {
-    if (import_text::ToLowerCurrent(dropdown->OptionText(i)) == letter) return i;
+    if (engine::intl::ToLowerSimple(dropdown->OptionText(i)) == letter) return i;
   }
   return -1;
 }
@@ -192,15 +194,15 @@ void WordEditor::SaveWord() {
     Debug::LogWarning("No word chosen to save");
     return;
   }
-  const std::string newText = import_text::TrimStart(import_text::ToLowerCurrent(input->text()));
+  const std::string newText = engine::intl::TrimStart(engine::intl::ToLowerSimple(input->text()));
   const std::string oldText = currentWord->text.value_or("");
-  if (import_text::ToLowerCurrent(oldText) == newText) {
+  if (engine::intl::ToLowerSimple(oldText) == newText) {
     CancelEdit();
     return;
   }
-  for (const char32_t c : import_text::Characters(newText)) {
-    if (import_text::IsWhiteSpace(c)) continue;
-    if (!data->GetLetter(import_text::FromCharacter(c))) {
+  for (const char32_t c : engine::intl::CodePoints(newText)) {
+    if (engine::intl::IsWhiteSpace(c)) continue;
+    if (!data->GetLetter(engine::intl::FromCodePoint(c))) {
       RestartToast(TextOf(invalidLetterKey));
       return;
     }
@@ -342,14 +344,14 @@ void WordEditor::OnNewWordResult(bool saved, WordPtr word) {
   if (!saved) return;
   RestartToast(TextOf(wordAddedKey));
   if (!word || !word->text) return;
-  const std::string first = import_text::ToLowerCurrent(import_text::FirstCharacter(*word->text));
+  const std::string first = engine::intl::ToLowerSimple(engine::intl::Substring(*word->text, 0, 1));
   const LetterPtr* letter = letters.Find(first);
   if (letter == nullptr || !*letter) {
     Debug::LogWarning("The new word's first character " + first + " is no letter of the drop-down");
     return;
   }
   const OptText& base = (*letter)->baseLetter;
-  const int index = OptionIndexOf(base && !base->empty() ? import_text::ToLowerCurrent(*base) : first);
+  const int index = OptionIndexOf(base && !base->empty() ? engine::intl::ToLowerSimple(*base) : first);
   engine::TextDropdown* dropdown = letterDropdown.Get();
   if (index < 0 || dropdown == nullptr) {
     Debug::LogWarning("The new word's letter " + first + " has no option in the drop-down");

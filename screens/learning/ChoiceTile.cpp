@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "engine/ui/RectTransform.h"
-#include "screens/learning/TextTools.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
 
 namespace wp {
 
@@ -35,7 +36,7 @@ void ChoiceTile::ShowText(const std::string& text) {
   SetShown(textRoot, true);
   SetShown(pictureRoot, false);
   mode = kTextMode;
-  if (engine::TextLabel* l = label.Get()) l->text = text::ToUpperCurrent(text);
+  if (engine::TextLabel* l = label.Get()) l->text = engine::intl::ToUpper(text);
 }
 
 void ChoiceTile::ShowPicture(std::shared_ptr<engine::Sprite> sprite, const std::string& captionText) {

@@ -22,7 +22,7 @@ namespace wp {
 class GroupBrowser : public engine::Behaviour {
  public:
   // Text-table key of the title shown while no member is shown.
-  static constexpr const char* kDefaultTitleKey = "groupsTitle";
+  static constexpr const char* kDefaultTitleKey = "defaultTitle";
 
   engine::Ref<engine::TextLabel> titleLabel;
   engine::Ref<engine::GameObject> groupButtonContainer;

@@ -6,14 +6,14 @@
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/io/Log.h"
-#include "screens/learning/MissingLetterExerciseText.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
 #include "screens/learning/WordLookupScreen.h"
 
 namespace wp {
 
 namespace {
 
-namespace et = exercise_text;
 
 constexpr std::string_view kNoWordWarning = "Missing-letter exercise: there is no word to practise";
 constexpr std::string_view kRightLetter = "Missing-letter exercise: right letter";
@@ -106,8 +106,8 @@ void MissingLetterExercise::NewRound() {
     return;
   }
   // A word without a text is practised as the empty word: nothing to hide.
-  word = et::ToLowerCurrent(entry->text.value_or(""));
-  wordLetters_ = et::Characters(word);
+  word = engine::intl::ToLowerSimple(entry->text.value_or(""));
+  wordLetters_ = engine::intl::CodePoints(word);
   shownLetters = wordLetters_;
   hiddenIndex = -1;
   wrongTries = 0;
@@ -166,10 +166,10 @@ void MissingLetterExercise::Render() {
     if (static_cast<int>(i) == active && c == kBlank) {
       shown += kActiveBlankPiece;
     } else {
-      shown += FormatOne(kCharacterFormat, et::FromCharacter(c));
+      shown += FormatOne(kCharacterFormat, engine::intl::FromCodePoint(c));
     }
   }
-  shown = et::ToLowerCurrent(et::TrimEnd(shown));
+  shown = engine::intl::ToLowerSimple(engine::intl::TrimEnd(shown));
   if (engine::TextLabel* label = wordLabel.Get()) label->text = std::move(shown);
 }
 
@@ -177,7 +177,7 @@ void MissingLetterExercise::Render() {
 
 void MissingLetterExercise::OnLetterTyped(char32_t letter) {
   if (wrongTries >= kMaxWrongTries || IsComplete()) return;
-  const char32_t upper = et::ToUpperCurrent(letter);
+  const char32_t upper = engine::intl::ToUpper(letter);
   switch (mode) {
     case static_cast<int>(LetterHideMode::FirstLetter):
     case static_cast<int>(LetterHideMode::RandomLetter):
@@ -202,7 +202,7 @@ void MissingLetterExercise::CheckNextLetter(char32_t letter) {
 }
 
 void MissingLetterExercise::CheckLetterAt(char32_t letter, int index, bool advanceOnRight) {
-  const char32_t lower = et::ToLowerCurrent(letter);
+  const char32_t lower = engine::intl::ToLower(letter);
   const auto at = static_cast<size_t>(index);
   const bool right = lower == wordLetters_[at] || IsBaseLetterMatch(lower, index);
   if (right) {
@@ -227,9 +227,9 @@ void MissingLetterExercise::CheckLetterAt(char32_t letter, int index, bool advan
 
 bool MissingLetterExercise::IsBaseLetterMatch(char32_t letter, int index) const {
   if (index < 0 || index >= Length()) return false;
-  const std::string typed = et::FromCharacter(letter);
+  const std::string typed = engine::intl::FromCodePoint(letter);
   if (!letters.Contains(typed)) return false;
-  const std::string variant = et::FromCharacter(wordLetters_[static_cast<size_t>(index)]);
+  const std::string variant = engine::intl::FromCodePoint(wordLetters_[static_cast<size_t>(index)]);
   for (const auto& [name, info] : letters) {
     if (info && info->baseLetter == typed && info->name == variant) return true;
   }

@@ -5,7 +5,8 @@
 
 #include "content/data/DataManager.h"
 #include "engine/io/Log.h"
-#include "screens/learning/TextTools.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
 
 namespace wp {
 
@@ -103,10 +104,10 @@ void WordFilterPanel::BuildLetterToggles() {
   letterToggles.clear();
   for (const auto& [name, letter] : letters) {
     if (!letter || letter->baseLetter.has_value()) continue;
-    if (text::Length(name) > 1) continue;
+    if (engine::intl::Length(name) > 1) continue;
     engine::Toggle* toggle = engine::Instantiate(letterTogglePrefab, container);
     if (!toggle) continue;
-    SetLabel(toggle, text::ToUpperCurrent(name));
+    SetLabel(toggle, engine::intl::ToUpper(name));
     const std::string stored = name;
     toggle->onValueChanged.AddListener(this, [stored](bool on) {
       if (DataManager* dm = DataManager::Instance()) dm->SetLetterFilter(stored, on);

@@ -9,7 +9,8 @@
 #include "content/media/MediaFiles.h"
 #include "engine/core/Random.h"
 #include "engine/io/Log.h"
-#include "screens/learning/TextTools.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
 #include "screens/learning/MediaItemPager.h"
 #include "screens/learning/WordFilterPanel.h"
 #include "screens/learning/WordMediaPanel.h"
@@ -67,7 +68,7 @@ void WordLookupScreen::OnDestroy() {
 void WordLookupScreen::OnLetterTyped(char32_t letter) {
   DataManager* data = DataManager::Instance();
   if (isBusy || !inputEnabled || !data || !data->IsReady()) return;
-  const std::string text = text::FromCharacter(letter);
+  const std::string text = engine::intl::FromCodePoint(letter);
   const WordList results = data->Search(text);
   if (results.empty()) {
     engine::Debug::LogWarning(std::string(kNoResultWarning) + text);
@@ -93,7 +94,7 @@ void WordLookupScreen::OnInputSubmitted(const std::string&) { SubmitTypedWord();
 
 void WordLookupScreen::SubmitTypedWord() {
   engine::TextInputField* field = inputField.Get();
-  const std::string text = field ? text::Trim(field->text()) : std::string();
+  const std::string text = field ? engine::intl::Trim(field->text()) : std::string();
   if (text.empty()) {
     engine::Debug::LogWarning(kEmptyTextWarning);
     return;
@@ -110,14 +111,15 @@ void WordLookupScreen::SubmitTypedWord() {
 }
 
 void WordLookupScreen::OnSearchTextChanged(const std::string& text) {
-  const std::string trimmed = text::Trim(text);
+  const std::string trimmed = engine::intl::Trim(text);
   ClearSuggestions();
   DataManager* data = DataManager::Instance();
   if (trimmed.empty() || !data) {
     HideSuggestionPanel();
     return;
   }
-  auto results = std::make_shared<const WordList>(data->Search(trimmed));
+  // Only the suggestions shown are asked for: the data pick them without ordering every hit.
+  auto results = std::make_shared<const WordList>(data->Search(trimmed, static_cast<std::size_t>(kMaxSuggestions)));
   if (results->empty()) {
     HideSuggestionPanel();
     return;

@@ -7,7 +7,8 @@
 #include "content/data/PackPaths.h"
 #include "content/media/MediaFiles.h"
 #include "engine/io/Log.h"
-#include "screens/learning/TextTools.h"
+#include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
 #include "screens/learning/VideoPanel.h"
 #include "screens/learning/WordLookupScreen.h"
 
@@ -111,10 +112,10 @@ engine::Coroutine WordMediaPanel::SpellWordRoutine() {
     engine::Debug::LogError(kEmptyWordError);
     co_return;
   }
-  const std::u32string characters = text::Characters(text);
+  const std::u32string characters = engine::intl::CodePoints(text);
   std::vector<std::string> names;
   names.reserve(characters.size());
-  for (char32_t c : characters) names.push_back(text::FromCharacter(c));
+  for (char32_t c : characters) names.push_back(engine::intl::FromCodePoint(c));
   DataManager* data = DataManager::Instance();
   const LetterMap letters = data ? data->GetLetters(names) : LetterMap{};
   PackPaths* paths = PackPaths::Instance();
@@ -122,7 +123,7 @@ engine::Coroutine WordMediaPanel::SpellWordRoutine() {
   for (size_t index = 0; index < characters.size(); ++index) {
     const std::string& name = names[index];
     const LetterPtr* letter = letters.Find(name);
-    if (text::IsWhiteSpace(characters[index])) {
+    if (engine::intl::IsWhiteSpace(characters[index])) {
       ShowPicture(blankSprite);
     } else if (!letter || !*letter) {
       engine::Debug::LogError(MissingLetterError(name));

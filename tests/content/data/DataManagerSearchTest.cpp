@@ -207,10 +207,10 @@ WordList ScannedSearch(DataManager& data, const std::string& query) {
   const std::string key = data.SearchKeyOf(query).value();
   WordList expected;
   for (const auto& w : data.words) {
-    if (Text::StartsWith(*w->searchKey, key, culture)) expected.push_back(w);
+    if (intl::StartsWith(*w->searchKey, key, culture)) expected.push_back(w);
   }
   std::stable_sort(expected.begin(), expected.end(),
-                   [&](const WordPtr& x, const WordPtr& y) { return Text::Compare(*x->text, *y->text, culture) < 0; });
+                   [&](const WordPtr& x, const WordPtr& y) { return intl::Compare(*x->text, *y->text, culture) < 0; });
   return expected;
 }
 
@@ -303,7 +303,7 @@ TEST_F(DataManagerSearchTest, ASearchForIFindsIstanbulWithAKeyOfTheTextsLength) 
   EXPECT_EQ(Texts(data().SearchWords(std::string("İ"))), (std::vector<std::string>{"İstanbul", "İZMİR"}));
   for (const auto& word : data().words) {
     SCOPED_TRACE(*word->text);
-    EXPECT_EQ(Text::CodePoints(*word->searchKey).size(), Text::CodePoints(*word->text).size());
+    EXPECT_EQ(intl::CodePoints(*word->searchKey).size(), intl::CodePoints(*word->text).size());
   }
   EXPECT_EQ(data().words[data().words.size() - 2]->searchKey, "istanbul");
 }

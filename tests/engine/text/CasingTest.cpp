@@ -36,12 +36,12 @@ TEST(Casing, FullAndSimpleAgreeOnOneToOneLetters) {
   for (const CaseRow& row : kCommonRows) {
     const std::string where = std::string(row.text) + " under '" + row.culture->name() + "'";
     if (row.upper != nullptr) {
-      EXPECT_EQ(Text::ToUpper(row.text, *row.culture), row.upper) << where;
-      EXPECT_EQ(Text::ToUpperSimple(row.text, *row.culture), row.upper) << where;
+      EXPECT_EQ(intl::ToUpper(row.text, *row.culture), row.upper) << where;
+      EXPECT_EQ(intl::ToUpperSimple(row.text, *row.culture), row.upper) << where;
     }
     if (row.lower != nullptr) {
-      EXPECT_EQ(Text::ToLower(row.text, *row.culture), row.lower) << where;
-      EXPECT_EQ(Text::ToLowerSimple(row.text, *row.culture), row.lower) << where;
+      EXPECT_EQ(intl::ToLower(row.text, *row.culture), row.lower) << where;
+      EXPECT_EQ(intl::ToLowerSimple(row.text, *row.culture), row.lower) << where;
     }
   }
 }
@@ -57,33 +57,33 @@ TEST(Casing, SingleCharactersMapOneToOne) {
       {U'ß', U'ß', U'ß', U'ß', U'ß'}, {U'7', U'7', U'7', U'7', U'7'}, {U'ж', U'Ж', U'ж', U'Ж', U'ж'},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Text::ToUpper(row.c, kTurkish), row.upperTr) << static_cast<unsigned>(row.c);
-    EXPECT_EQ(Text::ToLower(row.c, kTurkish), row.lowerTr) << static_cast<unsigned>(row.c);
-    EXPECT_EQ(Text::ToUpperInvariant(row.c), row.upperInvariant) << static_cast<unsigned>(row.c);
-    EXPECT_EQ(Text::ToLowerInvariant(row.c), row.lowerInvariant) << static_cast<unsigned>(row.c);
-    EXPECT_EQ(Text::ToUpper(row.c, kEnglish), row.upperInvariant) << static_cast<unsigned>(row.c);
+    EXPECT_EQ(intl::ToUpper(row.c, kTurkish), row.upperTr) << static_cast<unsigned>(row.c);
+    EXPECT_EQ(intl::ToLower(row.c, kTurkish), row.lowerTr) << static_cast<unsigned>(row.c);
+    EXPECT_EQ(intl::ToUpperInvariant(row.c), row.upperInvariant) << static_cast<unsigned>(row.c);
+    EXPECT_EQ(intl::ToLowerInvariant(row.c), row.lowerInvariant) << static_cast<unsigned>(row.c);
+    EXPECT_EQ(intl::ToUpper(row.c, kEnglish), row.upperInvariant) << static_cast<unsigned>(row.c);
   }
 }
 
 TEST(Casing, OnlyTheSimpleFormsKeepTheLength) {
   // Full mappings: German sharp s doubles, the dotted capital I gains a combining dot outside tr.
-  EXPECT_EQ(Text::ToUpper("straße", kInvariant), "STRASSE");
-  EXPECT_EQ(Text::ToUpperInvariant("straße"), "STRASSE");
-  EXPECT_EQ(Text::ToLowerInvariant("İ"), "i\u0307");
+  EXPECT_EQ(intl::ToUpper("straße", kInvariant), "STRASSE");
+  EXPECT_EQ(intl::ToUpperInvariant("straße"), "STRASSE");
+  EXPECT_EQ(intl::ToLowerInvariant("İ"), "i\u0307");
   // Simple mappings keep every index.
   for (const char* word : {"straße", "İstanbul", "ŉ", "ﬁx", "ΐ"}) {
     for (const Culture* culture : {&kInvariant, &kTurkish}) {
-      EXPECT_EQ(Text::Length(Text::ToUpperSimple(word, *culture)), Text::Length(word)) << word;
-      EXPECT_EQ(Text::Length(Text::ToLowerSimple(word, *culture)), Text::Length(word)) << word;
+      EXPECT_EQ(intl::Length(intl::ToUpperSimple(word, *culture)), intl::Length(word)) << word;
+      EXPECT_EQ(intl::Length(intl::ToLowerSimple(word, *culture)), intl::Length(word)) << word;
     }
   }
-  EXPECT_EQ(Text::ToLowerSimple("İstanbul", kInvariant), "istanbul");
-  EXPECT_EQ(Text::ToUpperSimple("straße", kInvariant), "STRAßE");
+  EXPECT_EQ(intl::ToLowerSimple("İstanbul", kInvariant), "istanbul");
+  EXPECT_EQ(intl::ToUpperSimple("straße", kInvariant), "STRAßE");
 }
 
 TEST(Casing, IllFormedInputIsReplacedNotPassedOn) {
-  EXPECT_EQ(Text::ToUpper("a\xff", kTurkish), "A\uFFFD");
-  EXPECT_EQ(Text::ToLowerSimple("\xc3I", kTurkish), "\uFFFDı");
+  EXPECT_EQ(intl::ToUpper("a\xff", kTurkish), "A\uFFFD");
+  EXPECT_EQ(intl::ToLowerSimple("\xc3I", kTurkish), "\uFFFDı");
 }
 
 TEST(Normalization, ComposesAndRemovesMarks) {
@@ -103,8 +103,8 @@ TEST(Normalization, ComposesAndRemovesMarks) {
       {"", "", ""},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Text::Normalize(row.text), row.nfc) << row.text;
-    EXPECT_EQ(Text::RemoveDiacritics(row.text), row.bare) << row.text;
+    EXPECT_EQ(intl::Normalize(row.text), row.nfc) << row.text;
+    EXPECT_EQ(intl::RemoveDiacritics(row.text), row.bare) << row.text;
   }
 }
 

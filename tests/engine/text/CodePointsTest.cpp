@@ -9,19 +9,19 @@ using namespace std::string_literals;
 
 TEST(CodePoints, CountsAndSlicesByCodePoint) {
   const std::string word = "ǆábaco𝒜";  // two-byte, two-byte, one-byte letters, then a four-byte one
-  EXPECT_EQ(Text::Length(word), 7u);
-  EXPECT_EQ(Text::CodePoints(word), U"ǆábaco𝒜");
-  EXPECT_EQ(Text::FromCodePoints(U"ǆábaco𝒜"), word);
-  EXPECT_EQ(Text::Substring(word, 1, 2), "áb");
-  EXPECT_EQ(Text::Substring(word, 5), "o𝒜");
-  EXPECT_EQ(Text::Substring(word, 6, 100), "𝒜");
-  EXPECT_EQ(Text::Substring(word, 7), "");
-  EXPECT_EQ(Text::Substring(word, 99, 1), "");
-  EXPECT_EQ(Text::Substring(word, 0, 0), "");
-  EXPECT_EQ(Text::CodePointAt(word, 0), U'ǆ');
-  EXPECT_EQ(Text::CodePointAt(word, 6), U'𝒜');
-  EXPECT_EQ(Text::CodePointAt(word, 7), std::nullopt);
-  EXPECT_EQ(Text::CodePointAt("", 0), std::nullopt);
+  EXPECT_EQ(intl::Length(word), 7u);
+  EXPECT_EQ(intl::CodePoints(word), U"ǆábaco𝒜");
+  EXPECT_EQ(intl::FromCodePoints(U"ǆábaco𝒜"), word);
+  EXPECT_EQ(intl::Substring(word, 1, 2), "áb");
+  EXPECT_EQ(intl::Substring(word, 5), "o𝒜");
+  EXPECT_EQ(intl::Substring(word, 6, 100), "𝒜");
+  EXPECT_EQ(intl::Substring(word, 7), "");
+  EXPECT_EQ(intl::Substring(word, 99, 1), "");
+  EXPECT_EQ(intl::Substring(word, 0, 0), "");
+  EXPECT_EQ(intl::CodePointAt(word, 0), U'ǆ');
+  EXPECT_EQ(intl::CodePointAt(word, 6), U'𝒜');
+  EXPECT_EQ(intl::CodePointAt(word, 7), std::nullopt);
+  EXPECT_EQ(intl::CodePointAt("", 0), std::nullopt);
 }
 
 TEST(CodePoints, IllFormedUtf8BecomesReplacementCharacters) {
@@ -40,17 +40,17 @@ TEST(CodePoints, IllFormedUtf8BecomesReplacementCharacters) {
       {"\0x"s, U"\0x"s},                        // an embedded zero is a character like any other
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Text::CodePoints(c.bytes), c.codePoints);
-    EXPECT_EQ(Text::Length(c.bytes), c.codePoints.size());
-    EXPECT_EQ(Text::Substring(c.bytes, 0), Text::FromCodePoints(c.codePoints));
-    EXPECT_EQ(Text::CodePointAt(c.bytes, c.codePoints.size() - 1), c.codePoints.back());
+    EXPECT_EQ(intl::CodePoints(c.bytes), c.codePoints);
+    EXPECT_EQ(intl::Length(c.bytes), c.codePoints.size());
+    EXPECT_EQ(intl::Substring(c.bytes, 0), intl::FromCodePoints(c.codePoints));
+    EXPECT_EQ(intl::CodePointAt(c.bytes, c.codePoints.size() - 1), c.codePoints.back());
   }
-  EXPECT_EQ(Text::Trim(" \xff "), "\xEF\xBF\xBD");
+  EXPECT_EQ(intl::Trim(" \xff "), "\xEF\xBF\xBD");
 }
 
 TEST(CodePoints, OutOfRangeCodePointsAreNotEncoded) {
-  EXPECT_EQ(Text::FromCodePoints(U"a\xD800\x110000"), "a\uFFFD\uFFFD");
-  EXPECT_EQ(Text::FromCodePoint(U'İ'), "İ");
+  EXPECT_EQ(intl::FromCodePoints(U"a\xD800\x110000"), "a\uFFFD\uFFFD");
+  EXPECT_EQ(intl::FromCodePoint(U'İ'), "İ");
 }
 
 TEST(CharacterClasses, FollowUnicodeCategories) {
@@ -68,9 +68,9 @@ TEST(CharacterClasses, FollowUnicodeCategories) {
       {U'\b', false, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Text::IsLetter(c.c), c.letter) << std::hex << static_cast<unsigned>(c.c);
-    EXPECT_EQ(Text::IsWhiteSpace(c.c), c.space) << std::hex << static_cast<unsigned>(c.c);
-    EXPECT_EQ(Text::IsDigit(c.c), c.digit) << std::hex << static_cast<unsigned>(c.c);
+    EXPECT_EQ(intl::IsLetter(c.c), c.letter) << std::hex << static_cast<unsigned>(c.c);
+    EXPECT_EQ(intl::IsWhiteSpace(c.c), c.space) << std::hex << static_cast<unsigned>(c.c);
+    EXPECT_EQ(intl::IsDigit(c.c), c.digit) << std::hex << static_cast<unsigned>(c.c);
   }
 }
 
@@ -89,9 +89,9 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
       {"", "", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Text::Trim(c.text), c.both) << c.text;
-    EXPECT_EQ(Text::TrimStart(c.text), c.start) << c.text;
-    EXPECT_EQ(Text::TrimEnd(c.text), c.end) << c.text;
+    EXPECT_EQ(intl::Trim(c.text), c.both) << c.text;
+    EXPECT_EQ(intl::TrimStart(c.text), c.start) << c.text;
+    EXPECT_EQ(intl::TrimEnd(c.text), c.end) << c.text;
   }
 }
 

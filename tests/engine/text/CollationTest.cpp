@@ -12,7 +12,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 std::vector<std::string> SortedByCompare(std::vector<std::string> words, const Culture& culture) {
   std::sort(words.begin(), words.end(),
-            [&](const std::string& a, const std::string& b) { return Text::Compare(a, b, culture) < 0; });
+            [&](const std::string& a, const std::string& b) { return intl::Compare(a, b, culture) < 0; });
   return words;
 }
 
@@ -32,14 +32,14 @@ TEST(Compare, OrdersAccentedWordsByCulture) {
 
 TEST(Compare, AccentsOutrankCaseAndEquivalentFormsAreEqual) {
   const Culture en("en-US");
-  EXPECT_LT(Text::Compare("a", "A", en), 0);
-  EXPECT_LT(Text::Compare("A", "á", en), 0);
-  EXPECT_LT(Text::Compare("á", "Á", en), 0);
-  EXPECT_LT(Text::Compare("Á", "b", en), 0);
-  EXPECT_EQ(Text::Compare("a\u0301baco", "ábaco", en), 0);
-  EXPECT_EQ(Text::Compare("", "", en), 0);
-  EXPECT_LT(Text::Compare("", "a", en), 0);
-  EXPECT_EQ(Text::SortKey("a\u0301baco", en), Text::SortKey("ábaco", en));
+  EXPECT_LT(intl::Compare("a", "A", en), 0);
+  EXPECT_LT(intl::Compare("A", "á", en), 0);
+  EXPECT_LT(intl::Compare("á", "Á", en), 0);
+  EXPECT_LT(intl::Compare("Á", "b", en), 0);
+  EXPECT_EQ(intl::Compare("a\u0301baco", "ábaco", en), 0);
+  EXPECT_EQ(intl::Compare("", "", en), 0);
+  EXPECT_LT(intl::Compare("", "a", en), 0);
+  EXPECT_EQ(intl::SortKey("a\u0301baco", en), intl::SortKey("ábaco", en));
 }
 
 TEST(StartsWith, MatchesWholeAccentedLetters) {
@@ -73,7 +73,7 @@ TEST(StartsWith, MatchesWholeAccentedLetters) {
       {"en", "\u00adab", "a", true},  // an ignorable soft hyphen before the match
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Text::StartsWith(row.text, row.prefix, Culture(row.culture)), row.expected)
+    EXPECT_EQ(intl::StartsWith(row.text, row.prefix, Culture(row.culture)), row.expected)
         << row.text << " / " << row.prefix << " under " << row.culture;
   }
 }
@@ -89,8 +89,8 @@ TEST(SortKey, OrdersLikeCompare) {
     const Culture culture(name);
     for (const std::string& a : kWords) {
       for (const std::string& b : kWords) {
-        EXPECT_EQ(Sign(Text::SortKey(a, culture).compare(Text::SortKey(b, culture))),
-                  Sign(Text::Compare(a, b, culture)))
+        EXPECT_EQ(Sign(intl::SortKey(a, culture).compare(intl::SortKey(b, culture))),
+                  Sign(intl::Compare(a, b, culture)))
             << a << " / " << b << " under " << name;
       }
     }
@@ -101,16 +101,16 @@ TEST(SortKey, PrefixRangeHoldsEveryPrefixMatch) {
   for (const char* name : {"en", "es", "cs", "da", "tr", "ru", ""}) {
     const Culture culture(name);
     std::vector<std::string> keys;
-    for (const std::string& word : kWords) keys.push_back(Text::SortKey(word, culture));
+    for (const std::string& word : kWords) keys.push_back(intl::SortKey(word, culture));
     std::sort(keys.begin(), keys.end());
     for (const std::string& query : kWords) {
-      const Text::PrefixKeyRange range = Text::PrefixRange(query, culture);
+      const intl::PrefixKeyRange range = intl::PrefixRange(query, culture);
       const auto first = std::lower_bound(keys.begin(), keys.end(), range.lower);
       const auto last = std::upper_bound(keys.begin(), keys.end(), range.upper);
       const std::multiset<std::string> inRange(first, last);
       for (const std::string& word : kWords) {
-        if (!Text::StartsWith(word, query, culture)) continue;
-        const std::string key = Text::SortKey(word, culture);
+        if (!intl::StartsWith(word, query, culture)) continue;
+        const std::string key = intl::SortKey(word, culture);
         EXPECT_TRUE(range.Contains(key) && inRange.count(key) > 0)
             << word << " starts with " << query << " under " << name << " but is outside its range";
       }
@@ -118,11 +118,11 @@ TEST(SortKey, PrefixRangeHoldsEveryPrefixMatch) {
   }
   // The range narrows by base letters: accents and case stay in, other letters go.
   const Culture en("en");
-  const Text::PrefixKeyRange ab = Text::PrefixRange("ab", en);
+  const intl::PrefixKeyRange ab = intl::PrefixRange("ab", en);
   for (const char* inside : {"ab", "abaco", "ábaco", "Abeja", "a\u0301bside"}) {
-    EXPECT_TRUE(ab.Contains(Text::SortKey(inside, en))) << inside;
+    EXPECT_TRUE(ab.Contains(intl::SortKey(inside, en))) << inside;
   }
-  for (const char* outside : {"a", "azul", "b", "árbol", ""}) EXPECT_FALSE(ab.Contains(Text::SortKey(outside, en))) << outside;
+  for (const char* outside : {"a", "azul", "b", "árbol", ""}) EXPECT_FALSE(ab.Contains(intl::SortKey(outside, en))) << outside;
 }
 
 TEST(StableSort, KeepsTheOrderOfEqualTexts) {
@@ -131,13 +131,13 @@ TEST(StableSort, KeepsTheOrderOfEqualTexts) {
     int id;
   };
   std::vector<Item> items = {{"b", 1}, {"a\u0301", 2}, {"A", 3}, {"á", 4}, {"a", 5}, {"b", 6}};
-  Text::StableSort(items, [](const Item& item) -> const std::string& { return item.text; }, Culture("en"));
+  intl::StableSort(items, [](const Item& item) -> const std::string& { return item.text; }, Culture("en"));
   std::vector<int> ids;
   for (const Item& item : items) ids.push_back(item.id);
   EXPECT_EQ(ids, (std::vector<int>{5, 3, 2, 4, 1, 6}));
 
   std::vector<Item> none;
-  Text::StableSort(none, [](const Item& item) { return std::string_view(item.text); }, Culture("en"));
+  intl::StableSort(none, [](const Item& item) { return std::string_view(item.text); }, Culture("en"));
   EXPECT_TRUE(none.empty());
 }
 
@@ -155,10 +155,10 @@ TEST(Ordinal, ComparesCodePointsWithAndWithoutCaseFolding) {
       {"abc", "ab", 1, 1},       {"ΣΑΣ", "σας", -1, 0},     {"same", "same", 0, 0},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Text::CompareOrdinal(row.a, row.b), row.ordinal) << row.a << " / " << row.b;
-    EXPECT_EQ(Text::CompareOrdinalIgnoreCase(row.a, row.b), row.ignoreCase) << row.a << " / " << row.b;
-    EXPECT_EQ(Text::CompareOrdinalIgnoreCase(row.b, row.a), -row.ignoreCase) << row.a << " / " << row.b;
-    EXPECT_EQ(Text::EqualsOrdinalIgnoreCase(row.a, row.b), row.ignoreCase == 0) << row.a << " / " << row.b;
+    EXPECT_EQ(intl::CompareOrdinal(row.a, row.b), row.ordinal) << row.a << " / " << row.b;
+    EXPECT_EQ(intl::CompareOrdinalIgnoreCase(row.a, row.b), row.ignoreCase) << row.a << " / " << row.b;
+    EXPECT_EQ(intl::CompareOrdinalIgnoreCase(row.b, row.a), -row.ignoreCase) << row.a << " / " << row.b;
+    EXPECT_EQ(intl::EqualsOrdinalIgnoreCase(row.a, row.b), row.ignoreCase == 0) << row.a << " / " << row.b;
   }
 }
 

@@ -19,7 +19,7 @@
 #include "content/media/MediaFiles.h"
 #include "content/packs/ContentApiClient.h"
 #include "content/packs/PackInfo.h"
-#include "content/screens/PackListRow.h"
+#include "screens/start/PackListRow.h"
 #include "engine/archive/ZipArchive.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/JsonUtility.h"
@@ -27,7 +27,7 @@
 #include "screens/editors/EditorScreens.h"
 #include "screens/learning/PackScreens.h"
 #include "screens/learning/WordLookupScreen.h"
-#include "tests/content/screens/StartSceneFixture.h"
+#include "tests/screens/start/StartSceneFixture.h"
 #include "tests/screens/editors/EditorsFixture.h"
 #include "tests/tools/TestServers.h"
 

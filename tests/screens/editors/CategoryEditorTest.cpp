@@ -210,7 +210,7 @@ TEST_F(CategoryEditorTest, APickedPictureIsCopiedAndTheUpdatedRecordBecomesCurre
   EXPECT_TRUE(now->pictureFile->ends_with(MediaImport::PictureTag() + ".jpg"));
   EXPECT_TRUE(fs::exists(*paths().GetUserCategoryPicturePath(now->pictureFile)));
   EXPECT_EQ(editor->pictureImage->sprite->texture()->width(), 4);
-  EXPECT_EQ(editor->toastText->text, "Picture saved");
+  EXPECT_EQ(editor->toastText->text, DemoText("pictureChanged"));
   EXPECT_EQ(RowAt<CategoryListItem>(editor->categoryListContent.Get(), 2)->Item(), now) << "the row is bound again";
   EXPECT_EQ(CountRows("SELECT COUNT(*) FROM Categories WHERE pictureFile = '" + *now->pictureFile + "'"), 1);
 
@@ -232,7 +232,7 @@ TEST_F(CategoryEditorTest, ANewCategoryFromThePopupGetsItsRowSwitchedOnAtItsSort
   popup->AddChosenWord();
   popup->Save();
 
-  EXPECT_EQ(editor->toastText->text, "Category added");
+  EXPECT_EQ(editor->toastText->text, DemoText("categoryAdded"));
   EXPECT_EQ(CategoryRows(), (std::vector<std::string>{"Bosque", "Category 1", "Category 2", "Category 3", "Category 4"}));
   CategoryListItem* row = RowAt<CategoryListItem>(editor->categoryListContent.Get(), 0);
   EXPECT_TRUE(row->toggle->isOn());

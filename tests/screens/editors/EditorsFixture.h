@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <type_traits>
 #include <string>
@@ -18,6 +19,7 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/root/RootBuilder.h"
+#include "content/testing/DemoManifest.h"
 #include "content/testing/PackGenerator.h"
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
@@ -35,6 +37,13 @@ inline const std::string kPicture = Fixture("rgba_3x2.png");
 inline const std::string kJpeg = Fixture("blue_4x3.jpg");
 inline const std::string kVideo = Fixture("clip_mpeg4.mp4");
 inline const std::string kSecondVideo = Fixture("clip_vp8.webm");
+// The demo pack's texts: the editors' tests run on them, so a key that the screens look up and the
+// demo names otherwise shows as the key itself and fails the test.
+inline const std::map<std::string, std::string>& DemoTexts() {
+  static const auto texts = testdata::ManifestTexts(testdata::DemoManifestPath(WP_ASSETS_DIR));
+  return texts;
+}
+inline std::string DemoText(const std::string& key) { return DemoTexts().at(key); }
 
 // Every regular file name in a folder, sorted; empty when there is no such folder.
 inline std::vector<std::string> FilesIn(const std::optional<std::string>& folder) {
@@ -115,12 +124,7 @@ class EditorsTest : public ::testing::Test {
     testdata::PackSpec spec;
     spec.words = 30;
     spec.videoSource = kVideo;
-    spec.texts.push_back({WordEditor::kWordAddedKey, "Word added"});
-    spec.texts.push_back({NewWordPopup::kInvalidLetterKey, "Only letters of this pack, please"});
-    spec.texts.push_back({WordEditor::kPictureChangedKey, "Picture saved"});
-    spec.texts.push_back({WordEditor::kVideoChangedKey, "Video saved"});
-    spec.texts.push_back({CategoryEditorScreen::kCategoryAddedKey, "Category added"});
-    spec.texts.push_back({MediaItemEditorScreen::kItemAddedKey, "Media item added"});
+    testdata::UseManifestTexts(spec, DemoTexts());
     return spec;
   }
 

@@ -96,10 +96,7 @@ TEST_F(MediaImportTest, ThePreviewDecodesThePickedFileAndToleratesABrokenOne) {
 }
 
 TEST_F(MediaImportTest, TheDialogOpensWithOneFilterAndTheTextsOfTheKeys) {
-  testdata::PackSpec spec = DefaultSpec();
-  spec.texts.push_back({MediaImport::kPictureDialogTitleKey, "Choose a picture"});
-  spec.texts.push_back({MediaImport::kLoadButtonKey, "Use it"});
-  LoadEditors(spec);
+  LoadEditors();
   int chosen = 0;
   int cancelled = 0;
   MediaImport::OpenLoadDialog(
@@ -109,8 +106,8 @@ TEST_F(MediaImportTest, TheDialogOpensWithOneFilterAndTheTextsOfTheKeys) {
   const engine::FilterChoices choices = engine::FileBrowser::filterChoices();
   ASSERT_EQ(choices.filters.size(), 1u) << "no all-files entry";
   EXPECT_EQ(choices.filters[0].name, "Pictures");
-  EXPECT_EQ(engine::FileBrowser::openDialog()->request().title, "Choose a picture");
-  EXPECT_EQ(engine::FileBrowser::openDialog()->request().loadButtonText, "Use it");
+  EXPECT_EQ(engine::FileBrowser::openDialog()->request().title, DemoText("pictureDialogTitle"));
+  EXPECT_EQ(engine::FileBrowser::openDialog()->request().loadButtonText, DemoText("loadButton"));
   CancelDialog();
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(chosen, 0);

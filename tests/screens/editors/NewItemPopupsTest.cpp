@@ -210,7 +210,7 @@ TEST_F(NewMediaItemPopupTest, SavesTheNameAsTypedWithTheVideoAndLinks) {
   ASSERT_TRUE(editor->currentItem);
   EXPECT_EQ(editor->currentItem->id, last->id);
   EXPECT_EQ(editor->nameInput->text(), "canción de cuna");
-  EXPECT_EQ(editor->toastText->text, "Media item added");
+  EXPECT_EQ(editor->toastText->text, DemoText("itemAdded"));
 }
 
 TEST_F(NewMediaItemPopupTest, CancelReportsNothingAndDeletesTheWorkingFile) {

@@ -82,7 +82,7 @@ TEST_F(NewWordPopupTest, SavesTheWordLowerCasedWithItsFilesCopiedAndCloses) {
   h.Step();
   EXPECT_FALSE(editor->openPopup) << "the pop-up destroyed itself";
   EXPECT_TRUE(Shown(editor->toastPanel));
-  EXPECT_EQ(editor->toastText->text, "Word added");
+  EXPECT_EQ(editor->toastText->text, DemoText("wordAdded"));
 }
 
 TEST_F(NewWordPopupTest, ACharacterThatIsNoLetterOfThePackShowsTheToastAndSavesNothing) {
@@ -92,7 +92,7 @@ TEST_F(NewWordPopupTest, ACharacterThatIsNoLetterOfThePackShowsTheToastAndSavesN
   EXPECT_EQ(results, 0);
   EXPECT_TRUE(WordFiles().empty());
   EXPECT_TRUE(Shown(popup->toastPanel));
-  EXPECT_EQ(popup->toastText->text, "Only letters of this pack, please");
+  EXPECT_EQ(popup->toastText->text, DemoText("invalidLetter"));
   h.Advance(2.0);
   popup->Save();  // a second toast restarts the three seconds
   h.Advance(2.0);

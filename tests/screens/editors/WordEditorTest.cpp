@@ -96,7 +96,7 @@ TEST_F(WordEditorTest, SavingATextChecksItAndRelabelsTheRowInPlace) {
   editor->SaveWord();
   EXPECT_TRUE(InEditMode());
   EXPECT_TRUE(Shown(editor->toastPanel));
-  EXPECT_EQ(editor->toastText->text, "Only letters of this pack, please");
+  EXPECT_EQ(editor->toastText->text, DemoText("invalidLetter"));
   EXPECT_EQ(word->text, "aba");
 
   // An empty input does nothing at all.
@@ -165,7 +165,7 @@ TEST_F(WordEditorTest, APictureForAPackWordIsCopiedAndTheWordReadsItsMediaFromTh
   EXPECT_TRUE(fs::exists(*stored));
   EXPECT_EQ(editor->pictureImage->sprite->texture()->width(), 4);
   EXPECT_EQ(editor->pictureImage->sprite->texture()->height(), 3);
-  EXPECT_EQ(editor->toastText->text, "Picture saved");
+  EXPECT_EQ(editor->toastText->text, DemoText("pictureChanged"));
   // Its unchanged pack video now lives in the user-data tree too, and plays from there.
   EXPECT_TRUE(fs::exists(*paths().GetUserWordMediaPath(packVideo)));
   Choose("aba");
@@ -178,7 +178,7 @@ TEST_F(WordEditorTest, APictureForAPackWordIsCopiedAndTheWordReadsItsMediaFromTh
   editor->ChooseVideo();
   Pick(kSecondVideo);
   EXPECT_TRUE(word->videoFile->ends_with(MediaImport::VideoTag() + ".webm"));
-  EXPECT_EQ(editor->toastText->text, "Video saved");
+  EXPECT_EQ(editor->toastText->text, DemoText("videoChanged"));
 }
 
 TEST_F(WordEditorTest, ANewWordOfAVariantLetterRebuildsItsBaseLettersList) {
@@ -194,7 +194,7 @@ TEST_F(WordEditorTest, ANewWordOfAVariantLetterRebuildsItsBaseLettersList) {
   EXPECT_EQ(editor->letterDropdown->value(), 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"aaa", "áaa", "aba", "ába", "ábside"}));
   EXPECT_FALSE(editor->currentWord) << "the new word is not chosen";
-  EXPECT_EQ(editor->toastText->text, "Word added");
+  EXPECT_EQ(editor->toastText->text, DemoText("wordAdded"));
 
   // From another letter, a new word switches the drop-down to its letter.
   h.Type("c");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/testing/DemoManifest.h"
 #include "tests/screens/learning/LearningFixture.h"
 
 namespace wp::learning_test {
@@ -14,7 +15,13 @@ namespace {
 
 using engine::LogLevel;
 
-constexpr const char* kTitle = "Things that belong together";
+// The browser's title is the demo pack's text: a key that the browser looks up and the demo pack
+// names otherwise shows as the key itself.
+const std::string& DemoTitle() {
+  static const std::string title =
+      testdata::ManifestTexts(testdata::DemoManifestPath(WP_ASSETS_DIR)).at("defaultTitle");
+  return title;
+}
 
 // Group 4 has no members; group 5 ("Animals") has a member with only a picture and one with only
 // a name. Group rows are loaded in row order, so the buttons read Group 1, Group 2, Animals.
@@ -40,7 +47,7 @@ class ItemGroupBrowserTest : public LearningTest {
     spec.itemGroups = groups;
     spec.membersPerGroup = 3;
     spec.videoSource = Fixture("clip_mpeg4.mp4");
-    spec.texts.push_back({GroupBrowser::kDefaultTitleKey, kTitle});
+    testdata::UseManifestTexts(spec, testdata::ManifestTexts(testdata::DemoManifestPath(WP_ASSETS_DIR)));
     return spec;
   }
   // Generates the pack, runs extraSql on its database, installs it and builds the pack scene.
@@ -91,7 +98,7 @@ TEST_F(ItemGroupBrowserTest, ButtonsFollowTheLoadingOrderAndSkipGroupsWithoutMem
   OpenGroups();
   EXPECT_EQ(ButtonLabels(), (std::vector<std::string>{"Group 1", "Group 2", "Animals"}));
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "Empty group"), 1) << h.log.Dump();
-  EXPECT_EQ(Title(), kTitle);
+  EXPECT_EQ(Title(), DemoTitle());
   EXPECT_FALSE(DetailShown());
   EXPECT_TRUE(screens.tabs[PackScreens::kGroupsTab]->gameObject()->activeSelf());
 }
@@ -123,7 +130,7 @@ TEST_F(ItemGroupBrowserTest, AGroupShowsItsMembersOneAtATimeWithNextPreviousBack
   for (int i = 0; i < 2; ++i) {
     screens.groups.nextButton->Press();
     EXPECT_FALSE(DetailShown());
-    EXPECT_EQ(Title(), kTitle);
+    EXPECT_EQ(Title(), DemoTitle());
     EXPECT_EQ(Name(), "");
     EXPECT_EQ(browser().currentIndex, 2);
     EXPECT_FALSE(detail().videoPanel->videoPlayer->isPlaying());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "content/testing/DemoManifest.h"
 #include "engine/core/EventSystem.h"
 #include "engine/render/Run.h"
 #include "tests/screens/learning/LearningFixture.h"
@@ -23,7 +24,7 @@ class PackSceneScreenshots : public LearningTest {
     spec.mediaItemsPerWord = 2;
     spec.videoSource = Fixture("clip_mpeg4.mp4");
     spec.texts.push_back({WordLookupScreen::kNoWordKey, "No word begins with this letter"});
-    spec.texts.push_back({GroupBrowser::kDefaultTitleKey, "Item groups"});
+    testdata::UseManifestTexts(spec, testdata::ManifestTexts(testdata::DemoManifestPath(WP_ASSETS_DIR)));
     spec.texts.push_back({"rightAnswer1", "Well done!"});
     spec.texts.push_back({"rightAnswer2", "That's right!"});
     spec.texts.push_back({"rightAnswer3", "Great!"});

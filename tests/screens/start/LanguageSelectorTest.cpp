@@ -1,13 +1,13 @@
-#include "content/screens/LanguageSelector.h"
+#include "screens/start/LanguageSelector.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "content/screens/LocaleDisplayName.h"
+#include "screens/start/LocaleDisplayName.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/text/Culture.h"
-#include "tests/content/screens/StartSceneFixture.h"
+#include "tests/screens/start/StartSceneFixture.h"
 
 using namespace engine;
 using namespace wp;

@@ -1,4 +1,4 @@
-#include "content/screens/PackListRow.h"
+#include "screens/start/PackListRow.h"
 
 namespace wp {
 

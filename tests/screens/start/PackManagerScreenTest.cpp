@@ -1,4 +1,4 @@
-#include "content/screens/PackManagerScreen.h"
+#include "screens/start/PackManagerScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Settings.h"
 #include "engine/io/PlayerPrefs.h"
-#include "tests/content/screens/StartSceneFixture.h"
+#include "tests/screens/start/StartSceneFixture.h"
 
 using namespace engine;
 using namespace wp;

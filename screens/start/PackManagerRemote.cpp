@@ -6,8 +6,8 @@
 #include <string>
 
 #include "content/packs/ContentApiClient.h"
-#include "content/screens/PackListRow.h"
-#include "content/screens/PackManagerScreen.h"
+#include "screens/start/PackListRow.h"
+#include "screens/start/PackManagerScreen.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Log.h"
 #include "engine/net/WebRequest.h"

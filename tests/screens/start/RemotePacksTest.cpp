@@ -13,13 +13,13 @@
 
 #include "content/data/DataManager.h"
 #include "content/packs/ContentApiClient.h"
-#include "content/screens/PackListRow.h"
+#include "screens/start/PackListRow.h"
 #include "engine/archive/ZipArchive.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
-#include "tests/content/screens/StartSceneFixture.h"
+#include "tests/screens/start/StartSceneFixture.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "content/screens/PackManagerScreen.h"
+#include "screens/start/PackManagerScreen.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "content/screens/PackListRow.h"
+#include "screens/start/PackListRow.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "content/screens/StartScreenBuilder.h"
+#include "screens/start/StartScreenBuilder.h"
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/localization/LocalizationSettings.h"

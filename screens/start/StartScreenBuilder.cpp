@@ -1,4 +1,4 @@
-#include "content/screens/StartScreenBuilder.h"
+#include "screens/start/StartScreenBuilder.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "content/screens/LanguageSelector.h"
+#include "screens/start/LanguageSelector.h"
 
 #include <vector>
 
-#include "content/screens/LocaleDisplayName.h"
+#include "screens/start/LocaleDisplayName.h"
 #include "engine/io/Log.h"
 #include "engine/localization/LocalizationSettings.h"
 

@@ -11,7 +11,7 @@
 #include "content/packs/PackInfo.h"
 #include "content/root/RootBuilder.h"
 #include "content/root/SceneNames.h"
-#include "content/screens/StartScreenBuilder.h"
+#include "screens/start/StartScreenBuilder.h"
 #include "content/testing/PackGenerator.h"
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
