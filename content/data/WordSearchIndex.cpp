@@ -213,9 +213,10 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
     last = std::upper_bound(first, order.cend(), range.upper,
                             [&](const std::string& k, std::uint32_t p) { return k < entries[p].searchSortKey; });
   }
+  engine::intl::PrefixTester prefix(key, table_.culture);
   auto accepts = [&](const WordEntry& word) {
     if (!word.searchKey) return false;
-    if (!key.empty() && !engine::intl::StartsWith(*word.searchKey, key, table_.culture)) return false;
+    if (!key.empty() && !prefix.Test(*word.searchKey)) return false;
     return !keep || keep(word);
   };
   const auto& rank = table_.rank;

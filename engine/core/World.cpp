@@ -234,6 +234,10 @@ void World::FreeComponent(GameObject* owner, Component* component) {
   std::erase_if(list, [component](const std::unique_ptr<Component>& p) { return p.get() == component; });
 }
 
+void World::PerformPendingSceneLoads(int maxLoads) {
+  for (int i = 0; i < maxLoads && core_detail::Scenes().pending >= 0; ++i) PerformSceneLoad();
+}
+
 void World::PerformSceneLoad() {
   auto& scenes = core_detail::Scenes();
   if (scenes.pending < 0) return;

@@ -47,6 +47,7 @@ bool DrawableSize(int width, int height) {
 
 int RunHeadless(const RunOptions& options) {
   Screen::SetSize(options.width, options.height);
+  World::Get().PerformPendingSceneLoads();
   // Fixed steps keep runs reproducible; without a frame count they are paced to the real clock
   // instead of spinning.
   using Clock = std::chrono::steady_clock;
@@ -72,6 +73,7 @@ int RunScreenshot(const RunOptions& options) {
   ok = ok && target;
   if (ok) {
     Screen::SetSize(options.width, options.height);
+    world.PerformPendingSceneLoads();
     for (int frame = 0; frame < frames && !world.quitRequested(); ++frame) {
       world.Step(kFixedStep);
       if (!target->Draw(kFixedStep)) {
@@ -115,6 +117,7 @@ int RunWindow(const RunOptions& options) {
   }
   SDL_StartTextInput();
   render::SyncScreenSize(window);
+  world.PerformPendingSceneLoads();
 
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   auto seconds = [frequency](Uint64 from, Uint64 to) {
