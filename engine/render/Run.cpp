@@ -4,9 +4,15 @@
 
 #include <SDL.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -37,6 +43,25 @@ render::Target* OffscreenTarget(int width, int height) {
     target = render::Target::Offscreen(width, height);
   }
   return target.get();
+}
+
+// Milliseconds since the process started (the kernel's start time has a resolution of one clock
+// tick, 10 ms); -1 when unknown.
+long MillisSinceLaunch() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i < 22) continue;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<long>((static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started) * 1000.0);
+  }
+  return -1;
 }
 
 bool DrawableSize(int width, int height) {
@@ -148,6 +173,7 @@ int RunWindow(const RunOptions& options) {
     // A frame that would look as the last one is not drawn again.
     const bool drew = target->DrawIfChanged(delta, exposed || frame == 0);
     if (drew) target->Present();
+    if (frame == 0) Debug::Log("render: first frame shown " + std::to_string(MillisSinceLaunch()) + " ms after launch");
     if (drew || input) lastActivity = now;
     idle = RunningCoroutineCount() == 0 && seconds(lastActivity, SDL_GetPerformanceCounter()) > kIdleAfterSeconds;
     if (idle) continue;
