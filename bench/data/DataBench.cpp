@@ -10,7 +10,8 @@
 //                            filters off) against the same ordinal scan; first_ms: the first
 //                            search after a full load
 //   AddWordThenSearch/n      AddWord (its database insert included) and then the suggestions for
-//                            the new word's first letters; add_ms and search_ms split it
+//                            the new word's first letters; add_ms and search_ms split it,
+//                            total_cpu_ms is the main thread's CPU time for both
 //   PeakRssAfterLoad         the process's peak resident memory after the first load (the
 //                            100,000-word pack) against the database file's size
 //
@@ -20,6 +21,7 @@
 
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +85,12 @@ long PeakRssKb() {
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 template <class F>
@@ -268,16 +276,18 @@ void SuggestionsVsScan(benchmark::State& state) {
 void AddWordThenSearch(benchmark::State& state) {
   ThePacks().Use(static_cast<int>(state.range(0)));
   wp::DataManager& data = *wp::DataManager::Instance();
-  std::vector<double> adds, searches, totals;
+  std::vector<double> adds, searches, totals, cpu;
   int n = 0;
   for (auto _ : state) {
     auto word = std::make_shared<wp::WordEntry>();
     word->text = "cbench" + std::to_string(n++);
+    const double cpuStart = ThreadCpuMs();
     const auto start = Clock::now();
     data.AddWord(word);
     const auto added = Clock::now();
     benchmark::DoNotOptimize(data.Search(std::string("cb"), kSuggestions));
     const auto searched = Clock::now();
+    cpu.push_back(ThreadCpuMs() - cpuStart);
     adds.push_back(std::chrono::duration<double, std::milli>(added - start).count());
     searches.push_back(std::chrono::duration<double, std::milli>(searched - added).count());
     totals.push_back(std::chrono::duration<double, std::milli>(searched - start).count());
@@ -286,6 +296,8 @@ void AddWordThenSearch(benchmark::State& state) {
   state.counters["add_ms"] = Median(adds);
   state.counters["search_ms"] = Median(searches);
   state.counters["total_ms"] = Median(totals);
+  // The wall time holds the insert's wait for the disk (the journal's sync); this is the work.
+  state.counters["total_cpu_ms"] = Median(cpu);
   data.LoadAll();  // the next benchmark sees the pack as generated plus these rows
 }
 

@@ -224,7 +224,7 @@ void DataManager::SetSearchKey(WordEntry& word) {
 
 std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   if (!text || text->empty()) return std::nullopt;
-  const char32_t first = engine::intl::CodePoints(engine::intl::Substring(*text, 0, 1)).front();
+  const char32_t first = engine::intl::CodePointAt(*text, 0).value_or(U'\0');
   return engine::intl::ToUpper(first, engine::Culture::Current());
 }
 

@@ -21,6 +21,7 @@
 // ContentWriteError from a file step of an update).
 // Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -224,6 +225,9 @@ class DataManager : public engine::Behaviour {
   WordSearchIndex& Index();
 
   WordSearchIndex searchIndex_;
+  // Made with the fold map: each ASCII character's fold, when every ASCII character folds to an
+  // ASCII one (then an ASCII text's search key is made byte by byte); absent otherwise.
+  std::optional<std::array<char, 128>> asciiFold_;
   static inline engine::Ref<DataManager> instance_;
 };
 

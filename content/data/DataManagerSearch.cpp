@@ -1,4 +1,6 @@
 // DataManager: text lookup, accent folding, search, filters and random words.
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "content/data/DataManager.h"
@@ -31,10 +33,19 @@ std::string DataManager::GetText(std::string_view key) const {
 
 void DataManager::BuildCharMap() {
   charFoldMap.emplace();
+  asciiFold_.reset();
   for (const auto& row : Db().Query<LetterInfo>(sql::kFoldingLetters)) {
     if (Empty(row->name) || Empty(row->baseLetter)) continue;
     charFoldMap->try_emplace(FirstLower(*row->name), FirstLower(*row->baseLetter));  // the first row wins
   }
+  std::array<char, 128> ascii{};
+  for (std::size_t c = 0; c < ascii.size(); ++c) {
+    const auto it = charFoldMap->find(static_cast<char32_t>(c));
+    const char32_t folded = it == charFoldMap->end() ? static_cast<char32_t>(c) : it->second;
+    if (folded >= 0x80) return;  // folds out of ASCII: the general path
+    ascii[c] = static_cast<char>(folded);
+  }
+  asciiFold_ = ascii;
 }
 
 OptText DataManager::NormalizeText(const OptText& text) {
@@ -55,6 +66,14 @@ OptText DataManager::NormalizeText(const OptText& text) {
 
 OptText DataManager::SearchKeyOf(const OptText& text) {
   if (!text) return std::nullopt;
+  if (!charFoldMap) BuildCharMap();
+  // Most texts are ASCII: lower-cased and folded byte by byte (the same result, a load's worth
+  // of time saved on a large pack).
+  if (asciiFold_ && std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string key = *text;
+    for (char& c : key) c = (*asciiFold_)[static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)];
+    return key;
+  }
   // The simple mapping keeps the length: "İ" becomes "i", not "i" and a combining dot.
   return NormalizeText(engine::intl::ToLowerSimple(*text, engine::Culture::Invariant()));
 }

@@ -15,6 +15,35 @@ using Maker = engine::intl::SortKeyMaker;
 constexpr std::size_t kWordsPerExtraThread = 20000;
 constexpr unsigned kMaxKeyThreads = 4;
 
+// The first eight bytes of a key as a number that orders like the bytes (zero-padded).
+std::uint64_t Head(const std::string& key) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    head = (head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  }
+  return head;
+}
+
+// Orders positions by (key, position). The sort moves (head, position) pairs held side by side, so
+// most comparisons touch no record: with a million words, following every comparison to its two
+// keys costs more than making the keys.
+template <class Entries, class Key>
+void SortByKey(const Entries& entries, std::vector<std::uint32_t>& positions, Key key) {
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t position;
+  };
+  std::vector<Item> items;
+  items.reserve(positions.size());
+  for (const std::uint32_t p : positions) items.push_back({Head(entries[p].*key), p});
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int order = (entries[a.position].*key).compare(entries[b.position].*key);
+    return order != 0 ? order < 0 : a.position < b.position;
+  });
+  for (std::size_t i = 0; i < items.size(); ++i) positions[i] = items[i].position;
+}
+
 }  // namespace
 
 struct WordSearchIndex::KeyMakers {
@@ -67,20 +96,11 @@ WordSearchIndex::Table WordSearchIndex::MakeTable(const WordList& words, const e
   }
   table.bySearch = positions;
   table.byText = std::move(positions);
-  const auto& entries = table.entries;
-  auto sortBySearch = [&] {
-    std::sort(table.bySearch.begin(), table.bySearch.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const int order = entries[a].searchSortKey.compare(entries[b].searchSortKey);
-      return order != 0 ? order < 0 : a < b;
-    });
-  };
+  auto sortBySearch = [&] { SortByKey(table.entries, table.bySearch, &Entry::searchSortKey); };
   std::thread helper;
   if (makers.size() > 1) helper = std::thread(sortBySearch);
   else sortBySearch();
-  std::sort(table.byText.begin(), table.byText.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int order = entries[a].textSortKey.compare(entries[b].textSortKey);
-    return order != 0 ? order < 0 : a < b;
-  });
+  SortByKey(table.entries, table.byText, &Entry::textSortKey);
   if (helper.joinable()) helper.join();
   Rank(table);
   return table;
@@ -89,6 +109,8 @@ WordSearchIndex::Table WordSearchIndex::MakeTable(const WordList& words, const e
 void WordSearchIndex::Rank(Table& table) {
   table.rank.assign(table.entries.size(), 0);
   for (std::uint32_t i = 0; i < table.byText.size(); ++i) table.rank[table.byText[i]] = i;
+  table.searchRanks.resize(table.bySearch.size());
+  for (std::size_t i = 0; i < table.bySearch.size(); ++i) table.searchRanks[i] = table.rank[table.bySearch[i]];
   table.ranked = true;
 }
 
@@ -231,10 +253,10 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
     std::sort(ranks.begin(), ranks.end());
     result.reserve(ranks.size());
   } else {
-    // The candidates leave a heap in text order and are tested only until enough are accepted.
-    for (auto it = first; it != last; ++it) {
-      if (entries[*it].word->searchKey) ranks.push_back(rank[*it]);
-    }
+    // The candidates leave a heap in text order and are tested only until enough are accepted;
+    // their ranks are copied in one sweep, without visiting the records.
+    const auto from = table_.searchRanks.begin() + (first - order.cbegin());
+    ranks.assign(from, from + (last - first));
     std::make_heap(ranks.begin(), ranks.end(), std::greater<>());
     std::vector<std::uint32_t> accepted;
     for (auto end = ranks.end(); end != ranks.begin() && accepted.size() < limit; --end) {
