@@ -12,7 +12,7 @@ namespace {
 using Maker = engine::intl::SortKeyMaker;
 
 // Below this many words one thread makes every key: starting threads would cost more than it saves.
-constexpr std::size_t kWordsPerExtraThread = 20000;
+constexpr std::size_t kWordsPerExtraThread = 5000;
 constexpr unsigned kMaxKeyThreads = 4;
 
 // The first eight bytes of a key as a number that orders like the bytes (zero-padded).
