@@ -109,5 +109,5 @@ sleep 1.5
 frames=$(ffmpeg -loglevel error -f x11grab -framerate 60 -video_size 760x560 -i "$DISPLAY+40,110" -t 3 -f framemd5 - \
          | grep -v '^#' | awk -F, '{print $6}' | uniq | wc -l)
 awk -v f="$frames" 'BEGIN { printf "video_frames_per_s %.1f\n", f / 3 }'
-video=$(find "$SCRATCH/served" -name '*.mp4' | head -1)
+video=$(find "$SCRATCH/served" -name '*.mp4' -print -quit)
 echo "video_file_fps $(ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$video")"

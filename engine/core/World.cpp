@@ -236,6 +236,9 @@ void World::FreeComponent(GameObject* owner, Component* component) {
 
 void World::PerformPendingSceneLoads(int maxLoads) {
   for (int i = 0; i < maxLoads && core_detail::Scenes().pending >= 0; ++i) PerformSceneLoad();
+  // Start is due before the first Update; running it now lets what it asks for (a localised text,
+  // which arrives at the start of the next frame) be there for the first frame.
+  RunStarts();
 }
 
 void World::PerformSceneLoad() {
