@@ -2,6 +2,7 @@
 
 #include "screens/editors/EditorScreens.h"
 #include "screens/learning/PackScreens.h"
+#include "screens/learning/SmallBehaviourWiring.h"
 
 namespace app {
 
@@ -11,6 +12,8 @@ namespace app {
 void BuildPackScene() {
   wp::PackScreens screens = wp::BuildPackScreens();
   wp::BuildEditorScreens(screens.editorsPage);
+  // The editors' lists and drop-downs too.
+  wp::AttachScrollAndDropdownBehaviours(screens.canvas->gameObject());
 }
 
 }  // namespace app

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "app/Scenes.h"
+#include "content/packs/CrashLeftovers.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
+#include "engine/io/FolderLock.h"
 #include "engine/io/Log.h"
 #include "engine/net/WebRequest.h"
 #include "engine/render/Run.h"
+#include "screens/learning/SoundToggle.h"
 
 namespace {
 
@@ -67,7 +70,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  engine::Debug::SetLogFile(engine::Path::Combine(engine::Application::persistentDataPath(), "wordpacks.log"));
+  // One instance per data folder: a second one would replace the working database under the
+  // first one's feet. Taken before anything is written there (the log file included).
+  const std::string dataFolder = engine::Application::persistentDataPath();
+  std::string lockError;
+  const auto instanceLock = engine::FolderLock::TryAcquire(dataFolder, &lockError);
+  if (!instanceLock) {
+    std::fprintf(stderr, "wordpacks: another instance is already running on the data folder %s (%s)\n",
+                 dataFolder.c_str(), lockError.c_str());
+    return 1;
+  }
+
+  engine::Debug::SetLogFile(engine::Path::Combine(dataFolder, "wordpacks.log"));
+  // What an interrupted run left behind goes before anything is loaded.
+  (void)wp::RemoveCrashLeftovers(dataFolder, engine::Application::configPath());
+  wp::SoundToggle::ApplySavedSound();
 
   // Transfers advance once per frame, before the behaviours' updates see their results.
   engine::World::Get().AddHook(engine::FramePhase::Early, [] { engine::WebRequest::PollAll(); });

@@ -83,6 +83,11 @@ void DbCrudByIdPanel::RefreshRows() {
       if (DbCrudByIdPanel* panel = self.Get()) panel->SelectRow(id);
     };
   }
+  // The container reaches one spacing below the last row, so a scroll view around it can show
+  // every row however many there are.
+  if (auto* rect = rowContainer ? rowContainer->GetComponent<engine::RectTransform>() : nullptr) {
+    rect->SetSizeWithCurrentAnchors(engine::Axis::Vertical, static_cast<float>(rows.size() + 1) * rowSpacing);
+  }
 }
 
 void DbCrudByIdPanel::SelectRow(int id) {

@@ -61,7 +61,7 @@ class DbCrudByIdPanel : public engine::Behaviour {
   void Start() override;
 
   // Destroys the row objects, clears the selection and the form, re-reads the table and makes one
-  // row object per row.
+  // row object per row; the container (when it has a rectangle) gets the height of the rows.
   void RefreshRows();
   // Rebuilds the rows, then selects the row with that id and fills the form; a missing row leaves
   // the detail panel hidden.

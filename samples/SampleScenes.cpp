@@ -102,20 +102,26 @@ void BuildRecordsByIdScene() {
   auto* panel = scene.root->AddComponent<DbCrudByIdPanel>();
   panel->dbManager = scene.db;
 
-  // The rows, placed by the panel one spacing apart from the top of the list.
+  // The rows, placed by the panel one spacing apart from the top of a scroll view's content (the
+  // caption takes the first spacing); the panel sizes the content to its rows.
   engine::Image* list = ui::MakePanel(scene.root, "Row list", {0, 0}, {0, 0}, theme.panel);
   ui::Rect(list->gameObject())->Place(kTopLeft, {kMargin, 124}, {568, 636});
   list->outlineWidth = 1.0f;
   list->outlineColor = theme.border;
-  PlaceText(list->gameObject(), "Rows caption", "Rows of the sample table", 14, 12, 400, theme.smallSize,
-            theme.mutedText);
-  panel->rowContainer = list->gameObject();
+  engine::ScrollRect* scroll = ui::MakeScrollView(list->gameObject(), "Row scroll view");
+  scroll->scrollSensitivity = 3.0f;
+  GameObject* content = scroll->content->gameObject();
+  // The panel places the rows itself: no layout group, no fitter.
+  if (auto* group = content->GetComponent<engine::VerticalLayoutGroup>()) group->SetEnabled(false);
+  if (auto* fitter = content->GetComponent<engine::ContentSizeFitter>()) fitter->SetEnabled(false);
+  PlaceText(content, "Rows caption", "Rows of the sample table", 14, 12, 400, theme.smallSize, theme.mutedText);
+  panel->rowContainer = content;
   panel->rowSpacing = 52;
   panel->rowPrefab = [](GameObject* parent) -> GameObject* {
     const ui::Theme& t = ui::theme();
     engine::Button* button = ui::MakeButton(parent, "Row", "");
     GameObject* row = button->gameObject();
-    ui::Rect(row)->Place(kTopLeft, {10, 0}, {548, t.controlHeight});
+    ui::Rect(row)->Place(kTopLeft, {10, 0}, {534, t.controlHeight});
     if (auto* image = row->GetComponent<engine::Image>()) image->color = t.surface;
     // The button's own label stays empty; the row's line is a legacy label.
     // Upper-left with a top inset: the line ends with a line break, which a centred label would

@@ -106,9 +106,15 @@ Bytes TextCipher::RandomBytes32() {
 }
 
 std::string TextCipher::Encrypt(std::string_view plainText, std::string_view passPhrase) {
-  if (!IsValidUtf8(plainText)) throw CipherError("the text to encrypt is not valid UTF-8");
   const Bytes salt = RandomBytes32();
   const Bytes iv = RandomBytes32();
+  return EncryptWith(plainText, passPhrase, salt, iv);
+}
+
+std::string TextCipher::EncryptWith(std::string_view plainText, std::string_view passPhrase,
+                                    std::span<const std::uint8_t> salt, std::span<const std::uint8_t> iv) {
+  if (!IsValidUtf8(plainText)) throw CipherError("the text to encrypt is not valid UTF-8");
+  if (salt.size() != kSaltBytes || iv.size() != kIvBytes) throw CipherError("the salt and the vector take 32 bytes each");
   const WipedBytes key{Pbkdf2HmacSha1(passPhrase, salt, kIterations, kKeyBytes)};
   const Rijndael cipher(key.bytes, kBlockBytes);
   const Bytes encrypted = EncryptCbcPkcs7(cipher, iv, AsBytes(plainText));

@@ -33,6 +33,10 @@ class TextCipher {
 
   // CipherError when the text is not valid UTF-8 (it could never be read back).
   static std::string Encrypt(std::string_view plainText, std::string_view passPhrase);
+  // The same with a given salt and vector (32 bytes each, else CipherError). Only for checking
+  // the format against known answers: a stored note must never reuse a salt or a vector.
+  static std::string EncryptWith(std::string_view plainText, std::string_view passPhrase,
+                                 std::span<const std::uint8_t> salt, std::span<const std::uint8_t> iv);
   // CipherError when the text is not valid Base64, is too short or not a whole number of blocks,
   // has invalid padding (usually a wrong pass phrase), or decrypts to bytes that are not UTF-8.
   // A wrong pass phrase that passes both checks by chance gives meaningless text.

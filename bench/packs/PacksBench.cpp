@@ -64,12 +64,21 @@ struct InstallSetup {
     const std::size_t total = static_cast<std::size_t>(mb ? std::atoi(mb) : 200) << 20;
     testing_servers::ScratchFolder source;
     const std::size_t files = 400;
+    // An installation needs a pack database; the bulk lies beside it.
+    testdata::PackSpec spec;
+    spec.folderName = "pack_Big_big";
+    spec.words = 3;
+    spec.pictures = testdata::FileMode::NamesOnly;
+    spec.videos = testdata::FileMode::NamesOnly;
+    spec.rootPictures = {};
+    testdata::GeneratePack(source.path().string(), spec);
+    const fs::path packSource = source.path() / spec.folderName;
     for (std::size_t i = 0; i < files; ++i) {
-      testing_servers::WriteFile(source.path() / "media" / ("file" + std::to_string(i) + ".bin"),
+      testing_servers::WriteFile(packSource / "media" / ("file" + std::to_string(i) + ".bin"),
                                  testing_servers::RandomBytes(total / files, static_cast<unsigned>(i)));
     }
     ZipWriter writer;
-    if (!writer.AddFolderTree(source.path(), {}, ZipCompression::Store) ||
+    if (!writer.AddFolderTree(packSource, {}, ZipCompression::Store) ||
         !writer.Save(serverRoot.path() / "big.zip")) {
       throw std::runtime_error("archive not written");
     }
@@ -85,9 +94,9 @@ struct InstallSetup {
   bool Install() {
     bool finished = false;
     bool result = false;
-    client->StartCoroutine(client->PackDownloadRoutine(pack, {}, [&](bool ok) {
+    client->StartCoroutine(client->PackDownloadRoutine(pack, {}, [&](const PackInstallResult& outcome) {
       finished = true;
-      result = ok;
+      result = outcome.ok;
     }));
     while (!finished) {
       WebRequest::PollAll();

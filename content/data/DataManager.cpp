@@ -101,6 +101,14 @@ void DataManager::InstallDatabase(const std::string& packDatabasePath) {
     LoadAll();
   } catch (const std::exception& e) {
     Debug::LogError(std::string("Installing the pack database failed: ") + e.what());
+    // The copy was never a valid working database and holds nothing of the user's: it goes, so
+    // that a later good pack database is copied afresh instead of this one being reopened.
+    Db().Release();
+    for (const std::string& leftover : {*working, *working + "-journal"}) {
+      if (engine::File::Exists(leftover) && !engine::File::Delete(leftover)) {
+        Debug::LogError("Could not remove the unusable working database " + leftover);
+      }
+    }
   }
 }
 

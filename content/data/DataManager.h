@@ -17,8 +17,7 @@
 // words, their text and their search key only through these operations.
 //
 // Failures are logged and answered with null, an empty text or an empty list, except where a
-// comment says the operation raises (engine::DbError from the kit, ContentLoadError from a loader,
-// ContentWriteError from a file step of an update).
+// comment says the operation raises (engine::DbError from the kit, ContentLoadError from a loader).
 // Main thread only.
 
 #include <array>
@@ -50,12 +49,6 @@ using CharFoldMap = std::unordered_map<char32_t, char32_t>;
 
 // A loader failure that ends a full load (a word row without a text, for instance).
 class ContentLoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A file of the user-data tree that an update could not copy or delete; the update stops there.
-class ContentWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -96,8 +89,8 @@ class DataManager : public engine::Behaviour {
 
   // Creates the working database from the pack database when it is missing (through a temporary
   // file in the same folder and a rename, so a failed copy leaves nothing behind), points the
-  // manager at it and runs LoadAll; every failure of that first installation is logged and ends
-  // the operation. When the working database exists it is opened unchanged and loaded without
+  // manager at it and runs LoadAll; every failure of that first installation is logged, ends the
+  // operation and removes the new working database again (the next call starts afresh). When the working database exists it is opened unchanged and loaded without
   // catching anything: a failure raises to the caller. Without an active pack folder: raises
   // ContentLoadError before anything is touched.
   void InstallDatabase(const std::string& packDatabasePath);
@@ -185,13 +178,26 @@ class DataManager : public engine::Behaviour {
   void LinkWordToCategory(const WordPtr& word, const CategoryPtr& category);
   void LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& item);
 
-  // ---- writes: update, delete, unlink (raise the kit's and the file system's failures) ----
-  // The record becomes custom: its unchanged pack files are copied into the user-data tree (an
-  // existing copy is kept) and user files it no longer names are deleted; only files inside the
-  // active pack's user-data tree are ever written or deleted.
-  void UpdateWord(const WordPtr& word);  // the cached record, already changed by the caller
-  void UpdateCategory(const CategoryPtr& category);  // a new record replacing the one of its id
-  void UpdateMediaItem(const MediaItemPtr& item);
+  // The saves of the new-item pop-ups, all or nothing: the new row and its links are written in
+  // one transaction of their own. True / the added record when every row is written and committed;
+  // otherwise (logged, the kit's failures caught) nothing is written, the caches are as they
+  // were and the passed record keeps the identifier 0. Refused inside an open transaction.
+  bool SaveNewWord(const WordPtr& word);
+  [[nodiscard]] CategoryPtr SaveNewCategory(const CategoryPtr& category, const WordList& linkedWords);
+  [[nodiscard]] MediaItemPtr SaveNewMediaItem(const MediaItemPtr& item, const WordList& linkedWords);
+
+  // ---- writes: update, delete, unlink (raise the kit's failures unless said otherwise) ----
+  // The updates make the record custom. In this order: an unchanged pack file is copied into the
+  // user-data tree (an existing copy is kept); the row is written; then each user file the record
+  // no longer names is deleted, unless another row of the kind still names it. Files are only
+  // ever touched inside the record's kind folder, under a stored name that is one plain file name
+  // (any other name is left alone with a warning). Each returns true once the row is written.
+  // False (logged): no stored row, a user folder that cannot be made, a copy that fails, or a
+  // statement that fails (a locked database, a refused write): then the row, the user files and
+  // the caches are as they were; UpdateWord puts the passed record's text and files back as stored.
+  bool UpdateWord(const WordPtr& word);  // the cached record, already changed by the caller
+  bool UpdateCategory(const CategoryPtr& category);  // a new record replacing the one of its id
+  bool UpdateMediaItem(const MediaItemPtr& item);
   // Remove the row and the record (that very object) from the caches; links and files stay.
   void DeleteWord(const WordPtr& word);
   void DeleteCategory(const CategoryPtr& category);
@@ -214,6 +220,9 @@ class DataManager : public engine::Behaviour {
   // The key of the text in wordsByInitial: its first character upper-cased with the current
   // culture; absent for a null or empty text.
   static std::optional<char32_t> InitialOf(const OptText& text);
+  // Runs write in a transaction of its own and commits it; false (logged, rolled back) when write
+  // answers false or raises, or the commit fails.
+  bool InOwnTransaction(std::string_view what, const std::function<bool()>& write);
   void AddToInitials(const WordPtr& word);
   void RemoveFromInitials(const WordEntry* word, const OptText& text);
   // First character of a text -> whether the letter filter lets it pass, for one scan.

@@ -1,5 +1,7 @@
 // DataManager: updates (with the media-file step), deletes and unlinks.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "content/data/DataManager.h"
 #include "content/data/DataManagerMessages.h"
@@ -16,53 +18,145 @@ using engine::File;
 
 using PathOperation = std::optional<std::string> (PackPaths::*)(const std::optional<std::string>&) const;
 
-// How the files of one editable kind are found in both trees, and what a missing file logs
-// (nullptr: nothing).
+// How the files of one editable kind are found in both trees, how many rows name a file, and what
+// a missing file logs (nullptr: nothing).
 struct MediaKind {
   PathOperation packPath;
   PathOperation userPath;
+  std::string_view rowsNamingFile;
   const char* missingUserFile;
   const char* missingPackFile;
 };
 
-constexpr MediaKind kWordMedia{&PackPaths::GetWordMediaPath, &PackPaths::GetUserWordMediaPath, nullptr, nullptr};
+constexpr MediaKind kWordMedia{&PackPaths::GetWordMediaPath, &PackPaths::GetUserWordMediaPath,
+                               sql::kWordsNamingFile, nullptr, nullptr};
 constexpr MediaKind kCategoryPicture{&PackPaths::GetCategoryPicturePath, &PackPaths::GetUserCategoryPicturePath,
-                                     "The category picture is missing: ", "The category picture is missing: "};
-constexpr MediaKind kMediaItemFile{&PackPaths::GetMediaItemPath, &PackPaths::GetUserMediaItemPath, nullptr,
-                                   "The media item's pack file is missing: "};
+                                     sql::kCategoriesNamingFile, "The category picture is missing: ",
+                                     "The category picture is missing: "};
+constexpr MediaKind kMediaItemFile{&PackPaths::GetMediaItemPath, &PackPaths::GetUserMediaItemPath,
+                                   sql::kMediaItemsNamingFile, nullptr, "The media item's pack file is missing: "};
 
 void Warn(const char* message, const std::string& path) {
   if (message != nullptr) Debug::LogWarning(message + path);
 }
 
-// Makes the user-data tree hold exactly the files the updated record names, for one media field:
-// a custom record's user file that the field no longer names is deleted; an unchanged file of a
-// pack record is copied from the pack tree (a copy already there is kept). Only files inside the
-// active pack's user-data tree are ever deleted or written. A failed delete or copy raises.
-void SyncMediaFile(const PackPaths& paths, const MediaKind& kind, bool storedIsCustom, const OptText& stored,
-                   const OptText& passed) {
-  if (storedIsCustom && stored != passed) {
-    const std::string user = (paths.*kind.userPath)(stored).value_or("");
-    if (!File::Exists(user)) return Warn(kind.missingUserFile, user);
-    if (!paths.IsInUserTree(user)) {
-      Debug::LogWarning("A file outside the user-data folder is left in place: " + user);
-      return;
+// What an update does with the files of one media field. Copies run before the row is written,
+// deletes only after it was.
+struct FileStep {
+  enum class Action { None, CopyFromPack, DeleteIfUnnamed };
+  Action action = Action::None;
+  const MediaKind* kind = nullptr;
+  std::string name;      // the stored file name, one plain file name
+  std::string packPath;  // CopyFromPack: the source
+  std::string userPath;  // in the kind folder of the user-data tree
+};
+
+// The files of one update, worked out before anything is touched.
+class FileSteps {
+ public:
+  explicit FileSteps(const PackPaths& paths) : paths_(paths) {}
+
+  // Plans one media field, with S the stored value and N the passed one: a custom record's user
+  // file that N no longer names is to be deleted; an unchanged file of a pack record is to be
+  // copied from the pack tree. False (logged) when the user folder cannot be made: the update
+  // must stop before its statement.
+  bool Plan(const MediaKind& kind, bool storedIsCustom, const OptText& stored, const OptText& passed) {
+    const bool deleting = storedIsCustom && stored != passed;
+    const bool copying = !storedIsCustom && stored == passed;
+    if ((!deleting && !copying) || !stored || stored->empty()) return true;
+    // Only one plain name is confined to the kind folder: a stored "../x" or a full path could
+    // name the working database or any file of the user.
+    if (!engine::Path::IsPlainFileName(*stored)) {
+      Debug::LogWarning("A stored file name that is not one plain file name is left alone: " + *stored);
+      return true;
     }
-    if (!File::Delete(user)) throw ContentWriteError("cannot delete the replaced user file " + user);
-    return;
+    const auto user = (paths_.*kind.userPath)(stored);
+    if (!user) {
+      Debug::LogError("The user-data folder for " + *stored + " cannot be made; the update is not written");
+      return false;
+    }
+    if (!paths_.IsInUserTree(*user)) {
+      Debug::LogWarning("A file outside the user-data folder is left in place: " + *user);
+      return true;
+    }
+    if (deleting) {
+      if (!File::Exists(*user)) {
+        Warn(kind.missingUserFile, *user);
+        return true;
+      }
+      steps_.push_back({FileStep::Action::DeleteIfUnnamed, &kind, *stored, {}, *user});
+      return true;
+    }
+    const std::string pack = (paths_.*kind.packPath)(stored).value_or("");
+    if (!File::Exists(pack)) {
+      Warn(kind.missingPackFile, pack);
+      return true;
+    }
+    if (File::Exists(*user)) return true;  // copied by an earlier update
+    steps_.push_back({FileStep::Action::CopyFromPack, &kind, *stored, pack, *user});
+    return true;
   }
-  if (storedIsCustom || stored != passed) return;
-  const std::string pack = (paths.*kind.packPath)(stored).value_or("");
-  if (!File::Exists(pack)) return Warn(kind.missingPackFile, pack);
-  const std::string user = (paths.*kind.userPath)(stored).value_or("");
-  if (user.empty() || !paths.IsInUserTree(user)) {
-    Debug::LogWarning("A pack file is not copied outside the user-data folder: " + user);
-    return;
+
+  // Runs the copies; on a failure (logged) removes the copies made and returns false.
+  bool Copy() {
+    for (const FileStep& step : steps_) {
+      if (step.action != FileStep::Action::CopyFromPack) continue;
+      if (!File::Copy(step.packPath, step.userPath, engine::Overwrite::No)) {
+        Debug::LogError("Could not copy the pack file " + step.packPath + " to " + step.userPath +
+                        "; the update is not written");
+        UndoCopies();
+        return false;
+      }
+      copied_.push_back(step.userPath);
+    }
+    return true;
   }
-  if (File::Exists(user)) return;  // copied by an earlier update
-  if (!File::Copy(pack, user, engine::Overwrite::No)) {
-    throw ContentWriteError("cannot copy the pack file " + pack + " to " + user);
+
+  // After a failed statement: the user-data tree goes back to what it held before the update.
+  void UndoCopies() {
+    for (const std::string& path : copied_) {
+      if (!File::Delete(path)) Debug::LogWarning("Could not remove the copied file " + path);
+    }
+    copied_.clear();
   }
+
+  // After the row is written: deletes each user file no row of its kind names any longer. A file
+  // that cannot be deleted, or whose use cannot be counted, stays (a warning).
+  void DeleteUnnamed(engine::DbManager& db) {
+    for (const FileStep& step : steps_) {
+      if (step.action != FileStep::Action::DeleteIfUnnamed || !File::Exists(step.userPath)) continue;
+      std::int64_t naming = 1;
+      try {
+        naming = db.QueryRows(step.kind->rowsNamingFile, step.name).At(0)->Value(0)->ToInt64();
+      } catch (const engine::DbError& e) {
+        Debug::LogWarning("The user file " + step.userPath + " is kept: its use could not be counted: " + e.what());
+        continue;
+      }
+      if (naming > 0) continue;  // another record still shows it
+      if (!File::Delete(step.userPath)) Debug::LogWarning("Could not delete the replaced user file " + step.userPath);
+    }
+  }
+
+ private:
+  const PackPaths& paths_;
+  std::vector<FileStep> steps_;
+  std::vector<std::string> copied_;
+};
+
+// Runs an update's statement between its copies and its deletes; false (logged, copies undone)
+// when the copies or the statement fail.
+template <class Write>
+bool WriteRow(engine::DbManager& db, FileSteps& files, std::string_view what, Write&& write) {
+  if (!files.Copy()) return false;
+  try {
+    write();
+  } catch (const engine::DbError& e) {
+    Debug::LogError("The " + std::string(what) + " could not be written: " + e.what());
+    files.UndoCopies();
+    return false;
+  }
+  files.DeleteUnnamed(db);
+  return true;
 }
 
 // A pack row the user changed now designates itself for the merge (the update statement does the
@@ -94,76 +188,101 @@ PackPaths* RequirePaths() {
 
 // ---- updates ----
 
-void DataManager::UpdateWord(const WordPtr& word) {
+bool DataManager::UpdateWord(const WordPtr& word) {
   if (!word) {
     Debug::LogError("No word to update");
-    return;
+    return false;
   }
   PackPaths* paths = RequirePaths();
-  if (paths == nullptr) return;
+  if (paths == nullptr) return false;
   auto found = Db().QueryFirst<WordEntry>(sql::kWordById, word->id);
   if (!found) {
     Debug::LogError(std::string(messages::kStoredRecordMissing) + std::to_string(word->id));
-    return;
+    return false;
   }
   const WordEntry& stored = **found;
   const bool custom = stored.isCustom != 0;
-  SyncMediaFile(*paths, kWordMedia, custom, stored.pictureFile, word->pictureFile);
-  SyncMediaFile(*paths, kWordMedia, custom, stored.videoFile, word->videoFile);
-  SyncMediaFile(*paths, kWordMedia, custom, stored.secondVideoFile, word->secondVideoFile);
-  (void)Db().Execute(sql::kUpdateWord, word->text, word->pictureFile, word->videoFile, word->secondVideoFile, 1,
-                     engine::DateTime::Now(), word->id);
+  FileSteps files(*paths);
+  const bool written =
+      files.Plan(kWordMedia, custom, stored.pictureFile, word->pictureFile) &&
+      files.Plan(kWordMedia, custom, stored.videoFile, word->videoFile) &&
+      files.Plan(kWordMedia, custom, stored.secondVideoFile, word->secondVideoFile) &&
+      WriteRow(Db(), files, "word " + word->text.value_or(""), [&] {
+        (void)Db().Execute(sql::kUpdateWord, word->text, word->pictureFile, word->videoFile, word->secondVideoFile,
+                           1, engine::DateTime::Now(), word->id);
+      });
+  if (!written) {
+    // The caller changed the cached record already: it goes back to what the row still holds.
+    word->text = stored.text;
+    word->pictureFile = stored.pictureFile;
+    word->videoFile = stored.videoFile;
+    word->secondVideoFile = stored.secondVideoFile;
+    return false;
+  }
   DesignateChangedRow(stored, *word);
   SetSearchKey(*word);
   word->isCustom = 1;
-  if (std::find(words.begin(), words.end(), word) == words.end()) return;  // not a cached record
+  if (std::find(words.begin(), words.end(), word) == words.end()) return true;  // not a cached record
   Index().Rekey(word);
   // A new first letter moves the word to that letter's list; the same letter keeps its place.
-  if (InitialOf(stored.text) == InitialOf(word->text)) return;
+  if (InitialOf(stored.text) == InitialOf(word->text)) return true;
   RemoveFromInitials(word.get(), stored.text);
   AddToInitials(word);
+  return true;
 }
 
-void DataManager::UpdateCategory(const CategoryPtr& category) {
+bool DataManager::UpdateCategory(const CategoryPtr& category) {
   if (!category) {
     Debug::LogError("No category to update");
-    return;
+    return false;
   }
   PackPaths* paths = RequirePaths();
-  if (paths == nullptr) return;
+  if (paths == nullptr) return false;
   const CategoryPtr stored = FirstWithId(categories, category->id);
   if (!stored) {
     Debug::LogError("No cached category to update with id " + std::to_string(category->id));
-    return;
+    return false;
   }
-  SyncMediaFile(*paths, kCategoryPicture, stored->isCustom != 0, stored->pictureFile, category->pictureFile);
-  (void)Db().Execute(sql::kUpdateCategory, category->name, category->pictureFile, 1, engine::DateTime::Now(),
-                     category->id);
+  FileSteps files(*paths);
+  if (!files.Plan(kCategoryPicture, stored->isCustom != 0, stored->pictureFile, category->pictureFile)) return false;
+  if (!WriteRow(Db(), files, "category " + category->name.value_or(""), [&] {
+        (void)Db().Execute(sql::kUpdateCategory, category->name, category->pictureFile, 1, engine::DateTime::Now(),
+                           category->id);
+      })) {
+    return false;
+  }
   DesignateChangedRow(*stored, *category);
   RemoveRecord(categories, stored.get());
   categories.push_back(category);
   SortCategories();
+  return true;
 }
 
-void DataManager::UpdateMediaItem(const MediaItemPtr& item) {
+bool DataManager::UpdateMediaItem(const MediaItemPtr& item) {
   if (!item) {
     Debug::LogError("No media item to update");
-    return;
+    return false;
   }
   PackPaths* paths = RequirePaths();
-  if (paths == nullptr) return;
+  if (paths == nullptr) return false;
   const MediaItemPtr stored = FirstWithId(mediaItems, item->id);
   if (!stored) {
     Debug::LogError(std::string(messages::kStoredRecordMissing) + std::to_string(item->id));
-    return;
+    return false;
   }
   Debug::Log("Updating the media item " + item->name.value_or("") + " (" + std::to_string(item->id) + ")");
   Debug::Log("Stored media item " + stored->name.value_or("") + " (" + std::to_string(stored->id) + ")");
-  SyncMediaFile(*paths, kMediaItemFile, stored->isCustom != 0, stored->videoFile, item->videoFile);
-  (void)Db().Execute(sql::kUpdateMediaItem, item->name, item->videoFile, 1, engine::DateTime::Now(), item->id);
+  FileSteps files(*paths);
+  if (!files.Plan(kMediaItemFile, stored->isCustom != 0, stored->videoFile, item->videoFile)) return false;
+  if (!WriteRow(Db(), files, "media item " + item->name.value_or(""), [&] {
+        (void)Db().Execute(sql::kUpdateMediaItem, item->name, item->videoFile, 1, engine::DateTime::Now(), item->id);
+      })) {
+    return false;
+  }
   DesignateChangedRow(*stored, *item);
   RemoveRecord(mediaItems, stored.get());
   mediaItems.push_back(item);
+  return true;
 }
 
 // ---- deletes ----

@@ -129,4 +129,83 @@ void DataManager::LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& i
   (void)Db().Execute(sql::kInsertWordMediaItemLink, word->id, item->id, createdAt, updatedAt, 1, 0);
 }
 
+// ---- the pop-ups' all-or-nothing saves ----
+
+bool DataManager::InOwnTransaction(std::string_view what, const std::function<bool()>& write) {
+  if (Db().IsInTransaction()) {
+    Debug::LogError("The " + std::string(what) + " is not saved inside another transaction");
+    return false;
+  }
+  try {
+    Db().BeginTransaction();
+    if (write()) {
+      Db().Commit();
+      return true;
+    }
+    Debug::LogError("The " + std::string(what) + " was not saved; nothing of it is kept");
+  } catch (const std::exception& e) {
+    Debug::LogError("The " + std::string(what) + " was not saved: " + e.what());
+  }
+  try {
+    Db().Rollback();
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("Rolling back failed: ") + e.what());
+  }
+  return false;
+}
+
+bool DataManager::SaveNewWord(const WordPtr& word) {
+  if (!word) {
+    Debug::LogError("No word to add");
+    return false;
+  }
+  if (InOwnTransaction("new word " + word->text.value_or(""), [&] {
+        AddWord(word);
+        return word->id != 0;
+      })) {
+    return true;
+  }
+  if (word->id != 0) {  // cached before the commit failed
+    searchIndex_.Remove(word.get());
+    words.erase(std::remove(words.begin(), words.end(), word), words.end());
+    RemoveFromInitials(word.get(), word->text);
+    word->id = 0;
+  }
+  return false;
+}
+
+CategoryPtr DataManager::SaveNewCategory(const CategoryPtr& category, const WordList& linkedWords) {
+  if (!category) {
+    Debug::LogError("No category to add");
+    return nullptr;
+  }
+  if (InOwnTransaction("new category " + NameOf(category->name), [&] {
+        if (AddCategory(category) != category) return false;
+        for (const WordPtr& word : linkedWords) LinkWordToCategory(word, category);
+        return true;
+      })) {
+    return category;
+  }
+  categories.erase(std::remove(categories.begin(), categories.end(), category), categories.end());
+  category->id = 0;
+  return nullptr;
+}
+
+MediaItemPtr DataManager::SaveNewMediaItem(const MediaItemPtr& item, const WordList& linkedWords) {
+  if (!item) {
+    Debug::LogError("No media item to add");
+    return nullptr;
+  }
+  if (InOwnTransaction("new media item " + NameOf(item->name), [&] {
+        if (AddMediaItem(item) != item) return false;
+        for (const WordPtr& word : linkedWords) LinkWordToMediaItem(word, item);
+        return true;
+      })) {
+    return item;
+  }
+  mediaItems.erase(std::remove(mediaItems.begin(), mediaItems.end(), item), mediaItems.end());
+  item->id = 0;
+  return nullptr;
+}
+
 }  // namespace wp

@@ -1,15 +1,14 @@
 #include "content/packs/ContentApiClient.h"
 
-#include <fcntl.h>
-#include <stdio.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <system_error>
 #include <utility>
 
-#include "engine/archive/ZipArchive.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
@@ -19,12 +18,46 @@ namespace wp {
 namespace fs = std::filesystem;
 namespace {
 
-// Beside the pack folder, under names no pack folder can have (pack folders start with the
-// folder-name prefix, these with a dot).
-constexpr std::string_view kStagingPrefix = ".staging-";
-constexpr std::string_view kRetiredPrefix = ".retired-";
-// The body is spooled into this file next to the archive path and renamed to it once complete.
+// The body is spooled into a file of its own next to the archive path (this suffix after a part
+// unique to the download) and renamed to the archive path once complete.
 constexpr std::string_view kSpoolSuffix = ".part";
+
+// The packs being installed in this process, by identifier and by name (the archive path and the
+// pack folder come from them): a second installation of one of them is refused.
+std::vector<PackInfo>& Installing() {
+  static std::vector<PackInfo> packs;
+  return packs;
+}
+
+bool Conflicts(const PackInfo& a, const PackInfo& b) { return HasSameIdText(a, b) || a.name == b.name; }
+
+// Registers a pack as being installed for the lifetime of the routine that installs it.
+class InstallingMark {
+ public:
+  explicit InstallingMark(const PackInfo& pack) : pack_(pack) { Installing().push_back(pack); }
+  ~InstallingMark() {
+    auto& packs = Installing();
+    const auto it = std::find_if(packs.begin(), packs.end(), [&](const PackInfo& p) {
+      return HasSameIdText(p, pack_) && p.name == pack_.name;
+    });
+    if (it != packs.end()) packs.erase(it);
+  }
+  InstallingMark(const InstallingMark&) = delete;
+  InstallingMark& operator=(const InstallingMark&) = delete;
+
+ private:
+  PackInfo pack_;
+};
+
+std::string UniqueSpoolPart() {
+  static unsigned counter = 0;
+  // Appended piece by piece: the chained operator+ form trips a false -Wrestrict in optimised builds.
+  std::string part = ".";
+  part += std::to_string(::getpid());
+  part += "-";
+  part += std::to_string(++counter);
+  return part;
+}
 
 // What a routine needs of its client, copied when the routine is made.
 struct Endpoint {
@@ -89,47 +122,24 @@ void CallGuarded(const Callback& callback, std::string_view what, Args... args) 
   }
 }
 
-void RemoveTree(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);
-}
-
-// Puts staging in the place of folder. With an existing folder both are exchanged in one step, so
-// at every moment either the old or the new folder is in place; the old one ends up at staging.
-// Where the file system cannot exchange, the old folder is moved aside first and put back when the
-// second rename fails.
-std::error_code SwapIn(const fs::path& staging, const fs::path& folder, const fs::path& retired) {
-  std::error_code error;
-  if (!fs::exists(folder, error)) {
-    fs::rename(staging, folder, error);
-    return error;
-  }
-  if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) {
-    RemoveTree(staging);
-    return {};
-  }
-  RemoveTree(retired);
-  fs::rename(folder, retired, error);
-  if (error) return error;
-  fs::rename(staging, folder, error);
-  if (error) {
-    std::error_code ignored;
-    fs::rename(retired, folder, ignored);
-    return error;
-  }
-  RemoveTree(retired);
-  return {};
-}
-
 engine::Coroutine DownloadRoutine(Endpoint endpoint, PackInfo pack, ContentApiClient::ProgressCallback progress,
-                                  ContentApiClient::DoneCallback done) {
+                                  ContentApiClient::DoneCallback done, PackInstallContext context) {
+  const auto fail = [&](PackInstallError kind, const std::string& error) {
+    CallGuarded(done, "Pack installation receiver failed: ", PackInstallResult::Failed(kind, error));
+  };
   const auto archivePath = PackArchivePath(pack);
   if (!archivePath || !PackFolderName(pack)) {
     engine::Debug::LogWarning("Pack installation failed: the pack's name or identifier does not form a folder name");
-    CallGuarded(done, "Pack installation receiver failed: ", false);
+    fail(PackInstallError::Refused, "the pack's name or identifier does not form a folder name");
     co_return;
   }
-  SpoolFile spool(fs::path(*archivePath).concat(kSpoolSuffix));
+  if (IsPackInstalling(pack)) {
+    engine::Debug::LogWarning("Pack installation refused: " + pack.name.value_or("") + " is being installed already");
+    fail(PackInstallError::Busy, "the pack is being installed already");
+    co_return;
+  }
+  const InstallingMark mark(pack);
+  SpoolFile spool(fs::path(*archivePath).concat(UniqueSpoolPart()).concat(kSpoolSuffix));
 
   auto request = MakeRequest(endpoint, endpoint.ItemAddress(*pack.idText), RequestMethod::GET, nullptr);
   // Spooled to disk instead of memory: an archive can be far larger than the process should hold.
@@ -142,10 +152,11 @@ engine::Coroutine DownloadRoutine(Endpoint endpoint, PackInfo pack, ContentApiCl
   }
 
   if (request->result() != engine::WebRequestResult::Success) {
-    engine::Debug::LogError("Pack download failed: " + request->error());
+    const std::string error = request->error();
+    engine::Debug::LogError("Pack download failed: " + error);
     request.reset();  // closes the spool file before it is removed
     spool.Remove();
-    CallGuarded(done, "Pack installation receiver failed: ", false);
+    fail(PackInstallError::Download, "the download failed: " + error);
     co_return;
   }
   request.reset();
@@ -154,20 +165,21 @@ engine::Coroutine DownloadRoutine(Endpoint endpoint, PackInfo pack, ContentApiCl
   fs::rename(spool.path(), *archivePath, error);
   if (error) {
     engine::Debug::LogWarning("Pack installation failed: the archive could not be written: " + error.message());
-    CallGuarded(done, "Pack installation receiver failed: ", false);
+    fail(PackInstallError::NotReplaced, "the archive could not be written: " + error.message());
     co_return;
   }
   spool.Release();
   engine::Debug::Log("Pack archive written: " + archivePath->string());
 
-  const auto installed = InstallPackArchive(pack, *archivePath);
+  const PackInstallRequest install{pack, context.installed, context.workManager.Get(), context.userManager.Get()};
+  const auto installed = InstallPackArchive(install, *archivePath);
   if (!installed) {
     engine::Debug::LogWarning("Pack installation failed: " + installed.error);
-    CallGuarded(done, "Pack installation receiver failed: ", false);
+    CallGuarded(done, "Pack installation receiver failed: ", installed);
     co_return;
   }
   // The pack is installed: a receiver that fails now is logged, and the success stands.
-  CallGuarded(done, "Pack installation receiver failed: ", true);
+  CallGuarded(done, "Pack installation receiver failed: ", installed);
 }
 
 }  // namespace
@@ -211,35 +223,9 @@ std::optional<fs::path> PackArchivePath(const PackInfo& pack) {
   return fs::path(engine::Application::persistentDataPath()) / fileName;
 }
 
-PackInstallResult InstallPackArchive(const PackInfo& pack, const fs::path& archivePath) {
-  const auto folderName = PackFolderName(pack);
-  if (!folderName) return {false, "the pack's name or identifier does not form a folder name"};
-  const fs::path data = engine::Application::persistentDataPath();
-  const fs::path folder = data / *folderName;
-  const fs::path staging = data / (std::string(kStagingPrefix) + *folderName);
-  const fs::path retired = data / (std::string(kRetiredPrefix) + *folderName);
-  const auto removeArchive = [&] {
-    std::error_code ignored;
-    fs::remove(archivePath, ignored);
-  };
-
-  // A staging folder left by an interrupted installation is never a pack.
-  RemoveTree(staging);
-  const auto extracted = engine::ZipArchive::ExtractToDirectory(archivePath, staging);
-  if (!extracted) {
-    RemoveTree(staging);
-    removeArchive();
-    return {false, extracted.error};
-  }
-  if (const auto error = SwapIn(staging, folder, retired)) {
-    RemoveTree(staging);
-    removeArchive();
-    return {false, "the pack folder could not be replaced: " + error.message()};
-  }
-  engine::Debug::Log("Pack folder installed: " + folder.string());
-  removeArchive();
-  engine::Debug::Log("Pack archive deleted");
-  return {true, {}};
+bool IsPackInstalling(const PackInfo& pack) {
+  const auto& packs = Installing();
+  return std::any_of(packs.begin(), packs.end(), [&](const PackInfo& p) { return Conflicts(p, pack); });
 }
 
 void ContentApiClient::Awake() { LoadSettings(); }
@@ -281,10 +267,10 @@ engine::Coroutine ContentApiClient::ApiGetRoutine(std::string identifier, Reques
   return RequestRoutine(BuildRequest(ItemAddress(identifier), RequestMethod::GET), std::move(callback));
 }
 
-engine::Coroutine ContentApiClient::PackDownloadRoutine(PackInfo pack, ProgressCallback progress,
-                                                        DoneCallback done) const {
+engine::Coroutine ContentApiClient::PackDownloadRoutine(PackInfo pack, ProgressCallback progress, DoneCallback done,
+                                                        PackInstallContext context) const {
   return DownloadRoutine(Endpoint{baseAddress, listPath, itemPath, credential}, std::move(pack),
-                         std::move(progress), std::move(done));
+                         std::move(progress), std::move(done), std::move(context));
 }
 
 }  // namespace wp

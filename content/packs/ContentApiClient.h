@@ -24,9 +24,11 @@
 #include <string_view>
 
 #include "content/packs/PackInfo.h"
+#include "content/packs/PackInstall.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/JsonUtility.h"
+#include "engine/dbkit/DbManager.h"
 #include "engine/net/WebRequest.h"
 
 namespace wp {
@@ -58,22 +60,17 @@ inline constexpr std::string_view kDefaultItemPath = "/packs/";
 // an identifier stays one path segment ("a/b" gives "a%2Fb").
 std::string PercentEncode(std::string_view text);
 
-// The outcome of installing an archive: ok, or the reason (for the log and the user).
-struct [[nodiscard]] PackInstallResult {
-  bool ok = false;
-  std::string error;
-  explicit operator bool() const { return ok; }
-};
+// Whether an installation of pack, or of a pack with its identifier or its name, runs in this
+// process (between the download's start and its done call).
+bool IsPackInstalling(const PackInfo& pack);
 
-// Installs an archive already on disk as the pack's folder in the persistent data folder:
-// extracts it into a staging folder beside the pack folder, and only when every entry was written
-// replaces the old folder by the staged one (rename); the archive file is deleted afterwards.
-// A damaged archive, a full disk or an entry that would leave the folder (absolute, "..", outside
-// after resolving) fails, removes the staging folder and leaves the old pack folder as it was (the
-// archive file is deleted then too). A pack whose folder name is refused (PackFolderName) fails
-// before anything is touched. Files of the old folder that the archive lacks are gone after a
-// success. Synchronous; its cost is that of inflating and writing every entry.
-PackInstallResult InstallPackArchive(const PackInfo& pack, const std::filesystem::path& archivePath);
+// What an installation needs of its caller besides the pack: the installed record with the same
+// identifier, and the merge's connections (see PackInstallRequest).
+struct PackInstallContext {
+  std::optional<PackInfo> installed;
+  engine::Ref<engine::DbManager> workManager;
+  engine::Ref<engine::DbManager> userManager;
+};
 
 // Where the archive of pack is written before extraction; nullopt when its name would not form a
 // plain file name (logged).
@@ -90,7 +87,7 @@ class ContentApiClient : public engine::Behaviour {
 
   using RequestCallback = std::function<void(const std::shared_ptr<engine::WebRequest>&)>;
   using ProgressCallback = std::function<void(float)>;  // bytes received so far
-  using DoneCallback = std::function<void(bool)>;
+  using DoneCallback = std::function<void(const PackInstallResult&)>;
 
   void Awake() override;
   // Reads the four fields from the settings again.
@@ -115,13 +112,16 @@ class ContentApiClient : public engine::Behaviour {
   engine::Coroutine ApiListRoutine(RequestCallback callback) const;
   // The same for the item address of identifier.
   engine::Coroutine ApiGetRoutine(std::string identifier, RequestCallback callback) const;
-  // Downloads the archive of pack.idText and installs it (InstallPackArchive). While the transfer
-  // runs, progress (when set) is called once per frame, starting in the frame of the call, with the
-  // bytes received so far; not after the transfer is done. done (when set) is called exactly once:
-  // true after a successful installation, false after a failed transfer (one error line with the
-  // request's error text; no file touched) or a failed installation (one warning with the reason).
-  // A done receiver that throws on true is logged and not called again: the pack is installed.
-  engine::Coroutine PackDownloadRoutine(PackInfo pack, ProgressCallback progress, DoneCallback done) const;
+  // Downloads the archive of pack.idText and installs it (InstallPackArchive, with the merge of the
+  // user's data). While the transfer runs, progress (when set) is called once per frame, starting in
+  // the frame of the call, with the bytes received so far; not after the transfer is done. done
+  // (when set) is called exactly once: a success after the installation, a failure with its kind and
+  // reason after a failed transfer (one error line with the request's error text; no file touched),
+  // a failed installation (one warning with the reason), or at once when the same pack is being
+  // installed already (IsPackInstalling). A done receiver that throws on success is logged and not
+  // called again: the pack is installed. Each download spools into a file of its own.
+  engine::Coroutine PackDownloadRoutine(PackInfo pack, ProgressCallback progress, DoneCallback done,
+                                        PackInstallContext context = {}) const;
 
  private:
   std::shared_ptr<engine::WebRequest> BuildRequestWithBody(const std::string& address, RequestMethod method,

@@ -1,5 +1,8 @@
 #include "content/packs/UserDatabaseMerge.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -9,6 +12,7 @@
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
+#include "content/packs/PackInstall.h"
 #include "content/records/ContentRecords.h"
 #include "content/records/PackSchema.h"
 #include "engine/dbkit/DbManager.h"
@@ -84,21 +88,6 @@ bool IsPackContent(const R& row) {
 
 // Old identifier in the working database -> identifier of the inserted row in the work copy.
 using IdMap = std::map<int, int>;
-
-struct MergeFiles {
-  std::string packDatabase;
-  std::string workCopy;
-  std::string workingDatabase;
-};
-
-MergeFiles FilesOf(const std::string& folder) {
-  const std::string data = engine::Application::persistentDataPath();
-  const std::string database = PackPaths::DatabaseFolderName();
-  const std::string working = folder + PackPaths::WorkingDatabaseSuffix();
-  return {engine::Path::Combine(data, folder, database, folder + PackPaths::PackDatabaseSuffix()),
-          engine::Path::Combine(data, folder, database, working),
-          engine::Path::Combine(data, PackPaths::UserDataRootName(), folder, database, working)};
-}
 
 // The kit's database name for a file: the path less the kit's file extension.
 std::string ManagerName(const std::string& path) {
@@ -273,17 +262,6 @@ class Merge {
   IdMap mediaItemIds_;
 };
 
-// The data manager keeps its own connection to the working database while a pack is loaded. The
-// file is replaced by a rename, so that connection would go on reading the unlinked old file:
-// it is released, and the data manager's next statement opens the new working database.
-void ReleaseDataManagerConnection(const std::string& workingDatabase) {
-  DataManager* data = DataManager::Instance();
-  engine::DbManager* db = data != nullptr ? data->dbManager.Get() : nullptr;
-  if (db == nullptr || !db->IsOpen()) return;
-  std::error_code error;
-  if (std::filesystem::equivalent(db->DatabasePath(), workingDatabase, error)) db->Release();
-}
-
 void RollBack(engine::DbManager& manager) {
   try {
     manager.Rollback();
@@ -292,14 +270,51 @@ void RollBack(engine::DbManager& manager) {
   }
 }
 
+void RemoveFile(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+// Makes a rename in folder durable.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Takes the database's write lock at once, so no other connection commits between the merge's
+// first read and the replacement of the file.
+constexpr std::string_view kBeginWrite = "BEGIN IMMEDIATE";
+
 }  // namespace
 
-bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager, engine::DbManager& userManager) {
-  const auto folder = PackFolderName(pack);
-  if (!folder) return false;
-  const MergeFiles files = FilesOf(*folder);
-  if (!engine::File::Exists(files.workingDatabase)) return true;
+MergeFiles MergeFiles::InPlace(const std::string& packFolder) {
+  const std::string data = engine::Application::persistentDataPath();
+  const std::string database = PackPaths::DatabaseFolderName();
+  const std::string working = packFolder + PackPaths::WorkingDatabaseSuffix();
+  const std::string workingDatabase =
+      engine::Path::Combine(data, PackPaths::UserDataRootName(), packFolder, database, working);
+  return {engine::Path::Combine(data, packFolder, database, packFolder + PackPaths::PackDatabaseSuffix()),
+          engine::Path::Combine(data, packFolder, database, working), workingDatabase, workingDatabase};
+}
 
+void ReleaseDataManagerConnection(const std::string& workingDatabase) {
+  DataManager* data = DataManager::Instance();
+  engine::DbManager* db = data != nullptr ? data->dbManager.Get() : nullptr;
+  if (db == nullptr || !db->IsOpen()) return;
+  std::error_code error;
+  if (std::filesystem::equivalent(db->DatabasePath(), workingDatabase, error)) db->Release();
+}
+
+UserDatabaseMerge::~UserDatabaseMerge() { Abandon(); }
+
+bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& workManager,
+                                engine::DbManager& userManager) {
+  files_ = files;
+  done_ = false;
+  work_ = &workManager;
+  user_ = &userManager;
   try {
     const auto packBytes = engine::File::ReadAllBytes(files.packDatabase);
     if (!packBytes) throw std::runtime_error("the pack database " + files.packDatabase + " cannot be read");
@@ -307,17 +322,19 @@ bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager, eng
         !engine::File::WriteAllBytes(files.workCopy, *packBytes)) {
       throw std::runtime_error("the work copy " + files.workCopy + " cannot be written");
     }
+    workCopyWritten_ = true;
 
     workManager.databaseName = ManagerName(files.workCopy);
     workManager.ForceInitialise();
     userManager.databaseName = ManagerName(files.workingDatabase);
     userManager.ForceInitialise();
-    // The working database is only read; its transaction keeps the reads on one snapshot.
-    userManager.BeginTransaction();
+    userManager.Execute(kBeginWrite);
+    if (!userManager.IsInTransaction()) throw std::runtime_error("the working database cannot be locked for the merge");
     workManager.BeginTransaction();
 
     Merge merge(workManager, userManager);
     merge.Words();
+    ReportPackInstallStep(PackInstallStep::Merging);
     merge.Categories();
     merge.MediaItems();
     merge.Letters();
@@ -325,22 +342,65 @@ bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager, eng
     merge.WordMediaItemLinks();
 
     workManager.Commit();
-    userManager.Commit();
-    userManager.Close();
     workManager.Close();
-
-    const auto merged = engine::File::ReadAllBytes(files.workCopy);
-    if (merged) ReleaseDataManagerConnection(files.workingDatabase);
-    if (!merged || !engine::File::WriteAllBytesAtomic(files.workingDatabase, *merged)) {
-      throw std::runtime_error("the working database " + files.workingDatabase + " cannot be replaced");
-    }
   } catch (const std::exception& e) {
-    RollBack(userManager);
-    RollBack(workManager);
-    engine::Debug::LogWarning(std::string("Merging the user's data failed: ") + e.what());
+    error_ = std::string("Merging the user's data failed: ") + e.what();
+    engine::Debug::LogWarning(error_);
+    Abandon();
     return false;
   }
+  prepared_ = true;
+  ReportPackInstallStep(PackInstallStep::Merged);
+  return true;
+}
 
+bool UserDatabaseMerge::Finish(const std::string& workCopy) {
+  if (!prepared_) return false;
+  // The file is replaced by a rename, so the data manager's own connection would go on reading the
+  // unlinked old file: it is released, and its next statement opens the new working database.
+  ReleaseDataManagerConnection(files_.workingDatabase);
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(files_.target).parent_path(), error);
+  if (!error) std::filesystem::rename(workCopy, files_.target, error);
+  if (error) {
+    error_ = "Merging the user's data failed: the working database " + files_.target +
+             " cannot be replaced: " + error.message();
+    engine::Debug::LogWarning(error_);
+    files_.workCopy = workCopy;
+    Abandon();
+    return false;
+  }
+  SyncFolder(std::filesystem::path(files_.target).parent_path());
+  workCopyWritten_ = false;
+  prepared_ = false;
+  done_ = true;
+  // The working database was only read: ending its transaction releases the lock.
+  RollBack(*user_);
+  user_->Close();
+  work_->Close();
+  return true;
+}
+
+void UserDatabaseMerge::Abandon() {
+  if (done_) return;
+  done_ = true;
+  if (user_ != nullptr) RollBack(*user_);
+  if (work_ != nullptr) {
+    RollBack(*work_);
+    work_->Release();
+  }
+  if (workCopyWritten_) RemoveFile(files_.workCopy);
+  workCopyWritten_ = false;
+  prepared_ = false;
+}
+
+bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager, engine::DbManager& userManager) {
+  const auto folder = PackFolderName(pack);
+  if (!folder) return false;
+  const MergeFiles files = MergeFiles::InPlace(*folder);
+  if (!engine::File::Exists(files.workingDatabase)) return true;
+  UserDatabaseMerge merge;
+  if (!merge.Prepare(files, workManager, userManager) || !merge.Finish(files.workCopy)) return false;
   engine::Debug::Log(std::string(kPackReadyLogPrefix) + pack.name.value_or("") + " (the user's data were merged)");
   return true;
 }

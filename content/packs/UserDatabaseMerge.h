@@ -1,14 +1,14 @@
 #pragma once
-// Carries the user's rows from a pack's working database (user-data tree) into the freshly
-// installed pack database, and makes the result the new working database. Runs synchronously
-// inside the download's completion, after the pack folder was replaced by the new archive.
+// Carries the user's rows from a pack's working database (user-data tree) into a new revision's
+// pack database, and makes the result the new working database.
 //
 // Files (names from the pack folder name and PackPaths' fixed names):
-//   pack database     P/<pack>/<database>/<pack><pack-db suffix>          only read
-//   work copy         P/<pack>/<database>/<pack><working-db suffix>       a byte copy of the pack
-//                     database that receives the user's rows; it stays there afterwards
-//   working database  P/<userdata>/<pack>/<database>/<pack><working-db suffix>   only read, until
-//                     it is replaced at the end
+//   pack database     the new revision's pack database (the staged one during an installation)
+//   work copy         a byte copy of the pack database beside it, <pack><working-db suffix>, that
+//                     receives the user's rows; it becomes the new working database
+//   working database  P/<userdata>/<pack>/<database>/<pack><working-db suffix>, only read
+//   target            where the new working database goes (the working database's own path,
+//                     or the same path under the pack's new folder name when the pack was renamed)
 //
 // Which rows move (Words, Categories, MediaItems, Letters, both link tables), by the merge flags:
 //   first 1, second 0     pack content: skipped
@@ -18,13 +18,17 @@
 // Links follow their word, category and media item to the new identifiers; a link whose word or
 // target cannot be found is left out with a warning.
 //
-// Ordering and failure: the working database is never written in place. New identifiers are kept
-// in memory (old to new), every write goes to the work copy inside one transaction, and only after
-// it was committed does the work copy replace the working database (a temporary file in the same
-// folder, flushed and renamed over it). Any failure before that rename rolls back, logs a warning
-// with the reason and returns false, and the working database is exactly as it was. Just before
-// the rename, the data manager's connection to the working database (when it has one open) is
+// Ordering and failure, in two steps so that an installation can put the new pack folder in place
+// between them. Prepare takes the working database's write lock (an immediate transaction) before
+// its first read and holds it until Finish or Abandon, so nothing another connection commits can
+// be lost by the replacement; it writes the work copy inside one transaction and commits it. Finish
+// renames the work copy over the target (and syncs the folder), then ends the read transaction.
+// The working database is never written in place: any failure rolls back, removes the work copy,
+// logs a warning with the reason, and the working database is exactly as it was. Just before the
+// rename, the data manager's connection to the working database (when it has one open) is
 // released, so its next statement reads the new file.
+
+#include <string>
 
 #include "content/packs/PackInfo.h"
 
@@ -34,10 +38,52 @@ class DbManager;
 
 namespace wp {
 
+struct MergeFiles {
+  std::string packDatabase;
+  std::string workCopy;
+  std::string workingDatabase;
+  std::string target;
+
+  // The installed pack's own files: its pack database, the work copy beside it and the working
+  // database, which is also the target.
+  static MergeFiles InPlace(const std::string& packFolder);
+};
+
+class UserDatabaseMerge {
+ public:
+  UserDatabaseMerge() = default;
+  UserDatabaseMerge(const UserDatabaseMerge&) = delete;
+  UserDatabaseMerge& operator=(const UserDatabaseMerge&) = delete;
+  // Abandons a merge that was prepared and not finished.
+  ~UserDatabaseMerge();
+
+  // Builds the work copy. workManager and userManager are pointed at the work copy and the working
+  // database; they must outlive this object. False (logged, error() set) when the merge failed.
+  [[nodiscard]] bool Prepare(const MergeFiles& files, engine::DbManager& workManager, engine::DbManager& userManager);
+  // Renames the work copy, now at workCopy (it may have moved with its folder since Prepare), over
+  // the target. After a success both connections are closed (the kit's Close).
+  [[nodiscard]] bool Finish(const std::string& workCopy);
+  // Rolls back, removes the work copy; the working database stays as it was. Nothing after Finish.
+  void Abandon();
+
+  const std::string& error() const { return error_; }
+
+ private:
+  MergeFiles files_;
+  engine::DbManager* work_ = nullptr;
+  engine::DbManager* user_ = nullptr;
+  bool workCopyWritten_ = false;
+  bool prepared_ = false;
+  bool done_ = true;  // nothing to abandon
+  std::string error_;
+};
+
+// Releases the data manager's connection when it is open on workingDatabase.
+void ReleaseDataManagerConnection(const std::string& workingDatabase);
+
+// The merge of an installed pack in place (Prepare and Finish on MergeFiles::InPlace).
 // True when the new working database is in place, or when the pack has no working database yet
-// (nothing is merged, written or logged then); false when the merge failed. workManager and
-// userManager are pointed at the work copy and the working database; after a success both
-// connections are closed (the kit's Close), after a failure they stay open. Cost: one statement
+// (nothing is merged, written or logged then); false when the merge failed. Cost: one statement
 // per row read, up to three more per inserted word, category or media item, up to six lookups per
 // link; all writes are committed once.
 [[nodiscard]] bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager,

@@ -42,6 +42,9 @@ inline constexpr std::string_view kUpdateWord =
     "ELSE secondMergeFlag END WHERE id = ?7";
 // id
 inline constexpr std::string_view kDeleteWord = "DELETE FROM Words WHERE id = ?1";
+// file name: the number of words that name it in any of their file columns
+inline constexpr std::string_view kWordsNamingFile =
+    "SELECT COUNT(*) FROM Words WHERE pictureFile = ?1 OR videoFile = ?1 OR secondVideoFile = ?1";
 
 // ---- Texts ----
 inline constexpr std::string_view kAllTexts = "SELECT * FROM Texts";
@@ -64,6 +67,8 @@ inline constexpr std::string_view kUpdateCategory =
     "WHERE id = ?5";
 // id
 inline constexpr std::string_view kDeleteCategory = "DELETE FROM Categories WHERE id = ?1";
+// file name: the number of categories that name it
+inline constexpr std::string_view kCategoriesNamingFile = "SELECT COUNT(*) FROM Categories WHERE pictureFile = ?1";
 
 // ---- MediaItems ----
 inline constexpr std::string_view kAllMediaItems = "SELECT * FROM MediaItems";
@@ -81,6 +86,8 @@ inline constexpr std::string_view kUpdateMediaItem =
     "WHERE id = ?5";
 // id
 inline constexpr std::string_view kDeleteMediaItem = "DELETE FROM MediaItems WHERE id = ?1";
+// file name: the number of media items that name it
+inline constexpr std::string_view kMediaItemsNamingFile = "SELECT COUNT(*) FROM MediaItems WHERE videoFile = ?1";
 
 // ---- ItemGroups, GroupMembers ----
 inline constexpr std::string_view kAllItemGroups = "SELECT * FROM ItemGroups";

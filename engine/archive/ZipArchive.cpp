@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -52,7 +53,53 @@ struct PlannedEntry {
   std::string name;
   fs::path relative;
   bool folder;
+  std::uint64_t declaredSize;
 };
+
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  if (bytes < kMiB) return std::to_string(bytes) + " bytes";
+  return std::to_string((bytes + kMiB / 2) / kMiB) + " MiB";
+}
+
+// The folder itself when it exists, else its nearest existing ancestor: where the entries land.
+fs::path ExistingAncestor(const fs::path& folder) {
+  std::error_code ec;
+  fs::path p = fs::absolute(folder, ec);
+  while (!p.empty() && !fs::exists(p, ec) && p != p.parent_path()) p = p.parent_path();
+  return p;
+}
+
+// Refuses an archive whose entries, as declared, would not fit: above the limit, or into less
+// than the free space of the target's file system less what must stay free.
+ZipResult TooLarge(std::string error) {
+  ZipResult result = ZipResult::Failed(std::move(error));
+  result.tooLarge = true;
+  return result;
+}
+
+ZipResult CheckExpansion(const std::vector<PlannedEntry>& plan, const fs::path& targetFolder,
+                         const ZipExtractLimits& limits) {
+  std::uint64_t total = 0;
+  for (const auto& entry : plan) {
+    if (entry.declaredSize > UINT64_MAX - total) return TooLarge("the archive declares an impossible size");
+    total += entry.declaredSize;
+  }
+  if (limits.maxTotalBytes > 0 && total > limits.maxTotalBytes) {
+    return TooLarge("the archive expands to " + SizeText(total) + ", more than the limit of " +
+                             SizeText(limits.maxTotalBytes));
+  }
+  if (!limits.checkFreeSpace) return ZipResult::Ok();
+  std::error_code ec;
+  const fs::space_info space = fs::space(ExistingAncestor(targetFolder), ec);
+  if (ec) return ZipResult::Failed("the free space for " + targetFolder.string() + " cannot be found: " + ec.message());
+  const std::uint64_t usable = space.available > limits.keepFreeBytes ? space.available - limits.keepFreeBytes : 0;
+  if (total > usable) {
+    return TooLarge("the archive expands to " + SizeText(total) + ", but only " + SizeText(usable) +
+                             " of disk space can be used");
+  }
+  return ZipResult::Ok();
+}
 
 // What one extraction has created so far, removed again when the extraction fails.
 class CreatedPaths {
@@ -121,7 +168,8 @@ ZipResult CheckEntries(zip_t* archive, std::vector<PlannedEntry>& plan) {
     if ((stat.valid & ZIP_STAT_COMP_METHOD) != 0 && !zip_compression_method_supported(stat.comp_method, 0)) {
       return ZipResult::Failed("entry " + Quoted(name) + " uses an unsupported compression method");
     }
-    plan.push_back({index, name, std::move(relative), IsFolderName(name)});
+    if ((stat.valid & ZIP_STAT_SIZE) == 0) return ZipResult::Failed("entry " + Quoted(name) + " declares no size");
+    plan.push_back({index, name, std::move(relative), IsFolderName(name), stat.size});
   }
   return ZipResult::Ok();
 }
@@ -138,6 +186,7 @@ ZipResult WriteEntry(zip_t* archive, const PlannedEntry& entry, const fs::path& 
 
   std::array<char, 64 * 1024> buffer;
   std::string failure;
+  std::uint64_t total = 0;
   for (;;) {
     const zip_int64_t got = zip_fread(source.get(), buffer.data(), buffer.size());
     if (got < 0) {
@@ -145,6 +194,13 @@ ZipResult WriteEntry(zip_t* archive, const PlannedEntry& entry, const fs::path& 
       break;
     }
     if (got == 0) break;
+    // The expansion check trusted the declared sizes: an entry that holds more is refused.
+    total += static_cast<std::uint64_t>(got);
+    if (total > entry.declaredSize) {
+      failure = "damaged archive: entry " + Quoted(entry.name) + " holds more than the " +
+                SizeText(entry.declaredSize) + " it declares";
+      break;
+    }
     const char* data = buffer.data();
     auto left = static_cast<std::size_t>(got);
     while (left > 0 && failure.empty()) {
@@ -183,13 +239,15 @@ fs::path ZipArchive::SafeEntryPath(std::string_view entryName) {
   return result;
 }
 
-ZipResult ZipArchive::ExtractToDirectory(const fs::path& archivePath, const fs::path& targetFolder) {
+ZipResult ZipArchive::ExtractToDirectory(const fs::path& archivePath, const fs::path& targetFolder,
+                                         const ZipExtractLimits& limits) {
   int code = 0;
   ZipHandle archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!archive) return ZipResult::Failed("cannot open archive " + archivePath.string() + ": " + OpenError(code));
 
   std::vector<PlannedEntry> plan;
   if (auto checked = CheckEntries(archive.get(), plan); !checked) return checked;
+  if (auto fits = CheckExpansion(plan, targetFolder, limits); !fits) return fits;
 
   CreatedPaths created;
   std::string error;

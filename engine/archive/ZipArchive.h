@@ -15,10 +15,19 @@ namespace engine {
 struct [[nodiscard]] ZipResult {
   bool ok = false;
   std::string error;
+  bool tooLarge = false;  // refused by the extraction limits
 
   static ZipResult Ok() { return {true, {}}; }
   static ZipResult Failed(std::string error) { return {false, std::move(error)}; }
   explicit operator bool() const { return ok; }
+};
+
+// Bounds on what an extraction may write, from the entries' declared sizes (checked before anything
+// is written; an entry that then holds more than it declared fails the extraction).
+struct ZipExtractLimits {
+  std::uint64_t maxTotalBytes = 0;  // 0: no limit of its own
+  bool checkFreeSpace = true;       // refuse what the target's file system has no room for
+  std::uint64_t keepFreeBytes = 0;  // left free on that file system
 };
 
 class ZipArchive {
@@ -29,10 +38,11 @@ class ZipArchive {
   // All or nothing as far as this call goes: every entry name is checked before anything is written,
   // and the whole extraction fails when one entry is absolute, has a ".." component, is a symbolic
   // link, is encrypted, or would land outside targetFolder (also through a link already in it).
-  // A damaged archive or a write failure (a full disk) fails too; on any failure the files and
+  // A damaged archive or a write failure (a full disk) fails too, and so does an archive whose
+  // declared sizes break limits (with a message naming both sizes); on any failure the files and
   // folders this call created are removed again. Backslashes in entry names count as separators.
   static ZipResult ExtractToDirectory(const std::filesystem::path& archivePath,
-                                      const std::filesystem::path& targetFolder);
+                                      const std::filesystem::path& targetFolder, const ZipExtractLimits& limits = {});
 
   // The entry-name rule shared by extraction and ZipWriter: relative, no ".." component, not empty.
   // Returns the cleaned relative path ("a//./b/" gives "a/b"), or an empty path when it is refused.

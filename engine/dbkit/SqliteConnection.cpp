@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "engine/io/Settings.h"
+
 namespace engine {
 namespace {
 
@@ -216,9 +218,12 @@ void SqliteConnection::Open(const std::string& path, OpenMode mode) {
     throw DbError(message + ": " + path, rc);
   }
   sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, BusyTimeoutMs());
   db_ = db;
   path_ = path;
 }
+
+int SqliteConnection::BusyTimeoutMs() { return Settings::GetInt("Database.busyTimeoutMs", 5000); }
 
 void SqliteConnection::Close() {
   if (db_ == nullptr) return;

@@ -47,10 +47,14 @@ class SqliteConnection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   // Closes any open database first. MustExist fails on a missing file instead of creating it.
+  // Every connection waits up to BusyTimeoutMs() for another connection's lock (another process
+  // reading or writing the same file) before a statement fails with "database is locked".
   void Open(const std::string& path, OpenMode mode = OpenMode::CreateIfMissing);
   // Rolls back an open transaction. Nothing happens when no database is open.
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  // The setting "Database.busyTimeoutMs" (default 5000; 0 or less: fail at once), read per Open.
+  static int BusyTimeoutMs();
   // The path given to the last Open.
   const std::string& path() const { return path_; }
 

@@ -1,5 +1,6 @@
 #include "engine/filebrowser/FileBrowser.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/Guard.h"
@@ -80,7 +81,10 @@ void FileBrowser::SetExcludedExtensions(const std::vector<std::string>& extensio
 
 bool FileBrowser::AddQuickLink(std::string name, std::string folder, std::shared_ptr<Sprite> icon) {
   if (folder.empty() || !Directory::Exists(folder)) return false;
-  State().links.push_back({std::move(name), Path::GetFullPath(folder), std::move(icon)});
+  std::string full = Path::GetFullPath(folder);
+  const bool known = std::any_of(State().links.begin(), State().links.end(),
+                                 [&](const QuickLink& link) { return link.folder == full; });
+  if (!known) State().links.push_back({std::move(name), std::move(full), std::move(icon)});
   return true;
 }
 

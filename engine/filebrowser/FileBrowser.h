@@ -85,6 +85,8 @@ class FileBrowser {
   // Files with these extensions are never listed, under any filter.
   static void SetExcludedExtensions(const std::vector<std::string>& extensions);
   // A shortcut shown beside the listing; false for an empty path or a folder that does not exist.
+  // A folder that already has a link is not added again, so a screen may add its links each time
+  // it opens a dialog (the dialog's own Home link is not repeated either).
   static bool AddQuickLink(std::string name, std::string folder, std::shared_ptr<Sprite> icon = nullptr);
   // The current settings (copies).
   static FilterChoices filterChoices();
@@ -145,7 +147,8 @@ class FileBrowserTestHook {
  public:
   // Chooses these paths (made full against the working directory) and confirms. Refused (false)
   // when the dialog could not have returned them: none, several in a single-selection dialog,
-  // or a path that is not an existing file (a folder in folder mode).
+  // a path that is not an existing file (a folder in folder mode), or files that no one filter
+  // admits together (or that are excluded). It switches to such a filter as a user would.
   static bool Choose(const std::vector<std::string>& paths);
   static bool Cancel();
 };

@@ -11,8 +11,11 @@
 namespace engine {
 namespace {
 
-// Two clicks on the same folder within this many real seconds open it (folder mode).
+// Two clicks on the same entry within this many real seconds are a double click.
 constexpr double kDoubleClickSeconds = 0.5;
+
+// Names starting with a dot are hidden files and folders.
+bool IsHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 std::vector<std::string> SplitNames(const std::string& text) {
   // The name field shows several names as "a.png; b.png".
@@ -100,23 +103,62 @@ void FileBrowserDialog::SetFilterIndex(int index) {
   Refresh();
 }
 
+void FileBrowserDialog::SetShowHidden(bool show) {
+  if (hiddenToggle) hiddenToggle->SetIsOnWithoutNotify(show);
+  if (show == showHidden_) return;
+  showHidden_ = show;
+  Refresh();
+}
+
+bool FileBrowserDialog::Admits(const std::string& name, bool isFolder) const {
+  return isFolder || filters_.Lists(name, filterIndex_);
+}
+
+std::string FileBrowserDialog::EmptyListingStatus(int hidden, int filtered) const {
+  if (filtered > 0) {
+    const bool known = filterIndex_ >= 0 && filterIndex_ < static_cast<int>(filters_.filters.size());
+    return "No file here matches " +
+           (known ? filters_.filters[static_cast<std::size_t>(filterIndex_)].Caption() : std::string("the filter"));
+  }
+  if (hidden > 0) return "Only hidden files here: tick Show hidden to list them";
+  return "This folder is empty";
+}
+
 void FileBrowserDialog::Refresh() {
   FileBrowser::RememberFolder(folder_);
   entries_.clear();
+  int hidden = 0;
+  int filtered = 0;
   for (const std::string& path : Directory::GetDirectories(folder_)) {
-    entries_.push_back({Path::GetFileName(path), path, true});
+    std::string name = Path::GetFileName(path);
+    if (IsHidden(name) && !showHidden_) {
+      ++hidden;
+      continue;
+    }
+    entries_.push_back({std::move(name), path, true});
   }
   for (const std::string& path : Directory::GetFiles(folder_)) {
     std::string name = Path::GetFileName(path);
-    if (filters_.Lists(name, filterIndex_)) entries_.push_back({std::move(name), path, false});
+    if (IsHidden(name) && !showHidden_) {
+      ++hidden;
+    } else if (!Admits(name, false)) {
+      ++filtered;
+    } else {
+      entries_.push_back({std::move(name), path, false});
+    }
   }
   // A selection that the new listing no longer shows is dropped.
   std::erase_if(selected_, [this](const std::string& path) {
     return std::none_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == path; });
   });
   if (pathField) pathField->SetTextWithoutNotify(folder_);
-  SetStatus(entries_.empty() ? "This folder is empty" : "");
+  SetStatus(entries_.empty() ? EmptyListingStatus(hidden, filtered) : "");
   RebuildRows();
+}
+
+bool FileBrowserDialog::MarkedFolder() const {
+  return request_.pickMode == PickMode::Files &&
+         std::any_of(entries_.begin(), entries_.end(), [this](const Entry& e) { return e.isFolder && e.path == lastClicked_; });
 }
 
 bool FileBrowserDialog::Selects(const Entry& entry) const {
@@ -139,12 +181,26 @@ void FileBrowserDialog::OnRowClicked(std::size_t index) {
   const double now = Time::realtimeSinceStartup();
   const bool again = lastClicked_ == entry.path && now - lastClickTime_ <= kDoubleClickSeconds;
   lastClicked_ = entry.path;
-  lastClickTime_ = now;
-  if (entry.isFolder && (request_.pickMode == PickMode::Files || (again && selected_.count(entry.path)))) {
+  // A third click starts a new pair.
+  lastClickTime_ = again ? -1.0 : now;
+  if (entry.isFolder && again) {
     Navigate(entry.path);
     return;
   }
+  if (entry.isFolder && request_.pickMode == PickMode::Files) {
+    // Marked (shown as selected); a double click or Load opens it.
+    RebuildRows();
+    return;
+  }
   if (!Selects(entry)) return;
+  if (again) {
+    // A double click on a file chooses it (with the others already selected).
+    if (request_.selection == Selection::Single) selected_.clear();
+    selected_.insert(entry.path);
+    ShowSelectionInNameField();
+    Confirm();
+    return;
+  }
   if (request_.selection == Selection::Multiple) {
     if (!selected_.erase(entry.path)) selected_.insert(entry.path);
   } else {
@@ -180,15 +236,31 @@ bool FileBrowserDialog::Confirm() {
     if (selected_.count(e.path)) paths.push_back(e.path);
   }
   if (paths.empty() && nameField) {
+    const bool folders = request_.pickMode == PickMode::Folders;
     for (const std::string& name : SplitNames(nameField->text())) {
       const std::string full = Path::GetFullPath(Path::Combine(folder_, name));
-      const bool fits = request_.pickMode == PickMode::Folders ? Directory::Exists(full) : File::Exists(full);
+      if (!folders && Directory::Exists(full)) {
+        // A typed folder in file mode opens, as a double click would.
+        if (nameField) nameField->SetTextWithoutNotify("");
+        Navigate(full);
+        return false;
+      }
+      const bool fits = folders ? Directory::Exists(full) : File::Exists(full);
       if (!fits) {
         SetStatus("Not found: " + name);
         return false;
       }
+      // A typed name passes the same filter and exclusions as the listing.
+      if (!Admits(Path::GetFileName(full), folders)) {
+        SetStatus("Not a file this dialog accepts: " + name);
+        return false;
+      }
       paths.push_back(full);
     }
+  }
+  if (paths.empty() && request_.pickMode == PickMode::Files && MarkedFolder()) {
+    Navigate(lastClicked_);
+    return false;
   }
   if (paths.empty() && request_.pickMode == PickMode::Folders) paths.push_back(folder_);
   if (paths.empty()) {
@@ -210,13 +282,23 @@ void FileBrowserDialog::Cancel() {
 bool FileBrowserDialog::Answer(const std::vector<std::string>& paths) {
   if (delivered_ || paths.empty()) return false;
   if (request_.selection == Selection::Single && paths.size() > 1) return false;
+  const bool folders = request_.pickMode == PickMode::Folders;
   std::vector<std::string> full;
   for (const std::string& p : paths) {
     std::string f = Path::GetFullPath(p);
-    const bool fits = request_.pickMode == PickMode::Folders ? Directory::Exists(f) : File::Exists(f);
-    if (!fits) return false;
+    if (!(folders ? Directory::Exists(f) : File::Exists(f))) return false;
     full.push_back(std::move(f));
   }
+  // As a user would: the chosen filter when it admits every file, else the first one that does.
+  const auto admitsAll = [&](int index) {
+    return std::all_of(full.begin(), full.end(), [&](const std::string& f) {
+      return folders || filters_.Lists(Path::GetFileName(f), index);
+    });
+  };
+  int index = filterIndex_;
+  for (int i = 0; !admitsAll(index) && i < static_cast<int>(filters_.filters.size()); ++i) index = i;
+  if (!admitsAll(index)) return false;
+  SetFilterIndex(index);
   Deliver(true, std::move(full));
   return true;
 }

@@ -4,11 +4,15 @@
 // view, a name field, the filter drop-down and the cancel and load buttons.
 //
 // Listing: folders first, then the files that the chosen filter admits and that are not excluded;
-// each group in ordinal name order. Selecting: a click on an entry of the picked kind selects it
-// (in a multiple-selection dialog a second click deselects it); a click on a folder in file mode
-// opens it, in folder mode a second click on the selected folder opens it. Load returns the
-// selected entries, else the typed name when it names an entry of the picked kind, else (folder
-// mode) the folder shown; with nothing to return it only says so in the status line.
+// each group in ordinal name order. Hidden entries (names starting with a dot) are listed only
+// while "Show hidden" is on. An empty listing says why: the folder is empty, or what it holds is
+// hidden or not admitted by the filter.
+// Selecting: a click on an entry of the picked kind selects it (in a multiple-selection dialog a
+// second click deselects it); a double click on a folder opens it, a double click on a file in
+// file mode chooses it. A click on a folder in file mode only marks it; Load then opens it.
+// Load returns the selected entries, else the typed names when each names an entry of the picked
+// kind that the listing would admit (filter, exclusions), else (folder mode) the folder shown;
+// with nothing to return it only says so in the status line.
 //
 // The operations below are what the widgets call; tests may call them directly too.
 
@@ -47,6 +51,7 @@ class FileBrowserDialog : public Behaviour {
   Ref<Button> loadButton;
   Ref<Button> cancelButton;
   Ref<TextLabel> statusLabel;
+  Ref<Toggle> hiddenToggle;
 
   const LoadDialogRequest& request() const { return request_; }
   const std::string& folder() const { return folder_; }
@@ -64,6 +69,8 @@ class FileBrowserDialog : public Behaviour {
   bool Navigate(const std::string& folder);
   bool NavigateUp();
   void SetFilterIndex(int index);
+  bool showsHidden() const { return showHidden_; }
+  void SetShowHidden(bool show);
   // A click on the listed entry of that name (see the selection rules above); false when none.
   bool ClickEntry(std::string_view name);
   // Load: answers with what the rules above return; false (the dialog stays) when nothing.
@@ -88,6 +95,10 @@ class FileBrowserDialog : public Behaviour {
   void ShowSelectionInNameField();
   void SetStatus(const std::string& text);
   bool Selects(const Entry& entry) const;
+  bool Admits(const std::string& name, bool isFolder) const;
+  // The folder a click marked in file mode, still listed.
+  bool MarkedFolder() const;
+  std::string EmptyListingStatus(int hidden, int filtered) const;
   void Deliver(bool success, std::vector<std::string> paths);
 
   std::shared_ptr<FileBrowser::Pending> pending_;
@@ -96,6 +107,7 @@ class FileBrowserDialog : public Behaviour {
   std::vector<QuickLink> links_;
   std::string folder_;
   int filterIndex_ = 0;
+  bool showHidden_ = false;
   std::vector<Entry> entries_;
   std::set<std::string> selected_;
   std::string lastClicked_;

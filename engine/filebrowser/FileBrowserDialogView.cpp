@@ -120,6 +120,10 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   status->wrap = false;
   dialog->statusLabel = status;
 
+  Toggle* hidden = ui::MakeToggle(f, "Show Hidden", "Show hidden");
+  PlaceAt(hidden, {24, 516}, {180, 30});
+  dialog->hiddenToggle = hidden;
+
   TextInputField* name = ui::MakeInputField(f, "Name", "Name");
   PlaceAt(name, {24, 552}, {296, t.controlHeight});
   dialog->nameField = name;
@@ -145,14 +149,19 @@ void FileBrowserDialog::WireWidgets() {
     nameField->onSubmit.AddListener(this, [this](const std::string&) { Confirm(); });
   }
   if (filterDropdown) filterDropdown->onValueChanged.AddListener(this, [this](int index) { SetFilterIndex(index); });
+  if (hiddenToggle) hiddenToggle->onValueChanged.AddListener(this, [this](bool on) { SetShowHidden(on); });
 }
 
 void FileBrowserDialog::BuildQuickLinks() {
   GameObject* parent = quickLinkList.Get();
   if (!parent) return;
   std::vector<QuickLink> shown;
-  if (const char* home = std::getenv("HOME"); home && Directory::Exists(home)) shown.push_back({"Home", home, nullptr});
-  for (const QuickLink& link : links_) shown.push_back(link);
+  if (const char* home = std::getenv("HOME"); home && Directory::Exists(home)) {
+    shown.push_back({"Home", Path::GetFullPath(home), nullptr});
+  }
+  for (const QuickLink& link : links_) {
+    if (shown.empty() || link.folder != shown.front().folder) shown.push_back(link);
+  }
   for (std::size_t i = 0; i < shown.size(); ++i) {
     Button* row = MakeRow(parent, "Link: " + shown[i].name, shown[i].name, ui::theme().primary, false);
     if (shown[i].icon) {
@@ -176,7 +185,8 @@ void FileBrowserDialog::RebuildRows() {
   BuildScope scope;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    const bool selected = selected_.count(e.path) > 0;
+    const bool selected = selected_.count(e.path) > 0 || (e.isFolder && e.path == lastClicked_ &&
+                                                          request_.pickMode == PickMode::Files);
     const Color marker = e.isFolder ? t.accent : t.border;
     Button* row = MakeRow(content, (e.isFolder ? "Folder: " : "File: ") + e.name, e.isFolder ? e.name + "/" : e.name,
                           marker, selected);

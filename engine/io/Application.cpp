@@ -85,6 +85,12 @@ std::string Application::configPath() {
   return Ensure(folder.empty() ? XdgFolder("XDG_CONFIG_HOME", ".config") : folder);
 }
 
+std::string Application::preferencesPath() {
+  const bool dataChosen = !Pick(&ApplicationPaths::dataDir, "WORDPACKS_DATA_DIR").empty();
+  const bool configChosen = !Pick(&ApplicationPaths::configDir, "WORDPACKS_CONFIG_DIR").empty();
+  return dataChosen && !configChosen ? persistentDataPath() : configPath();
+}
+
 std::string Application::streamingAssetsPath() {
   std::string folder = Pick(&ApplicationPaths::assetsDir, "WORDPACKS_ASSETS_DIR");
   return folder.empty() ? Path::GetFullPath(WP_DEFAULT_ASSETS_DIR) : folder;

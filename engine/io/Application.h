@@ -31,8 +31,13 @@ class Application {
   // Read-only built-in content shipped with the program (never created).
   static std::string streamingAssetsPath();
   static std::string assetsPath() { return streamingAssetsPath(); }
-  // The preferences (prefs.json) and the settings file (settings.json).
+  // The settings file (settings.json) and, by default, the preferences.
   static std::string configPath();
+  // The folder of the preferences (prefs.json), which hold the list of the packs installed in the
+  // data folder: the configuration folder, unless a data folder was chosen (option, environment or
+  // SetPaths) without a configuration folder; then the chosen data folder, so that each data
+  // folder keeps its own list.
+  static std::string preferencesPath();
 
   // Takes --data-dir, --cache-dir, --config-dir and --assets-dir (each as "--opt value" or
   // "--opt=value") and returns the other arguments in their order, without argv[0]. An option

@@ -54,7 +54,7 @@ std::map<std::string, Value> ReadFile(const std::string& path) {
 // The values of the current preferences file, read on first use. Call with the mutex held.
 std::map<std::string, Value>& Values() {
   auto& s = State();
-  const std::string path = Path::Combine(Application::configPath(), "prefs.json");
+  const std::string path = Path::Combine(Application::preferencesPath(), "prefs.json");
   if (!s.loaded || path != s.filePath) {
     s.values = ReadFile(path);
     s.filePath = path;

@@ -1,8 +1,8 @@
 #pragma once
 // Key-value preferences kept between runs: integer, float and text values in one JSON file,
-// Application::configPath()/prefs.json. The file is read on first use; changes stay in memory until
+// Application::preferencesPath()/prefs.json. The file is read on first use; changes stay in memory until
 // Save, which replaces the file atomically. A damaged file is logged as a warning and read as
-// empty; the next Save replaces it. When configPath() changes (tests), the next call reads the new
+// empty; the next Save replaces it. When that folder changes (tests), the next call reads the new
 // folder's file and unsaved changes are dropped. Main thread only.
 
 #include <string>

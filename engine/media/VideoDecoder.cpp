@@ -4,10 +4,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include <chrono>
 #include <utility>
 
 namespace engine {
@@ -40,6 +43,16 @@ struct PacketDeleter {
 struct ScaleDeleter {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
+struct ResampleDeleter {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+// Below this much queued sound the worker reads for the sound before decoding more pictures.
+constexpr double kAudioLowSeconds = 0.2;
+// Picture packets held while reading ahead for the sound; a file whose sound lags its picture by
+// more than this plays with gaps rather than growing without bound.
+constexpr std::size_t kMaxQueuedPackets = 512;
 
 }  // namespace
 
@@ -57,11 +70,23 @@ struct VideoDecoder::Codec {
   double lastTime = -1.0;
   int width = 0;  // output size, fixed by the first frame
   int height = 0;
-  bool demuxerDone = false;  // no more packets; the decoder is being drained
+  bool demuxerDone = false;  // no more packets
+  bool drainSent = false;    // the video decoder was told the input ended
   bool decoderDone = false;
+  std::deque<PacketPtr> videoPackets;  // read while filling the sound, not decoded yet
+
+  // The sound, when there is a voice and the file has a decodable audio stream.
+  std::unique_ptr<AVCodecContext, CodecDeleter> audio;
+  std::unique_ptr<SwrContext, ResampleDeleter> resample;
+  std::unique_ptr<AVFrame, FrameDeleter> audioFrame;
+  int audioStream = -1;
+  AVRational audioTimeBase{0, 1};
+  double startSeconds = 0.0;  // the picture's first time; sound times are counted from it
+  std::vector<float> converted;
 };
 
-VideoDecoder::VideoDecoder(std::string path) : path_(std::move(path)) {
+VideoDecoder::VideoDecoder(std::string path, std::shared_ptr<AudioVoice> voice)
+    : path_(std::move(path)), voice_(std::move(voice)) {
   QuietLibraryLog();
   worker_ = std::thread([this] { Run(); });
 }
@@ -116,6 +141,7 @@ void VideoDecoder::Rewind() {
     endOfStream_ = false;
     rewindRequested_ = true;
     ++generation_;
+    if (voice_) voice_->Clear();
   }
   wake_.notify_all();
 }
@@ -137,12 +163,13 @@ void VideoDecoder::Run() {
   if (!codec.frame || !codec.packet) return Fail("out of memory");
   if (!Open(codec)) return;
 
-  std::optional<Frame> first = DecodeNext(codec);
+  std::optional<Frame> first = DecodeNext(codec, 0);
   if (cancelFlag_.load()) return;
   if (!first) return Fail("the file holds no decodable picture");
 
   const AVStream* stream = codec.format->streams[codec.stream];
   Info info;
+  info.hasAudio = codec.audio != nullptr;
   info.width = codec.width;
   info.height = codec.height;
   const AVRational rate = av_guess_frame_rate(codec.format.get(), codec.format->streams[codec.stream],
@@ -163,11 +190,19 @@ void VideoDecoder::Run() {
 
   for (;;) {
     std::uint64_t generation = 0;
+    bool wantPicture = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] {
-        return cancel_ || rewindRequested_ || (!endOfStream_ && queue_.size() < kQueueCapacity);
-      });
+      const auto ready = [&] {
+        return cancel_ || rewindRequested_ || (!endOfStream_ && queue_.size() < kQueueCapacity) ||
+               AudioWanted(codec);
+      };
+      if (codec.audio) {
+        // The device drains the sound on its own thread, which wakes no one: look again soon.
+        wake_.wait_for(lock, std::chrono::milliseconds(10), ready);
+      } else {
+        wake_.wait(lock, ready);
+      }
       if (cancel_) return;
       if (rewindRequested_) {
         rewindRequested_ = false;
@@ -176,15 +211,31 @@ void VideoDecoder::Run() {
                                          AVSEEK_FLAG_BACKWARD);
         if (sought < 0) return Fail("cannot return to the start: " + AvError(sought));
         avcodec_flush_buffers(codec.context.get());
+        if (codec.audio) {
+          avcodec_flush_buffers(codec.audio.get());
+          swr_close(codec.resample.get());
+          swr_init(codec.resample.get());
+        }
+        codec.videoPackets.clear();
         codec.demuxerDone = false;
+        codec.drainSent = false;
         codec.decoderDone = false;
         codec.lastTime = -1.0;
         continue;
       }
+      if (!ready()) continue;
       generation = generation_;
+      wantPicture = !endOfStream_ && queue_.size() < kQueueCapacity;
+      const bool wantSound = AudioWanted(codec);
+      if (wantSound && (!wantPicture || voice_->BufferedSeconds() < kAudioLowSeconds)) {
+        lock.unlock();
+        ReadPacket(codec, generation);
+        continue;
+      }
+      if (!wantPicture) continue;
     }
 
-    std::optional<Frame> next = DecodeNext(codec);
+    std::optional<Frame> next = DecodeNext(codec, generation);
     std::lock_guard lock(mutex_);
     if (cancel_) return;
     if (generation != generation_) continue;  // a rewind came in while decoding
@@ -194,6 +245,11 @@ void VideoDecoder::Run() {
       endOfStream_ = true;
     }
   }
+}
+
+bool VideoDecoder::AudioWanted(const Codec& codec) const {
+  return codec.audio && !codec.demuxerDone && codec.videoPackets.size() < kMaxQueuedPackets &&
+         voice_->BufferedSeconds() < kAudioAheadSeconds;
 }
 
 bool VideoDecoder::Open(Codec& codec) {
@@ -236,18 +292,129 @@ bool VideoDecoder::Open(Codec& codec) {
     Fail("cannot open the video decoder: " + AvError(rc));
     return false;
   }
-  // Only the chosen stream's packets are read.
-  for (unsigned i = 0; i < format->nb_streams; ++i) {
-    if (static_cast<int>(i) != codec.stream) format->streams[i]->discard = AVDISCARD_ALL;
-  }
   codec.timeBase = stream->time_base;
   codec.startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  codec.startSeconds = static_cast<double>(codec.startPts) * av_q2d(codec.timeBase);
+  if (voice_) OpenAudio(codec);
+  // Only the chosen streams' packets are read.
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const int index = static_cast<int>(i);
+    if (index != codec.stream && index != codec.audioStream) {
+      format->streams[i]->discard = AVDISCARD_ALL;
+    }
+  }
   const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
   if (rate.num > 0 && rate.den > 0) codec.frameDuration = 1.0 / av_q2d(rate);
   return true;
 }
 
-std::optional<VideoDecoder::Frame> VideoDecoder::DecodeNext(Codec& codec) {
+// A sound that cannot be decoded leaves the video silent; it is not a failure of the video.
+void VideoDecoder::OpenAudio(Codec& codec) {
+  AVFormatContext* format = codec.format.get();
+  const AVCodec* decoder = nullptr;
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, codec.stream, &decoder, 0);
+  if (index < 0 || decoder == nullptr) return;
+  std::unique_ptr<AVCodecContext, CodecDeleter> context(avcodec_alloc_context3(decoder));
+  std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+  if (!context || !frame) return;
+  if (avcodec_parameters_to_context(context.get(), format->streams[index]->codecpar) < 0 ||
+      avcodec_open2(context.get(), decoder, nullptr) < 0) {
+    return;
+  }
+  AVChannelLayout in{};
+  if (context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    av_channel_layout_default(&in, context->ch_layout.nb_channels);
+  } else if (av_channel_layout_copy(&in, &context->ch_layout) < 0) {
+    return;
+  }
+  if (in.nb_channels <= 0 || context->sample_rate <= 0) {
+    av_channel_layout_uninit(&in);
+    return;
+  }
+  AVChannelLayout out{};
+  av_channel_layout_default(&out, voice_->channels());
+  SwrContext* resample = nullptr;
+  const int rc = swr_alloc_set_opts2(&resample, &out, AV_SAMPLE_FMT_FLT, voice_->rate(), &in,
+                                     context->sample_fmt, context->sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&in);
+  av_channel_layout_uninit(&out);
+  std::unique_ptr<SwrContext, ResampleDeleter> owned(resample);
+  if (rc < 0 || !owned || swr_init(owned.get()) < 0) {
+    return;
+  }
+  codec.audio = std::move(context);
+  codec.audioFrame = std::move(frame);
+  codec.resample = std::move(owned);
+  codec.audioStream = index;
+  codec.audioTimeBase = format->streams[index]->time_base;
+}
+
+void VideoDecoder::ReadPacket(Codec& codec, std::uint64_t generation) {
+  AVPacket* packet = codec.packet.get();
+  if (av_read_frame(codec.format.get(), packet) < 0) {
+    // End of file, or a damaged tail: either way no more packets.
+    codec.demuxerDone = true;
+    if (codec.audio) {
+      DecodeAudio(codec, nullptr, generation);
+      std::lock_guard lock(mutex_);
+      if (generation == generation_) voice_->MarkEnded();
+    }
+    return;
+  }
+  if (packet->stream_index == codec.stream) {
+    PacketPtr queued(av_packet_alloc());
+    if (queued) {
+      av_packet_move_ref(queued.get(), packet);
+      codec.videoPackets.push_back(std::move(queued));
+    }
+  } else if (packet->stream_index == codec.audioStream) {
+    DecodeAudio(codec, packet, generation);
+  }
+  av_packet_unref(packet);
+}
+
+void VideoDecoder::DecodeAudio(Codec& codec, const AVPacket* packet, std::uint64_t generation) {
+  AVCodecContext* context = codec.audio.get();
+  AVFrame* frame = codec.audioFrame.get();
+  // A damaged packet is skipped; the sound goes on with the next one.
+  if (avcodec_send_packet(context, packet) < 0 && packet != nullptr) return;
+  const auto push = [&](int frames, double time) {
+    if (frames <= 0) return;
+    std::lock_guard lock(mutex_);
+    if (cancel_ || generation != generation_) return;
+    voice_->Push(codec.converted.data(), static_cast<std::size_t>(frames), time);
+  };
+  const std::size_t channels = static_cast<std::size_t>(voice_->channels());
+  while (avcodec_receive_frame(context, frame) == 0) {
+    double time = 0.0;
+    if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+      time = static_cast<double>(frame->best_effort_timestamp) * av_q2d(codec.audioTimeBase) -
+             codec.startSeconds;
+    }
+    const int capacity = swr_get_out_samples(codec.resample.get(), frame->nb_samples);
+    if (capacity > 0) {
+      codec.converted.resize(static_cast<std::size_t>(capacity) * channels);
+      auto* out = reinterpret_cast<std::uint8_t*>(codec.converted.data());
+      const int got =
+          swr_convert(codec.resample.get(), &out, capacity,
+                      const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+      push(got, time);
+    }
+    av_frame_unref(frame);
+  }
+  if (packet == nullptr) {
+    // What the resampler still holds back.
+    const int capacity = swr_get_out_samples(codec.resample.get(), 0);
+    if (capacity > 0) {
+      codec.converted.resize(static_cast<std::size_t>(capacity) * channels);
+      auto* out = reinterpret_cast<std::uint8_t*>(codec.converted.data());
+      push(swr_convert(codec.resample.get(), &out, capacity, nullptr, 0), 0.0);
+    }
+  }
+}
+
+std::optional<VideoDecoder::Frame> VideoDecoder::DecodeNext(Codec& codec,
+                                                            std::uint64_t generation) {
   AVCodecContext* context = codec.context.get();
   while (!codec.decoderDone && !cancelFlag_.load()) {
     const int received = avcodec_receive_frame(context, codec.frame.get());
@@ -275,24 +442,24 @@ std::optional<VideoDecoder::Frame> VideoDecoder::DecodeNext(Codec& codec) {
       codec.decoderDone = true;
       break;
     }
+    if (!codec.videoPackets.empty()) {
+      // A damaged packet is skipped; the decoder recovers at the next key frame.
+      avcodec_send_packet(context, codec.videoPackets.front().get());
+      codec.videoPackets.pop_front();
+      continue;
+    }
     if (codec.demuxerDone) {
+      if (!codec.drainSent) {
+        // Draining hands out the frames the decoder still holds back.
+        codec.drainSent = true;
+        avcodec_send_packet(context, nullptr);
+        continue;
+      }
       // Draining never asks for more input; a decoder that does is finished.
       codec.decoderDone = true;
       break;
     }
-    const int read = av_read_frame(codec.format.get(), codec.packet.get());
-    if (read < 0) {
-      // End of file, or a damaged tail: either way no more packets. Draining hands out the frames
-      // the decoder still holds back.
-      codec.demuxerDone = true;
-      avcodec_send_packet(context, nullptr);
-      continue;
-    }
-    if (codec.packet->stream_index == codec.stream) {
-      // A damaged packet is skipped; the decoder recovers at the next key frame.
-      avcodec_send_packet(context, codec.packet.get());
-    }
-    av_packet_unref(codec.packet.get());
+    ReadPacket(codec, generation);
   }
   return std::nullopt;
 }

@@ -1,10 +1,15 @@
 #pragma once
-// Decodes one video file on a worker thread into RGBA frames.
+// Decodes one video file on a worker thread into RGBA frames, and its sound into an audio voice.
 //
 // The constructor starts the worker, which opens the file, decodes the first frame and then reports
 // Ready (or Failed with a reason). From then on it keeps a few frames decoded ahead in a mailbox;
 // the main thread takes "the frame for time t" on its own clock. The worker never logs and never
 // touches engine objects: everything it learns is read through this class on the caller's thread.
+//
+// Sound: given a voice, the worker also decodes the file's audio stream (when it has one), resampled
+// to the voice's format, and keeps about half a second of it queued ahead of the device; packets of
+// the picture read meanwhile wait in a queue of their own. Without a voice, or without an audio
+// stream, nothing but the picture is decoded.
 //
 // Cancellation is immediate: the destructor stops the worker (blocking network or file calls are
 // interrupted) and joins it; nothing decoded afterwards is visible to anyone.
@@ -20,6 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/media/AudioOutput.h"
+
+struct AVPacket;
+
 namespace engine {
 
 class VideoDecoder {
@@ -29,6 +38,7 @@ class VideoDecoder {
     int height = 0;
     double frameRate = 0.0;  // frames per second; 0 when the file does not say
     double duration = 0.0;   // seconds; 0 when the file does not say
+    bool hasAudio = false;   // its sound goes to the voice
   };
 
   struct Frame {
@@ -41,7 +51,10 @@ class VideoDecoder {
   // Frames decoded ahead of the consumer; each costs width * height * 4 bytes.
   static constexpr std::size_t kQueueCapacity = 3;
 
-  explicit VideoDecoder(std::string path);
+  // Seconds of sound decoded ahead of the device.
+  static constexpr double kAudioAheadSeconds = 0.5;
+
+  explicit VideoDecoder(std::string path, std::shared_ptr<AudioVoice> voice = nullptr);
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -59,7 +72,7 @@ class VideoDecoder {
   std::optional<Frame> TakeFrameFor(double t);
   // True when the stream's end was reached and every frame was taken.
   bool Finished() const;
-  // Starts over from the first frame; frames decoded before the call are discarded.
+  // Starts over from the first frame; frames and sound decoded before the call are discarded.
   void Rewind();
 
  private:
@@ -68,12 +81,20 @@ class VideoDecoder {
   void Run();
   bool Open(Codec& codec);
   // Next picture of the stream; empty at its end.
-  std::optional<Frame> DecodeNext(Codec& codec);
+  std::optional<Frame> DecodeNext(Codec& codec, std::uint64_t generation);
   bool ToRgba(Codec& codec, Frame& out);
+  void OpenAudio(Codec& codec);
+  // Reads one packet: a picture's is queued, a sound's decoded at once; the end flushes the sound.
+  void ReadPacket(Codec& codec, std::uint64_t generation);
+  // Decodes one sound packet (null: the rest the decoder holds) into the voice.
+  void DecodeAudio(Codec& codec, const AVPacket* packet, std::uint64_t generation);
+  // With the lock held: whether more sound should be read now.
+  bool AudioWanted(const Codec& codec) const;
   void Fail(std::string reason);
   static int Interrupt(void* self);
 
   const std::string path_;
+  const std::shared_ptr<AudioVoice> voice_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -1,6 +1,7 @@
 #include "engine/media/VideoPlayback.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "engine/io/Log.h"
@@ -11,6 +12,9 @@ namespace {
 
 // Frame duration used when the file does not state its rate.
 constexpr double kFallbackFrameSeconds = 0.04;
+// A sound whose clock stands still this long while playing (the device went away, or the file's
+// sound lags its picture too far to be read in time) is given up: the video goes on silent.
+constexpr std::chrono::milliseconds kSoundStallLimit{1000};
 
 std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& source, int sourceWidth,
                                        int sourceHeight, int width, int height) {
@@ -35,7 +39,17 @@ std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& source, 
 
 }  // namespace
 
+VideoPlayback::~VideoPlayback() { DropVoice(); }
+
+void VideoPlayback::DropVoice() {
+  AudioOutput::RemoveVoice(voice_);
+  voice_.reset();
+  soundEnded_ = false;
+  soundClock_ = -1.0;
+}
+
 void VideoPlayback::Reset() {
+  DropVoice();
   decoder_.reset();  // joins the worker: nothing of the old session can arrive later
   ++session_;
   pending_.clear();
@@ -45,6 +59,7 @@ void VideoPlayback::Reset() {
   anchorPending_ = false;
   position_ = 0.0;
   shownUntil_ = 0.0;
+  frameTime_ = 0.0;
 }
 
 void VideoPlayback::Prepare() {
@@ -54,7 +69,10 @@ void VideoPlayback::Prepare() {
     pending_.push_back({VideoEventType::ErrorReceived, "no URL to prepare", session_});
     return;
   }
-  decoder_ = std::make_unique<VideoDecoder>(url);
+  if (audioOutputMode == VideoAudioOutputMode::Direct) {
+    if (AudioOutput* output = AudioOutput::Get()) voice_ = output->AddVoice();
+  }
+  decoder_ = std::make_unique<VideoDecoder>(url, voice_);
   state_ = State::Preparing;
 }
 
@@ -83,6 +101,7 @@ void VideoPlayback::Pause() {
   } else if (state_ == State::Playing) {
     state_ = State::Paused;
     anchorPending_ = false;
+    if (voice_) voice_->SetPaused(true);
   }
 }
 
@@ -92,6 +111,7 @@ void VideoPlayback::Fail(std::vector<VideoEvent>& events, const std::string& rea
   const std::string path = decoder_ ? decoder_->path() : url;
   Debug::LogError("VideoPlayer: cannot play " + path + ": " + reason);
   events.push_back({VideoEventType::ErrorReceived, reason, session_});
+  DropVoice();
   decoder_.reset();
   info_ = {};
   state_ = State::Idle;
@@ -111,6 +131,7 @@ std::vector<VideoEvent> VideoPlayback::Poll(double now) {
   if (state_ == State::Preparing) {
     if (status != VideoDecoder::Status::Ready) return events;
     info_ = decoder_->info().value_or(VideoDecoder::Info{});
+    if (!info_.hasAudio) DropVoice();
     state_ = State::Prepared;
     position_ = 0.0;
     shownUntil_ = 0.0;
@@ -125,30 +146,56 @@ std::vector<VideoEvent> VideoPlayback::Poll(double now) {
 }
 
 void VideoPlayback::AdvancePlayback(double now, std::vector<VideoEvent>& events) {
+  const auto realNow = std::chrono::steady_clock::now();
   if (anchorPending_) {
     anchorPending_ = false;
     anchor_ = now - position_;
+    if (voice_) voice_->SetPaused(false);
+    soundMovedAt_ = realNow;
     events.push_back({VideoEventType::Started, {}, session_});
   }
-  position_ = std::max(0.0, now - anchor_);
+  if (voice_ && !soundEnded_) {
+    const double clock = voice_->Clock();
+    if (clock != soundClock_) {
+      soundClock_ = clock;
+      soundMovedAt_ = realNow;
+    }
+    if (voice_->Drained()) {
+      // A picture that outlasts its sound goes on from here on the owner's clock.
+      soundEnded_ = true;
+      anchor_ = now - position_;
+    } else if (realNow - soundMovedAt_ > kSoundStallLimit) {
+      Debug::LogWarning("VideoPlayer: the sound of " + url + " stopped; the video goes on silent");
+      DropVoice();
+      anchor_ = now - position_;
+    } else {
+      position_ = clock;
+    }
+  }
+  if (!voice_ || soundEnded_) position_ = std::max(0.0, now - anchor_);
 
   if (std::optional<VideoDecoder::Frame> frame = decoder_->TakeFrameFor(position_)) {
     const double frameSeconds = info_.frameRate > 0.0 ? 1.0 / info_.frameRate
                                                       : kFallbackFrameSeconds;
     shownUntil_ = frame->time + frameSeconds;
+    frameTime_ = frame->time;
     Present(*frame);
   }
 
-  // The last frame stays on screen for its whole duration before the loop point.
-  if (decoder_->Finished() && position_ >= shownUntil_) {
+  // The last frame stays on screen for its whole duration before the loop point, and a sound that
+  // outlasts the picture is heard to its end.
+  if (decoder_->Finished() && position_ >= shownUntil_ && (!voice_ || soundEnded_)) {
     events.push_back({VideoEventType::LoopPointReached, {}, session_});
-    decoder_->Rewind();
+    decoder_->Rewind();  // also empties the voice and sets its clock back to 0
+    soundEnded_ = false;
+    soundMovedAt_ = realNow;
     position_ = 0.0;
     shownUntil_ = 0.0;
     if (isLooping) {
       anchor_ = now;
     } else {
       state_ = State::Prepared;
+      if (voice_) voice_->SetPaused(true);
     }
   }
 }

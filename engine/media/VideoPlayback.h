@@ -8,9 +8,18 @@
 // URL: the events of the same batch that belong to the earlier session then answer false to
 // IsCurrent() and must be skipped.
 //
+// Sound: with audioOutputMode Direct and a sound output present, the file's audio stream plays
+// through the shared AudioOutput and the picture follows the sound's clock (what the device has
+// played), so the two stay together; once the sound has ended, any picture left plays on the
+// owner's clock. Without sound (None, a file without audio, no device) the picture follows the
+// owner's clock from the start, as before. Stop, a new Prepare and destruction silence the sound
+// at once. A sound that stops moving for a second while playing (the device went away) is given up
+// with a warning and the video goes on silent.
+//
 // Sessions: every Prepare() and Stop() starts a new session and cancels the running decoder, so a
 // cancelled or superseded preparation never delivers anything.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +29,8 @@
 #include "engine/media/VideoDecoder.h"
 
 namespace engine {
+
+enum class VideoAudioOutputMode { None, Direct };
 
 enum class VideoEventType { PrepareCompleted, Started, LoopPointReached, ErrorReceived };
 
@@ -39,8 +50,12 @@ class VideoPlayback {
   // Receives every shown frame. Created on first use when it was not; a released, destroyed or
   // absent target just receives nothing. A target of another size gets the frame scaled to it.
   std::shared_ptr<RenderTexture> targetTexture;
+  // Direct plays the file's sound; None keeps it silent (its sound is not even decoded). Read by
+  // Prepare().
+  VideoAudioOutputMode audioOutputMode = VideoAudioOutputMode::Direct;
 
   VideoPlayback() = default;
+  ~VideoPlayback();
   VideoPlayback(const VideoPlayback&) = delete;
   VideoPlayback& operator=(const VideoPlayback&) = delete;
 
@@ -70,17 +85,27 @@ class VideoPlayback {
   double length() const { return info_.duration; }
   // Seconds from the start of the video to the position shown by the last poll.
   double time() const { return position_; }
+  // Video time of the frame on screen; 0 before the first one.
+  double frameTime() const { return frameTime_; }
+  // The sound being played for this video, for tests and measurements; null when it plays silent.
+  const AudioVoice* audioVoice() const { return voice_.get(); }
 
  private:
   enum class State { Idle, Preparing, Prepared, Playing, Paused };
 
   void Reset();
+  // Takes the sound out of the mix (silent from the device's next buffer on) and forgets it.
+  void DropVoice();
   void Fail(std::vector<VideoEvent>& events, const std::string& reason);
   void Present(VideoDecoder::Frame& frame);
   void AdvancePlayback(double now, std::vector<VideoEvent>& events);
 
   State state_ = State::Idle;
   std::unique_ptr<VideoDecoder> decoder_;
+  std::shared_ptr<AudioVoice> voice_;
+  bool soundEnded_ = false;     // the voice played out; the rest follows the owner's clock
+  double soundClock_ = -1.0;    // the voice's clock at the last poll
+  std::chrono::steady_clock::time_point soundMovedAt_{};  // real time it last moved
   std::uint64_t session_ = 0;
   std::vector<VideoEvent> pending_;  // raised at the next poll
   VideoDecoder::Info info_;
@@ -89,6 +114,7 @@ class VideoPlayback {
   double anchor_ = 0.0;         // clock value at which the video's time 0 is shown
   double position_ = 0.0;
   double shownUntil_ = 0.0;     // video time at which the last taken frame's display ends
+  double frameTime_ = 0.0;
 };
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 // order they happened: prepareCompleted, started, loopPointReached, errorReceived (with the reason,
 // which is also logged as an error). A handler may stop the player or prepare another URL; events of
 // the abandoned session are then not raised. Playback follows the unscaled clock, so a time scale
-// of 0 does not pause it. Disabling the component stops the player.
+// of 0 does not pause it, and a video with sound follows its sound. Disabling the component stops the
+// player and silences it.
 
 #include <string>
 
@@ -22,6 +23,7 @@ class VideoPlayer : public Behaviour, private VideoPlayback {
   // Only files named by URL (a path) are played.
   VideoSource source = VideoSource::Url;
 
+  using VideoPlayback::audioOutputMode;
   using VideoPlayback::isLooping;
   using VideoPlayback::targetTexture;
   using VideoPlayback::url;

@@ -194,13 +194,15 @@ void ScrollRect::ApplyToContent(const ScreenRect& viewportWorld, float scale) {
     const float top = viewportWorld.y - scrollable_.y * (1.0f - normalized_.y) * scale_;
     c->anchoredPosition.y += (top - now.y) / scale_;
   }
-  auto sync = [](Scrollbar* bar, float view, float whole, float value) {
+  // A bar is shown only while its axis has something to scroll.
+  auto sync = [](Scrollbar* bar, bool moves, float view, float whole, float value) {
     if (!bar) return;
     bar->SetSize(whole > 0 ? std::min(1.0f, view / whole) : 1.0f);
     bar->SetValueWithoutNotify(value);
+    if (bar->gameObject()->activeSelf() != moves) bar->gameObject()->SetActive(moves);
   };
-  sync(horizontalScrollbar.Get(), viewSize.x, contentSize.x, normalized_.x);
-  sync(verticalScrollbar.Get(), viewSize.y, contentSize.y, normalized_.y);
+  sync(horizontalScrollbar.Get(), horizontal && scrollable_.x > 0.5f, viewSize.x, contentSize.x, normalized_.x);
+  sync(verticalScrollbar.Get(), vertical && scrollable_.y > 0.5f, viewSize.y, contentSize.y, normalized_.y);
 }
 
 }  // namespace engine

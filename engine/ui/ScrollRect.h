@@ -9,7 +9,8 @@
 //
 // The mouse wheel over the view scrolls it by scrollSensitivity * 10 canvas units per wheel step;
 // dragging the content moves it with the pointer. Linked scroll bars follow the position and move
-// it when they are dragged.
+// it when they are dragged; layout hides a bar (deactivates its object) while its axis has nothing
+// to scroll and shows it again when the content grows past the viewport.
 
 #include "engine/core/Event.h"
 #include "engine/ui/PointerEvents.h"

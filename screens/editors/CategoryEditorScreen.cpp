@@ -154,10 +154,8 @@ void CategoryEditorScreen::Rename(const std::string& typed, const std::string& o
   DataManager* data = DataManager::Instance();
   Debug::Log(std::string(kCategoryRenamePrefix) + oldName + std::string(msg::kRenameSeparator) + typed);
   CategoryPtr renamed = UpdatedCopy(typed, currentCategory->pictureFile);
-  try {
-    data->UpdateCategory(renamed);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Could not rename the category: ") + e.what());
+  if (!data->UpdateCategory(renamed)) {  // logged; the edit stays open with the typed name
+    ReportSaveFailed();
     return;
   }
   currentCategory = std::move(renamed);
@@ -225,15 +223,12 @@ void CategoryEditorScreen::ChoosePicture() {
 void CategoryEditorScreen::OnPictureChosen(const std::vector<std::string>& paths) {
   const auto imported = ImportPicked(paths, ImportDestination::CategoryPicture, MediaImport::PictureTag());
   if (!imported) return;
-  DataManager* data = DataManager::Instance();
-  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(imported->destination);
   CategoryPtr changed = UpdatedCopy(currentCategory->name, imported->name);
-  try {
-    data->UpdateCategory(changed);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Could not save the category's picture: ") + e.what());
+  if (!DataManager::Instance()->UpdateCategory(changed)) {  // logged; row and picture as they were
+    ReportImportNotSaved(*imported);
     return;
   }
+  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(imported->destination);
   currentCategory = std::move(changed);
   RestartToast(TextOf(pictureChangedKey));
   RelabelCurrentRow();

@@ -418,7 +418,6 @@ ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const std
   parts.add->gameObject()->SetActive(false);
   parts.remove->gameObject()->SetActive(false);
   parts.save->SetInteractable(false);
-
   chooser->nameInput = name;
   chooser->wordRowPrefab = WordRowTemplate();
   chooser->chipContainer = chips.content;
@@ -432,6 +431,14 @@ ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const std
   OnClick(parts.add, chooser, [chooser] { chooser->AddChosenWord(); });
   OnClick(parts.remove, chooser, [chooser] { chooser->RemoveChosenWord(); });
   return parts;
+}
+
+// The hidden message of a failed save, over the foot of the preview (made after it, so drawn on
+// top).
+void AddSaveFailedMessage(GameObject* card, PopupWordChooser* chooser) {
+  engine::TextLabel* text = nullptr;
+  chooser->messagePanel = MakeToast(card, {32, 406}, {360, 60}, &text);
+  chooser->messageText = text;
 }
 
 }  // namespace
@@ -483,6 +490,7 @@ engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
     engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 146}, {360, 320});
     engine::Button* pick = QuietButton(card, "Choose picture", "Choose picture", {32, 478}, {360, 44});
     popup->picturePreview = picture;
+    AddSaveFailedMessage(card, popup);
     OnClick(pick, popup, [popup] { popup->ChoosePicture(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
@@ -499,6 +507,7 @@ engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
     VideoPanel* video = MakeVideoFrame(card, "Video frame", {32, 146}, {360, 320});
     engine::Button* pick = QuietButton(card, "Choose video", "Choose video", {32, 478}, {360, 44});
     popup->videoPreview = video;
+    AddSaveFailedMessage(card, popup);
     OnClick(pick, popup, [popup] { popup->ChooseVideo(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });

@@ -1,5 +1,8 @@
 #include "screens/editors/MediaImport.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "engine/io/Application.h"
@@ -51,6 +54,9 @@ std::string MediaImport::VideoTag() { return Setting("videoTag", "_video"); }
 std::string MediaImport::SecondVideoTag() { return Setting("secondVideoTag", "_video2"); }
 std::string MediaImport::MediaItemTag() { return Setting("mediaItemTag", "_item"); }
 std::string MediaImport::ReplacedNameText() { return Setting("replacedNameText", " "); }
+std::size_t MediaImport::MaxFileNameBytes() {
+  return static_cast<std::size_t>(std::max(engine::Settings::GetInt("MediaImport.maxFileNameBytes", 200), 32));
+}
 
 std::string MediaImport::ReplaceNameText(std::string_view typed) {
   const std::string from = ReplacedNameText();
@@ -80,12 +86,35 @@ std::string MediaImport::TimeStamp(const engine::DateTime& when) {
 
 std::string MediaImport::FileName(std::string_view base, const engine::DateTime& when, std::string_view tag,
                                   std::string_view pickedPath) {
-  std::string name(base);
-  name += NameSeparator();
-  name += TimeStamp(when);
-  name += tag;
-  name += engine::Path::GetExtension(engine::Path::GetFileName(pickedPath));
-  return CleanComponent(name);
+  std::string rest = NameSeparator();
+  rest += TimeStamp(when);
+  rest += tag;
+  rest += engine::Path::GetExtension(engine::Path::GetFileName(pickedPath));
+  std::string name = CleanComponent(std::string(base) + rest);
+  const std::size_t limit = MaxFileNameBytes();
+  if (name.size() <= limit) return name;
+  // Cleaning maps byte for byte here (the name is long, so never "", "." or ".."): the cleaned
+  // rest is the name's tail.
+  rest = CleanComponent(rest);
+  const std::string digest = "~" + Digest(name);
+  const std::size_t room = limit > rest.size() + digest.size() ? limit - rest.size() - digest.size() : 0;
+  std::size_t keep = std::min(room, name.size() - rest.size());
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // whole characters
+  std::string shortened = name.substr(0, keep) + digest + rest;
+  if (shortened.size() > limit) shortened.resize(limit);  // only an absurdly long tag or extension
+  return shortened;
+}
+
+std::string MediaImport::Digest(std::string_view text) {
+  std::uint32_t hash = 2166136261u;  // 32-bit FNV-1a
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = kHex[hash & 0xF];
+  return out;
 }
 
 std::optional<std::string> MediaImport::FirstExistingPath(const std::vector<std::string>& paths) {
@@ -111,6 +140,10 @@ std::optional<std::string> MediaImport::CopyInto(ImportDestination kind, const s
                                                  const std::string& fileName) {
   if (!engine::Path::IsPlainFileName(fileName)) {
     engine::Debug::LogWarning("Refused to import under a name that is not one file name: " + fileName);
+    return std::nullopt;
+  }
+  if (fileName.size() > MaxFileNameBytes()) {
+    engine::Debug::LogWarning("Refused to import under a name that is too long: " + fileName);
     return std::nullopt;
   }
   const auto destination = Destination(kind, fileName);
@@ -151,6 +184,17 @@ void MediaImport::DeleteWorkingFile(const std::string& name) {
   const std::string path = engine::Path::Combine(engine::Application::temporaryCachePath(), name);
   if (engine::File::Exists(path) && !engine::File::Delete(path)) {
     engine::Debug::LogWarning("Could not delete the working file " + path);
+  }
+}
+
+void MediaImport::RemoveImported(const std::string& destination) {
+  PackPaths* paths = PackPaths::Instance();
+  if (paths == nullptr || !paths->IsInUserTree(destination)) {
+    engine::Debug::LogWarning("An imported file outside the pack's user data is left alone: " + destination);
+    return;
+  }
+  if (engine::File::Exists(destination) && !engine::File::Delete(destination)) {
+    engine::Debug::LogWarning("Could not remove the imported file " + destination);
   }
 }
 

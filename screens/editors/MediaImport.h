@@ -5,11 +5,13 @@
 // dialog with one filter (OpenLoadDialog), takes the first picked path when it names an
 // existing file (FirstExistingPath), builds a new time-stamped file name (FileName) and copies the
 // file under that name into the user-data folder of its kind without overwriting (CopyInto). The
-// record keeps only the file name and becomes custom. Importers never delete what they copied.
+// record keeps only the file name and becomes custom. An importer deletes what it copied only when
+// the record that was to name the copy could not be saved (RemoveImported).
 //
 // Names: base + separator + time stamp + tag + the picked file's extension. The base comes from
 // typed or stored text, so the whole name is cleaned to one plain path component (path separators
-// and control characters become '_'); a name can never leave its folder. CopyInto also refuses any
+// and control characters become '_'); a name can never leave its folder. A name longer than
+// MaxFileNameBytes() is shortened (see FileName). CopyInto also refuses any
 // destination that does not lie inside the active pack's user-data tree.
 //
 // The shared values below are settings ("MediaImport.<name>") with their defaults in code; the text
@@ -38,6 +40,8 @@ class MediaImport {
   static constexpr const char* kVideoDialogTitleKey = "videoDialogTitle";
   static constexpr const char* kSecondVideoDialogTitleKey = "secondVideoDialogTitle";
   static constexpr const char* kLoadButtonKey = "loadButton";
+  // Shown by every editor and new-item pop-up when a change or a new entry could not be saved.
+  static constexpr const char* kSaveFailedKey = "saveFailed";
 
   // ---- log lines ----
   static constexpr std::string_view kPicturePickedPrefix = "Picture picked: ";
@@ -57,6 +61,8 @@ class MediaImport {
   static std::string MediaItemTag();    // "_item"
   // Replaced by the separator in typed category and media-item names (the new-item pop-ups).
   static std::string ReplacedNameText();  // " "
+  // The longest file name an import makes, in bytes: below the 255 of common file systems.
+  static std::size_t MaxFileNameBytes();  // 200
 
   // ---- the dialog ----
   // Sets the kit's filters to this one filter without the all-files entry and opens the load
@@ -78,9 +84,13 @@ class MediaImport {
   static std::string CleanComponent(std::string_view text);
   // CleanComponent(base + separator + time stamp of `when` + tag + extension of pickedPath). The
   // extension runs from the last dot of the picked file's name, dot included, case kept; it is
-  // empty when the name has no dot or ends with one.
+  // empty when the name has no dot or ends with one. A name over MaxFileNameBytes() keeps the
+  // beginning of the base that fits (whole characters), then '~' and eight hex digits of a digest
+  // of the whole name (two long names that begin alike still differ), then the rest as above.
   static std::string FileName(std::string_view base, const engine::DateTime& when, std::string_view tag,
                               std::string_view pickedPath);
+  // Eight lower-case hex digits of a 32-bit FNV-1a digest of the text.
+  static std::string Digest(std::string_view text);
   // `when` in the time-stamp format with the current culture.
   static std::string TimeStamp(const engine::DateTime& when);
 
@@ -93,12 +103,16 @@ class MediaImport {
   static std::optional<std::string> Destination(ImportDestination kind, const std::string& fileName);
   // Copies source to Destination(kind, fileName) without overwriting. Returns the destination, or
   // null after logging why: no usable destination, one outside the user-data tree, a name that is
-  // not one plain component, an existing target or a source that has gone.
+  // not one plain component, a name over MaxFileNameBytes(), an existing target or a source that
+  // has gone.
   [[nodiscard]] static std::optional<std::string> CopyInto(ImportDestination kind, const std::string& source,
                                                            const std::string& fileName);
   // Deletes a pop-up's working file of this name in the temporary-cache folder when it exists;
   // a name that is not one plain file name is refused with a warning and nothing is deleted.
   static void DeleteWorkingFile(const std::string& name);
+  // Deletes a file CopyInto made, after the save that was to name it failed; a path outside the
+  // active pack's user-data tree is left alone (a warning).
+  static void RemoveImported(const std::string& destination);
 
   // ---- preview of a picked file ----
   // A sprite of the file's bytes on a 2 x 2 texture that the decoder resizes, over the whole

@@ -161,11 +161,9 @@ void MediaItemEditorScreen::Rename(const std::string& typed, const std::string& 
   const MediaItem before = *currentItem;
   currentItem->name = typed;
   currentItem->isCustom = 1;
-  try {
-    data->UpdateMediaItem(currentItem);
-  } catch (const std::exception& e) {
+  if (!data->UpdateMediaItem(currentItem)) {  // logged; the edit stays open with the typed name
     *currentItem = before;  // the record must not claim a name the database does not hold
-    Debug::LogError(std::string("Could not rename the media item: ") + e.what());
+    ReportSaveFailed();
     return;
   }
   SetViewMode();
@@ -210,18 +208,15 @@ void MediaItemEditorScreen::ChooseVideo() {
 void MediaItemEditorScreen::OnMediaFileChosen(const std::vector<std::string>& paths) {
   const auto imported = ImportPicked(paths, ImportDestination::MediaItemVideo, MediaImport::MediaItemTag());
   if (!imported) return;
-  DataManager* data = DataManager::Instance();
   const MediaItem before = *currentItem;
   currentItem->videoFile = imported->name;
   currentItem->isCustom = 1;
-  if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(imported->destination);
-  try {
-    data->UpdateMediaItem(currentItem);
-  } catch (const std::exception& e) {
+  if (!DataManager::Instance()->UpdateMediaItem(currentItem)) {  // logged; row and video as they were
     *currentItem = before;
-    Debug::LogError(std::string("Could not save the media item's new video: ") + e.what());
+    ReportImportNotSaved(*imported);
     return;
   }
+  if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(imported->destination);
   RestartToast(common::TextOf(videoChangedKey));
 }
 

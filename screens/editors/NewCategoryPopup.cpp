@@ -36,11 +36,13 @@ void NewCategoryPopup::Save() {
     engine::Debug::LogWarning(kNoDataManagerWarning);
     return;
   }
+  HideMessage();
   const std::string typed = *typedName;
   // The category picture carries no kind tag: the separator stands in its place.
   const std::string fileName = MediaImport::FileName(MediaImport::ReplaceNameText(typed), engine::DateTime::Now(),
                                                      MediaImport::NameSeparator(), *pickedPath);
-  if (!MediaImport::CopyInto(ImportDestination::CategoryPicture, *pickedPath, fileName)) return;
+  const auto copied = MediaImport::CopyInto(ImportDestination::CategoryPicture, *pickedPath, fileName);
+  if (!copied) return SaveFailed(std::nullopt);
 
   typedName = engine::intl::CapitalizeFirst(typed);
   auto category = std::make_shared<Category>();
@@ -52,16 +54,12 @@ void NewCategoryPopup::Save() {
   category->updatedAt = engine::DateTime::Now();
   category->isCustom = 1;
 
-  const CategoryPtr added = data->AddCategory(category);
+  // The row and its links all or nothing; a failure keeps nothing (logged by the save).
+  const CategoryPtr added = data->SaveNewCategory(category, chosenWords);
   if (!added) {
     engine::Debug::LogError(kAddFailedError);
-    return;
+    return SaveFailed(copied);
   }
-  if (!added->name || added->name->empty()) {
-    engine::Debug::LogError(kNoNameError);
-    return;
-  }
-  for (const WordPtr& word : chosenWords) data->LinkWordToCategory(word, added);
   Close(true, added);
 }
 

@@ -4,10 +4,11 @@
 //
 // Picking a picture only remembers and previews it. Save copies it into the user-data folder of
 // category pictures under a new time-stamped name (MediaImport), adds the category as a user-made
-// one (DataManager::AddCategory), links every chosen word to it and closes. The result is
-// reported once, when the pop-up closes, through resultReady with (saved, the added category or
-// null); the pop-up then destroys itself. A failed copy or add keeps the pop-up open (logged);
-// a picture copied before a failed add stays in the user-data folder.
+// one and links every chosen word to it, all in one transaction (DataManager::SaveNewCategory),
+// and closes. The result is reported once, when the pop-up closes, through resultReady with
+// (saved, the added category or null); the pop-up then destroys itself. A failed copy or save
+// keeps the pop-up open with the save-failed message (logged): nothing of the category is kept,
+// and a picture copied before a failed save is removed again.
 //
 // The category's name is the typed name with its first character upper-cased (current culture);
 // the file name keeps the name as typed, with the replaced name text replaced by the name
@@ -26,8 +27,6 @@ class NewCategoryPopup : public PopupWordChooser {
   using ResultEvent = engine::Event<bool, CategoryPtr>;
 
   static constexpr std::string_view kAddFailedError = "The new category could not be added";
-  // Shared with the new-media-item pop-up.
-  static constexpr std::string_view kNoNameError = "The new entry was stored without a name";
 
   engine::Ref<engine::Image> picturePreview;
   ResultEvent resultReady;

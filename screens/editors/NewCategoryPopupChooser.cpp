@@ -56,6 +56,16 @@ void PopupWordChooser::DetachFromServices() {
   }
 }
 
+void PopupWordChooser::SaveFailed(const std::optional<std::string>& copied) {
+  if (copied) MediaImport::RemoveImported(*copied);
+  if (engine::TextLabel* label = messageText.Get()) label->text = editor_common::TextOf(saveFailedKey);
+  if (engine::GameObject* panel = messagePanel.Get()) panel->SetActive(true);
+}
+
+void PopupWordChooser::HideMessage() {
+  if (engine::GameObject* panel = messagePanel.Get()) panel->SetActive(false);
+}
+
 void PopupWordChooser::OnNameChanged(const std::string& text) { typedName = text; }
 
 void PopupWordChooser::PopulateLetters() {

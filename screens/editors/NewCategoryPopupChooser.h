@@ -25,6 +25,8 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "screens/editors/MediaImport.h"
 #include "screens/editors/WordListItem.h"
 
 namespace wp {
@@ -51,12 +53,16 @@ class PopupWordChooser : public engine::Behaviour {
   engine::Ref<engine::Button> addButton;
   engine::Ref<engine::Button> removeButton;
   engine::Ref<engine::Button> saveButton;
+  // The message of a save that failed: shown until the next save, hidden at first.
+  engine::Ref<engine::GameObject> messagePanel;
+  engine::Ref<engine::TextLabel> messageText;
 
   // ---- state ----
   WordPtr selectedChip;  // the word of the chip last switched on; null after a removal
   WordPtr candidate;     // the word of the search-result row last switched on
   std::string dialogTitleKey;
   std::string loadButtonKey;
+  std::string saveFailedKey = MediaImport::kSaveFailedKey;
   OptText typedName;
   OptText pickedPath;  // full path of the picked file; copied only at save
   LetterMap letters;   // the data manager's letters, taken when the drop-down is built
@@ -83,6 +89,10 @@ class PopupWordChooser : public engine::Behaviour {
   bool RequiredFieldsSet() const;
   // Removes the letter and ready handlers; the pop-up acts on no later event.
   void DetachFromServices();
+  // A save that failed: the copied file (when there is one) goes and the message shows the pack's
+  // save-failed text; the pop-up stays open. HideMessage at the start of the next save.
+  void SaveFailed(const std::optional<std::string>& copied);
+  void HideMessage();
 
  private:
   bool letterListenerAdded_ = false;

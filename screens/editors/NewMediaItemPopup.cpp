@@ -40,10 +40,12 @@ void NewMediaItemPopup::Save() {
     engine::Debug::LogWarning(kNoDataManagerWarning);
     return;
   }
+  HideMessage();
   const std::string typed = *typedName;
   const std::string fileName = MediaImport::FileName(MediaImport::ReplaceNameText(typed), engine::DateTime::Now(),
                                                      MediaImport::MediaItemTag(), *pickedPath);
-  if (!MediaImport::CopyInto(ImportDestination::MediaItemVideo, *pickedPath, fileName)) return;
+  const auto copied = MediaImport::CopyInto(ImportDestination::MediaItemVideo, *pickedPath, fileName);
+  if (!copied) return SaveFailed(std::nullopt);
 
   auto item = std::make_shared<MediaItem>();
   item->name = typed;
@@ -57,16 +59,12 @@ void NewMediaItemPopup::Save() {
                      std::to_string(item->firstMergeFlag) + ", custom " + std::to_string(item->isCustom) +
                      ", created " + item->createdAt.ToString());
 
-  const MediaItemPtr added = data->AddMediaItem(item);
+  // The row and its links all or nothing; a failure keeps nothing (logged by the save).
+  const MediaItemPtr added = data->SaveNewMediaItem(item, chosenWords);
   if (!added) {
     engine::Debug::LogError(std::string(kAddFailedPrefix) + typed);
-    return;
+    return SaveFailed(copied);
   }
-  if (!added->name || added->name->empty()) {
-    engine::Debug::LogError(NewCategoryPopup::kNoNameError);
-    return;
-  }
-  for (const WordPtr& word : chosenWords) data->LinkWordToMediaItem(word, added);
   Close(true, added);
 }
 

@@ -5,11 +5,12 @@
 //
 // Picking a video only remembers it and plays it in the preview; a cancelled dialog is logged and
 // keeps an earlier pick. Save copies the video into the user-data folder of media-item videos
-// under a new time-stamped name (MediaImport), adds the item as a user-made one
-// (DataManager::AddMediaItem), links every chosen word to it and closes. The item's name is the
+// under a new time-stamped name (MediaImport), adds the item as a user-made one and links every
+// chosen word to it, all in one transaction (DataManager::SaveNewMediaItem), and closes. The item's name is the
 // name exactly as typed. Closing reports (saved, the added item or null) through resultReady,
 // deletes the pop-up's working file in the temporary-cache folder when it exists, and destroys
-// the pop-up. A failed copy or add keeps the pop-up open (logged). Main thread only.
+// the pop-up. A failed copy or save keeps the pop-up open with the save-failed message (logged):
+// nothing of the item is kept and a copied video is removed again. Main thread only.
 
 #include <string>
 #include <string_view>

@@ -76,10 +76,23 @@ void NewWordPopup::OnSecondVideoChosen(const std::vector<std::string>& paths) {
 // ---- saving ----
 
 std::optional<std::string> NewWordPopup::Import(const std::string& source, const std::string& base,
-                                                const engine::DateTime& when, const std::string& tag) {
+                                                const engine::DateTime& when, const std::string& tag,
+                                                std::vector<std::string>& copied) {
   const std::string name = MediaImport::FileName(base, when, tag, source);
-  if (!MediaImport::CopyInto(ImportDestination::WordMedia, source, name)) return std::nullopt;
+  const auto destination = MediaImport::CopyInto(ImportDestination::WordMedia, source, name);
+  if (!destination) return std::nullopt;
+  copied.push_back(*destination);
   return name;
+}
+
+void NewWordPopup::SaveFailed(const std::vector<std::string>& copied) {
+  for (const std::string& path : copied) MediaImport::RemoveImported(path);
+  ShowToastOf(saveFailedKey);
+}
+
+void NewWordPopup::ShowToastOf(const std::string& key) {
+  if (toastRoutine) StopCoroutine(toastRoutine);
+  toastRoutine = StartCoroutine(ShowToast(key));
 }
 
 void NewWordPopup::Save() {
@@ -97,16 +110,17 @@ void NewWordPopup::Save() {
   for (const char32_t c : engine::intl::CodePoints(word)) {
     if (engine::intl::IsWhiteSpace(c)) continue;
     if (data->GetLetter(engine::intl::FromCodePoint(c))) continue;
-    if (toastRoutine) StopCoroutine(toastRoutine);
-    toastRoutine = StartCoroutine(ShowInvalidLetterToast());
+    ShowToastOf(invalidLetterKey);
     return;
   }
 
+  // All or nothing: a copy is taken back when a later one, or the word's row, fails.
   const engine::DateTime stamp = engine::DateTime::Now();
-  const auto pictureName = Import(*picturePath, word, stamp, MediaImport::PictureTag());
-  if (!pictureName) return;
-  const auto videoName = Import(*videoPath, word, stamp, MediaImport::VideoTag());
-  if (!videoName) return;
+  std::vector<std::string> copied;
+  const auto pictureName = Import(*picturePath, word, stamp, MediaImport::PictureTag(), copied);
+  if (!pictureName) return SaveFailed(copied);
+  const auto videoName = Import(*videoPath, word, stamp, MediaImport::VideoTag(), copied);
+  if (!videoName) return SaveFailed(copied);
 
   auto entry = std::make_shared<WordEntry>();
   entry->text = word;
@@ -117,21 +131,16 @@ void NewWordPopup::Save() {
   entry->firstMergeFlag = 0;
   entry->isCustom = 1;
   if (IsSet(secondVideoPath)) {
-    const auto secondName = Import(*secondVideoPath, word, stamp, MediaImport::SecondVideoTag());
-    if (!secondName) return;
+    const auto secondName = Import(*secondVideoPath, word, stamp, MediaImport::SecondVideoTag(), copied);
+    if (!secondName) return SaveFailed(copied);
     entry->secondVideoFile = *secondName;
   }
 
-  // AddWord logs its own refusals and raises the database kit's failures; either way the word
-  // has no identifier then, and the pop-up stays open rather than report a word that is not there.
-  try {
-    data->AddWord(entry);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Could not add the new word: ") + e.what());
-  }
-  if (entry->id == 0) {
+  // The save logs its own failures; then nothing of the word is kept and the pop-up stays open
+  // rather than report a word that is not there.
+  if (!data->SaveNewWord(entry)) {
     Debug::LogError("The new word " + word + " was not added; the pop-up stays open");
-    return;
+    return SaveFailed(copied);
   }
   Close(true, entry);
 }
@@ -148,9 +157,9 @@ void NewWordPopup::Close(bool saved, WordPtr word) {
   engine::Destroy(gameObject());
 }
 
-engine::Coroutine NewWordPopup::ShowInvalidLetterToast() {
+engine::Coroutine NewWordPopup::ShowToast(std::string key) {
   const DataManager* data = DataManager::Instance();
-  const std::string text = data ? data->GetText(invalidLetterKey) : invalidLetterKey;
+  const std::string text = data ? data->GetText(key) : key;
   if (engine::TextLabel* label = toastText.Get()) label->text = text;
   if (engine::GameObject* panel = toastPanel.Get()) panel->SetActive(true);
   co_await engine::WaitForSeconds(kToastSeconds);

@@ -5,12 +5,12 @@
 // second video. Picks are only remembered and previewed; nothing is copied before Save. Save checks
 // that every character that is not white space is a letter of the pack, copies the picked files
 // into the user-data folder of word media under time-stamped names (MediaImport) and adds the word
-// as a user-made word (DataManager::AddWord). The result is reported once, when the pop-up closes,
+// as a user-made word (DataManager::SaveNewWord). The result is reported once, when the pop-up closes,
 // through resultReady with (saved, the new record or null), and the pop-up then destroys itself.
 //
-// A failed copy or a failed add leaves the pop-up open with nothing added (both logged): the
-// opener only ever hears saved = true for a word that is in the database and the caches. Files
-// copied before a failure stay in the user-data folder.
+// A failed copy or a failed add leaves the pop-up open with nothing added (both logged) and the
+// toast of the save-failed text: the opener only ever hears saved = true for a word that is in the
+// database and the caches. Files copied before a failure are removed again.
 //
 // Listens to no letter key and no ready event; the data manager must be loaded only for Save.
 // Main thread only.
@@ -62,6 +62,7 @@ class NewWordPopup : public engine::Behaviour {
   std::string secondVideoDialogTitleKey = MediaImport::kSecondVideoDialogTitleKey;
   std::string loadButtonKey = MediaImport::kLoadButtonKey;
   std::string invalidLetterKey = kInvalidLetterKey;
+  std::string saveFailedKey = MediaImport::kSaveFailedKey;
   engine::CoroutineHandle toastRoutine;
   ResultEvent resultReady;
 
@@ -97,7 +98,9 @@ class NewWordPopup : public engine::Behaviour {
   // Reports (saved, word) to the listeners, stops the toast, deletes the working files of the
   // temporary-cache folder and destroys the pop-up's object.
   void Close(bool saved, WordPtr word);
-  engine::Coroutine ShowInvalidLetterToast();
+  // The toast with the pack's text of key, for a few seconds (a new toast replaces it).
+  void ShowToastOf(const std::string& key);
+  engine::Coroutine ShowToast(std::string key);
 
   // The two working files of the temporary-cache folder that closing removes (settings
   // "NewWordPopup.pictureWorkingFile" and "NewWordPopup.videoWorkingFile"); plain file names only.
@@ -105,9 +108,13 @@ class NewWordPopup : public engine::Behaviour {
 
  private:
   static bool IsSet(const OptText& text) { return text && !text->empty(); }
-  // Copies one picked file under its new name; null when the save must stop.
+  // Copies one picked file under its new name, adding its full path to copied; null when the
+  // save must stop.
   static std::optional<std::string> Import(const std::string& source, const std::string& base,
-                                           const engine::DateTime& when, const std::string& tag);
+                                           const engine::DateTime& when, const std::string& tag,
+                                           std::vector<std::string>& copied);
+  // A save that stopped: the copies go and the toast says the save failed; the pop-up stays open.
+  void SaveFailed(const std::vector<std::string>& copied);
   void DeleteWorkingFiles() const;
 
   bool closed_ = false;

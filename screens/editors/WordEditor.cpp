@@ -210,12 +210,10 @@ void WordEditor::SaveWord() {
   Debug::Log(std::string(kRenamePrefix) + oldText + std::string(kRenameSeparator) + newText);
   const OptText previous = currentWord->text;
   currentWord->text = newText;
-  try {
-    data->UpdateWord(currentWord);
-  } catch (const std::exception& e) {
-    // The cached record must not claim a text the database does not hold.
+  if (!data->UpdateWord(currentWord)) {
+    // Logged; the cached record must not claim a text the database does not hold.
     currentWord->text = previous;
-    Debug::LogError(std::string("Could not save the word's text: ") + e.what());
+    RestartToast(TextOf(saveFailedKey));
     return;
   }
   SetViewMode();
@@ -301,6 +299,14 @@ void WordEditor::ImportMedia(MediaField field, const std::vector<std::string>& p
                                                : currentWord->secondVideoFile;
   const OptText previous = slot;
   slot = name;
+  if (!data->UpdateWord(currentWord)) {
+    // Logged; the row and its files are as they were. The cached record must not name a file the
+    // database does not hold, and the copy no record names goes.
+    slot = previous;
+    MediaImport::RemoveImported(*destination);
+    RestartToast(TextOf(saveFailedKey));
+    return;
+  }
   switch (field) {
     case MediaField::Picture:
       if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(*destination);
@@ -311,14 +317,6 @@ void WordEditor::ImportMedia(MediaField field, const std::vector<std::string>& p
     case MediaField::SecondVideo:
       if (VideoPanel* panel = secondVideoPanel.Get()) panel->PlayFile(*destination);
       break;
-  }
-  try {
-    data->UpdateWord(currentWord);
-  } catch (const std::exception& e) {
-    // The cached record must not name a file the database does not hold; the copy stays.
-    slot = previous;
-    Debug::LogError(std::string("Could not save the word's new file: ") + e.what());
-    return;
   }
   const std::string& key = field == MediaField::Picture ? pictureChangedKey
                            : field == MediaField::Video ? videoChangedKey

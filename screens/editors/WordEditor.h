@@ -88,6 +88,7 @@ class WordEditor : public engine::Behaviour {
   std::string pictureChangedKey = kPictureChangedKey;
   std::string videoChangedKey = kVideoChangedKey;
   std::string secondVideoChangedKey = kSecondVideoChangedKey;
+  std::string saveFailedKey = MediaImport::kSaveFailedKey;
 
   WordPtr currentWord;  // null when none is chosen
 

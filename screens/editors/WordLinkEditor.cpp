@@ -171,6 +171,13 @@ std::optional<WordLinkEditor::ImportedFile> WordLinkEditor::ImportPicked(const s
   return ImportedFile{std::move(name), std::move(*copied)};
 }
 
+void WordLinkEditor::ReportSaveFailed() { RestartToast(common::TextOf(saveFailedKey)); }
+
+void WordLinkEditor::ReportImportNotSaved(const ImportedFile& file) {
+  MediaImport::RemoveImported(file.destination);
+  ReportSaveFailed();
+}
+
 // ---- toast ----
 
 void WordLinkEditor::RestartToast(const std::string& message) {

@@ -67,6 +67,7 @@ class WordLinkEditor : public engine::Behaviour {
   engine::CoroutineHandle toastRoutine;
   engine::Ref<engine::GameObject> popupParent;  // the nearest canvas above the screen
   std::string loadButtonKey = MediaImport::kLoadButtonKey;
+  std::string saveFailedKey = MediaImport::kSaveFailedKey;
 
   // ---- life cycle ----
   void Awake() override;
@@ -141,6 +142,10 @@ class WordLinkEditor : public engine::Behaviour {
   };
   std::optional<ImportedFile> ImportPicked(const std::vector<std::string>& paths, ImportDestination destination,
                                            const std::string& tag) const;
+  // After a save that failed (the row and the files are as they were): the toast says so.
+  void ReportSaveFailed();
+  // The same after an import: the copy that no record names goes first.
+  void ReportImportNotSaved(const ImportedFile& file);
 };
 
 }  // namespace wp

@@ -14,6 +14,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "screens/learning/WordLookupScreen.h"
 
 namespace wp {
 
@@ -66,11 +67,11 @@ void HomeScreen::OnDestroy() {
   }
 }
 
-void HomeScreen::OnLetterTyped(char32_t) {
+void HomeScreen::OnLetterTyped(char32_t letter) {
+  if (!gameObject()->activeInHierarchy()) return;
   if (engine::GameObject* hint = typedKeyHint.Get()) hint->SetActive(false);
-  if (KeyboardLetterInput* keyboard = KeyboardLetterInput::Instance()) {
-    keyboard->RemoveLetterListener(this, &HomeScreen::OnLetterTyped);
-  }
+  if (engine::Toggle* tab = lookupTab.Get()) tab->SetIsOn(true);
+  if (WordLookupScreen* lookup = lookupScreen.Get()) lookup->TakeLetter(letter);
 }
 
 void HomeScreen::SetSecondPanel(bool on) {

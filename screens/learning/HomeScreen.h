@@ -5,14 +5,17 @@
 // switches between its two panels. CloseAndLeave closes the pack's database and goes back to the
 // start scene.
 //
-// The letter handler is registered at start and removed by the first letter, or when the screen
-// is destroyed before any letter came. Main thread only.
+// A letter typed while the home screen is shown does what its hint promises: it switches to the
+// lookup tab and has the lookup screen show a word of that letter. The letter handler is
+// registered at start and removed when the screen is destroyed. Main thread only.
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 
 namespace wp {
+
+class WordLookupScreen;
 
 class HomeScreen : public engine::Behaviour {
  public:
@@ -24,6 +27,9 @@ class HomeScreen : public engine::Behaviour {
   engine::Ref<engine::Image> firstPicture;
   engine::Ref<engine::GameObject> secondPictureRoot;
   engine::Ref<engine::Image> secondPicture;
+  // Where a letter leads; either may be left empty (the letter then only hides the hint).
+  engine::Ref<engine::Toggle> lookupTab;
+  engine::Ref<WordLookupScreen> lookupScreen;
 
   void Start() override;
   void OnDestroy() override;

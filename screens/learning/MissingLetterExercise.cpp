@@ -238,8 +238,10 @@ bool MissingLetterExercise::IsBaseLetterMatch(char32_t letter, int index) const 
 
 // ---- feedback ----
 
-void MissingLetterExercise::ShowFeedbackPanel() {
+void MissingLetterExercise::ShowFeedbackPanel(const FeedbackLook& look) {
   if (engine::GameObject* panel = feedbackPanel.Get()) panel->SetActive(true);
+  if (engine::Image* fill = feedbackImage.Get()) fill->color = look.fill;
+  if (engine::TextLabel* label = feedbackLabel.Get()) label->color = look.text;
 }
 
 void MissingLetterExercise::ShowFeedback(bool right) {
@@ -249,7 +251,7 @@ void MissingLetterExercise::ShowFeedback(bool right) {
     engine::Debug::LogWarning(kNoFeedbackTexts);
     return;
   }
-  ShowFeedbackPanel();
+  ShowFeedbackPanel(right ? rightLook : wrongLook);
   engine::TextLabel* label = feedbackLabel.Get();
   const std::string shown = label ? label->text : std::string();
   const int count = static_cast<int>(texts.size());
@@ -274,7 +276,7 @@ void MissingLetterExercise::ShowFeedback(bool right) {
 void MissingLetterExercise::ShowSolution() {
   shownLetters = wordLetters_;
   Render();
-  ShowFeedbackPanel();
+  ShowFeedbackPanel(solutionLook);
   if (engine::TextLabel* label = feedbackLabel.Get()) label->text = solutionText;
 }
 

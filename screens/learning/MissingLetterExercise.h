@@ -26,6 +26,7 @@
 
 #include "content/data/DataManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 
 namespace wp {
@@ -52,6 +53,19 @@ class MissingLetterExercise : public engine::Behaviour {
   engine::Ref<engine::TextLabel> wordLabel;
   engine::Ref<engine::GameObject> feedbackPanel;
   engine::Ref<engine::TextLabel> feedbackLabel;
+  // The strip behind the feedback text; it and the text take the look of the feedback shown, so
+  // that a right answer never looks like a wrong one.
+  struct FeedbackLook {
+    engine::Color fill;
+    engine::Color text;
+  };
+  engine::Ref<engine::Image> feedbackImage;
+  // Objects of other screens that would give the answer away (the word's text and picture);
+  // hidden while the card is shown (SetMissingLetterExerciseShown).
+  std::vector<engine::Ref<engine::GameObject>> hiddenWhileShown;
+  FeedbackLook rightLook{engine::Color::Rgb(0xdff3e4), engine::Color::Rgb(0x1e7b3a)};
+  FeedbackLook wrongLook{engine::Color::Rgb(0xfbe3e1), engine::Color::Rgb(0xb3261e)};
+  FeedbackLook solutionLook{engine::Color::Rgb(0xe6ecf5), engine::Color::Rgb(0x3f72af)};
   std::vector<std::string> wrongTexts;
   std::vector<std::string> rightTexts;
   std::string solutionText;
@@ -99,7 +113,7 @@ class MissingLetterExercise : public engine::Behaviour {
   // Checks the letter at the index; advanceOnRight is the mode-2 form.
   void CheckLetterAt(char32_t letter, int index, bool advanceOnRight);
   void RevealStep();
-  void ShowFeedbackPanel();
+  void ShowFeedbackPanel(const FeedbackLook& look);
   int ActiveIndex() const;
   int Length() const { return static_cast<int>(wordLetters_.size()); }
 

@@ -7,6 +7,8 @@
 #include "engine/ui/Layout.h"
 #include "screens/learning/PackScreens.h"
 #include "screens/learning/WordLookupScreen.h"
+#include "screens/learning/WordMediaPanel.h"
+#include "engine/io/Log.h"
 
 namespace wp {
 
@@ -99,6 +101,7 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   exercise->wordLabel = word;
   exercise->feedbackPanel = strip->gameObject();
   exercise->feedbackLabel = feedback;
+  exercise->feedbackImage = strip;
   view.exercise = exercise;
 
   for (int i = 0; i < static_cast<int>(kModes.size()); ++i) {
@@ -123,8 +126,39 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
 }
 
 void SetMissingLetterExerciseShown(MissingLetterExercise& exercise, bool shown) {
-  if (WordLookupScreen* lookup = exercise.lookupScreen.Get()) lookup->SetBusy(shown);
+  WordLookupScreen* lookup = exercise.lookupScreen.Get();
+  if (shown == exercise.gameObject()->activeSelf()) {
+    if (lookup) lookup->SetBusy(shown);
+    return;
+  }
+  if (lookup) lookup->SetBusy(shown);
+  // What shows the word (its text, its picture, the lookup's hint) is hidden while a round runs
+  // and comes back when the card closes; the stage is emptied and then shows the word again.
+  for (const engine::Ref<GameObject>& object : exercise.hiddenWhileShown) {
+    if (GameObject* o = object.Get()) o->SetActive(!shown);
+  }
+  if (WordMediaPanel* media = lookup ? lookup->mediaPanel.Get() : nullptr) {
+    if (shown) media->StopMedia();
+    else media->ShowMedia();
+  }
   exercise.gameObject()->SetActive(shown);
+}
+
+void OfferPractiseWithAWord(engine::Button& practise, MissingLetterExercise& exercise) {
+  WordLookupScreen* lookup = exercise.lookupScreen.Get();
+  // Greyed out rather than hidden, so that the controls beside it keep their places.
+  practise.SetInteractable(lookup && lookup->CurrentEntry());
+  engine::Button* button = &practise;
+  if (lookup) lookup->entryShown.AddListener(button, [button] { button->SetInteractable(true); });
+  MissingLetterExercise* target = &exercise;
+  practise.onClick.AddListener(target, [target] {
+    WordLookupScreen* screen = target->lookupScreen.Get();
+    if (!screen || !screen->CurrentEntry()) {
+      engine::Debug::LogWarning("Missing-letter exercise: no word is shown to practise");
+      return;
+    }
+    SetMissingLetterExerciseShown(*target, true);
+  });
 }
 
 }  // namespace wp

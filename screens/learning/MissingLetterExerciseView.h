@@ -29,7 +29,12 @@ struct MissingLetterExerciseView {
 
 MissingLetterExerciseView BuildMissingLetterExercise(engine::GameObject* parent, WordLookupScreen* lookup);
 
-// Shows or hides the exercise's card and sets the lookup screen busy while it is shown.
+// Shows or hides the exercise's card and sets the lookup screen busy while it is shown. While it
+// is shown the exercise's hiddenWhileShown are hidden and the stage is empty; closing it shows
+// them and the word's media again.
 void SetMissingLetterExerciseShown(MissingLetterExercise& exercise, bool shown);
+// Wires the practise control: usable only once the lookup shows a word (practising needs one); a
+// click opens the exercise on that word.
+void OfferPractiseWithAWord(engine::Button& practise, MissingLetterExercise& exercise);
 
 }  // namespace wp

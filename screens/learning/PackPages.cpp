@@ -6,6 +6,7 @@
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
 #include "screens/learning/PackScreens.h"
+#include "screens/learning/SmallBehaviourWiring.h"
 
 namespace wp::pack_layout {
 
@@ -17,6 +18,8 @@ namespace ui = engine::ui;
 
 constexpr float kMargin = 24.0f;
 constexpr float kGap = 16.0f;
+// Text-table key of the label a tile shows while the pointer is over it.
+constexpr const char* kTileHoverKey = "tileHint";
 constexpr float kTileWidth = 128.0f;
 constexpr float kTileHeight = 132.0f;
 constexpr float kPreviewSide = 240.0f;
@@ -112,6 +115,7 @@ engine::Template<ChoiceTile> ChoiceTileTemplate() {
     mirror->target = large;
     preview->gameObject()->SetActive(false);
 
+    AttachHoverLabel(go, kTileHoverKey);
     auto* tile = go->AddComponent<ChoiceTile>();
     tile->toggle = toggle;
     tile->label = letter;
@@ -199,6 +203,10 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   GameObject* wordContainer = wordScroll->content->gameObject();
   auto* wordGroup = wordContainer->AddComponent<engine::ToggleGroup>();
   wordGroup->allowSwitchOff = true;
+  engine::TextLabel* noWords = MakeCaption(words->gameObject(), "No words", "", t.bodySize,
+                                           engine::TextAnchor::MiddleCenter, t.mutedText);
+  ui::Rect(noWords->gameObject())->Stretch(16, 60, 16, 16);
+  noWords->gameObject()->SetActive(false);
 
   const float videoX = kMargin + 360 + kGap;
   engine::Image* stage = ui::MakePanel(parent, "Word video", {0, 0}, {0, 0}, t.text);
@@ -225,6 +233,7 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   browser->wordScroll = wordScroll;
   browser->wordContainer = wordContainer;
   browser->wordGroup = wordGroup;
+  browser->noWordsLabel = noWords;
   browser->wordRowPrefab = WordRowTemplate();
   browser->videoPanel = made.video;
   browser->mode = WordBrowserScreen::kLetterMode;

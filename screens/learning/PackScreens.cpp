@@ -1,4 +1,5 @@
 #include "screens/learning/PackScreens.h"
+#include "screens/learning/SmallBehaviourWiring.h"
 
 #include <array>
 #include <memory>
@@ -432,6 +433,12 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
     tab->onValueChanged.AddListener(page, [page](bool on) { page->SetActive(on); });
     made.tabs.push_back(tab);
   }
+  engine::Toggle* sound = ui::MakeToggle(bar->gameObject(), "Sound", std::string(SoundToggle::kTextKey));
+  Fix(sound->gameObject(), {1280 - kMargin - 160, 6}, {160, ui::theme().controlHeight});
+  auto* soundSwitch = sound->gameObject()->AddComponent<SoundToggle>();
+  soundSwitch->toggle = sound;
+  soundSwitch->label = sound->GetComponentInChildren<engine::TextLabel>();
+  made.soundToggle = sound;
   made.groupsHider = bar->gameObject()->AddComponent<EmptyDataHider>();
   made.groupsHider->targetA = made.tabs[PackScreens::kGroupsTab]->gameObject();
   made.groupsHider->targetB = made.pages[PackScreens::kGroupsTab];
@@ -498,6 +505,12 @@ PackScreens BuildPackScreens() {
                                           engine::TextAnchor::MiddleCenter);
   hint->color = ui::theme().mutedText;
   Fix(hint->gameObject(), {24, 180}, {cardWidth - 48, 30});
+  engine::TextLabel* filterOn = ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize,
+                                              engine::TextAnchor::MiddleCenter);
+  filterOn->color = ui::theme().primary;
+  filterOn->fontStyle = engine::FontStyle::Bold;
+  Fix(filterOn->gameObject(), {24, 214}, {cardWidth - 48, 30});
+  filterOn->gameObject()->SetActive(false);
 
   engine::TextLabel* paused = ui::MakeLabel(c, "Input paused", "Lookup is paused", ui::theme().bodySize,
                                             engine::TextAnchor::MiddleCenter);
@@ -531,7 +544,9 @@ PackScreens BuildPackScreens() {
   made.exercise = BuildMissingLetterExercise(exerciseArea, lookup);
   made.practiseButton = stage.practise;
   MissingLetterExercise* exercise = made.exercise.exercise;
-  stage.practise->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, true); });
+  OfferPractiseWithAWord(*stage.practise, *exercise);
+  made.home.home->lookupScreen = lookup;
+  exercise->hiddenWhileShown = {word->gameObject(), picture->gameObject(), hint->gameObject()};
 
   // The tab bar, then the pop-ups over the whole window (later siblings draw on top).
   BuildTabBar(canvas, made);
@@ -542,6 +557,7 @@ PackScreens BuildPackScreens() {
   made.filter = filter.filter;
   made.filterCloseButton = filter.close;
   made.categoryFilterSwitch = filter.categorySwitch;
+  made.home.home->lookupTab = made.tabs[PackScreens::kLookupTab];
   made.letterFilterSwitch = filter.letterSwitch;
 
   lookup->inputField = input;
@@ -558,12 +574,15 @@ PackScreens BuildPackScreens() {
   lookup->mediaItemPager = pager.pager;
   lookup->filterPanel = filter.filter;
   lookup->mediaPanel = stage.media;
+  lookup->filterIndicator = filterOn;
 
   random->onClick.AddListener(lookup, [lookup] { lookup->ShowRandomEntry(); });
   filters->onClick.AddListener(lookup, [lookup] { lookup->OpenFilterPanel(); });
   related->onClick.AddListener(lookup, [lookup] { lookup->OpenMediaItemPager(); });
   made.randomButton = random;
   made.filterButton = filters;
+  AttachMaxWidthFitter(hint->gameObject(), cardWidth - 48);
+  AttachScrollAndDropdownBehaviours(canvas);
   return made;
 }
 

@@ -33,6 +33,7 @@
 #include "screens/learning/ItemGroupBrowser.h"
 #include "screens/learning/MediaItemPager.h"
 #include "screens/learning/MissingLetterExerciseView.h"
+#include "screens/learning/SoundToggle.h"
 #include "screens/learning/VideoPanel.h"
 #include "screens/learning/WordBrowserScreen.h"
 #include "screens/learning/WordFilterPanel.h"
@@ -91,6 +92,8 @@ struct PackScreens {
 
   // In Tab order, with their pages; the look-up tab is on at first.
   std::vector<engine::Toggle*> tabs;
+  // At the right of the tab bar: on, the application's sound is heard.
+  engine::Toggle* soundToggle = nullptr;
   std::vector<engine::GameObject*> pages;
   WordBrowserPage words;
   ItemGroupPage groups;

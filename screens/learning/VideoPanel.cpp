@@ -84,6 +84,8 @@ void VideoPanel::OnDisable() {
     player->loopPointReached.RemoveListener(this, &VideoPanel::OnLoopPointReached);
     player->started.RemoveListener(this, &VideoPanel::Show);
   }
+  // A video nobody sees must not go on being heard.
+  if (engine::VideoPlayer* player = videoPlayer.Get()) player->Stop();
   DropRenderTexture();
   // The texture is gone: an image left white would show an empty white box once enabled again.
   SetVisible(false);

@@ -9,7 +9,7 @@
 // Ordering: playback starts in OnPrepared (the player's prepare-completed event) and the picture
 // turns visible in Show (its started event). The player delivers only the latest preparation, so a
 // Stop or another PlayFile while a file is still preparing never lets the older file start.
-// Main thread only.
+// Disabling the panel stops its player, so a hidden video is never heard. Main thread only.
 
 #include <memory>
 #include <optional>

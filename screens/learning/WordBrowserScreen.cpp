@@ -132,6 +132,14 @@ void WordBrowserScreen::ShowWords(const std::optional<WordList>& words) {
       engine::Destroy(child);
     }
   }
+  if (engine::TextLabel* label = noWordsLabel.Get()) {
+    const bool none = words && words->empty();
+    if (none) {
+      DataManager* data = DataManager::Instance();
+      label->text = data ? data->GetText(kNoWordsKey) : std::string(kNoWordsKey);
+    }
+    label->gameObject()->SetActive(none);
+  }
   if (!words) return;
   for (const WordPtr& word : *words) {
     learning::WordListItem* row = engine::Instantiate(wordRowPrefab, container);

@@ -38,6 +38,9 @@ class WordBrowserScreen : public engine::Behaviour {
   engine::Ref<engine::ScrollRect> wordScroll;
   engine::Ref<engine::GameObject> wordContainer;
   engine::Ref<engine::ToggleGroup> wordGroup;
+  // Shown instead of an empty list when a chosen tile has no words (text-table key below).
+  engine::Ref<engine::TextLabel> noWordsLabel;
+  static constexpr const char* kNoWordsKey = "noWordsListed";
   engine::Template<learning::WordListItem> wordRowPrefab;
   engine::Ref<VideoPanel> videoPanel;
   int mode = kLetterMode;

@@ -8,6 +8,7 @@
 #include "content/input/KeyboardLetterInput.h"
 #include "content/media/MediaFiles.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
@@ -48,7 +49,10 @@ void WordLookupScreen::Start() {
   }
 }
 
-void WordLookupScreen::OnEnable() { SyncInputEnabled(); }
+void WordLookupScreen::OnEnable() {
+  SyncInputEnabled();
+  ShowFilterState();
+}
 
 void WordLookupScreen::OnDisable() {
   HideMessage();
@@ -65,7 +69,17 @@ void WordLookupScreen::OnDestroy() {
   }
 }
 
+void WordLookupScreen::TakeLetter(char32_t letter) {
+  OnLetterTyped(letter);
+  takenLetter_ = letter;
+  takenFrame_ = engine::Time::frameCount();
+}
+
 void WordLookupScreen::OnLetterTyped(char32_t letter) {
+  if (takenFrame_ == engine::Time::frameCount() && takenLetter_ == letter) {
+    takenFrame_ = -1;  // the hub's copy of a letter taken already
+    return;
+  }
   DataManager* data = DataManager::Instance();
   if (isBusy || !inputEnabled || !data || !data->IsReady()) return;
   const std::string text = engine::intl::FromCodePoint(letter);
@@ -246,6 +260,26 @@ void WordLookupScreen::OpenFilterPanel() {
 void WordLookupScreen::OnFilterPanelClosed() {
   if (WordFilterPanel* panel = filterPanel.Get()) panel->gameObject()->SetActive(false);
   SyncInputEnabled();
+  ShowFilterState();
+}
+
+bool WordLookupScreen::FilterExcludesWords() {
+  DataManager* data = DataManager::Instance();
+  if (!data) return false;
+  const auto off = [](const auto& entry) { return !entry.second; };
+  return (data->letterFilterOn && std::any_of(data->letterFilter.begin(), data->letterFilter.end(), off)) ||
+         (data->categoryFilterOn && std::any_of(data->categoryFilter.begin(), data->categoryFilter.end(), off));
+}
+
+void WordLookupScreen::ShowFilterState() {
+  engine::TextLabel* label = filterIndicator.Get();
+  if (!label) return;
+  const bool on = FilterExcludesWords();
+  if (on) {
+    DataManager* data = DataManager::Instance();
+    label->text = data ? data->GetText(kFilterOnKey) : std::string(kFilterOnKey);
+  }
+  label->gameObject()->SetActive(on);
 }
 
 void WordLookupScreen::SyncInputEnabled() {
@@ -271,17 +305,23 @@ void WordLookupScreen::HideMessage() {
   if (engine::GameObject* panel = messagePanel.Get()) panel->SetActive(false);
 }
 
-engine::Coroutine WordLookupScreen::NoWordMessageRoutine() {
+std::string WordLookupScreen::NoWordText(const std::string& letter) const {
   DataManager* data = DataManager::Instance();
-  ShowMessageText(data ? data->GetText(kNoWordKey) : std::string(kNoWordKey));
+  std::string text = data ? data->GetText(kNoWordKey) : std::string(kNoWordKey);
+  if (!letter.empty()) text += kLetterOpening + letter + kLetterClosing;
+  // The words may be there, left out by a filter: say so.
+  if (FilterExcludesWords()) text += ". " + (data ? data->GetText(kFilterMayHideKey) : std::string(kFilterMayHideKey));
+  return text;
+}
+
+engine::Coroutine WordLookupScreen::NoWordMessageRoutine() {
+  ShowMessageText(NoWordText(""));
   co_await engine::WaitForSeconds(kMessageSeconds);
   HideMessage();
 }
 
 engine::Coroutine WordLookupScreen::LetterMissingMessageRoutine(std::string letter) {
-  DataManager* data = DataManager::Instance();
-  const std::string head = data ? data->GetText(kNoWordKey) : std::string(kNoWordKey);
-  ShowMessageText(head + kLetterOpening + letter + kLetterClosing);
+  ShowMessageText(NoWordText(letter));
   co_await engine::WaitForSeconds(kMessageSeconds);
   HideMessage();
 }

@@ -14,6 +14,7 @@
 // Messages last 3 s of scaled time; the suggestions are hidden 0.5 s of real time after the field
 // loses the focus. Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ class WordLookupScreen : public engine::Behaviour {
   static constexpr const char* kNoWordKey = "noWord";
   static constexpr const char* kLetterOpening = " (";
   static constexpr const char* kLetterClosing = ")";
+  // Text-table keys of the filter indicator and of the line the no-word messages add while a
+  // filter excludes words.
+  static constexpr const char* kFilterOnKey = "filterOn";
+  static constexpr const char* kFilterMayHideKey = "filterMayHide";
 
   engine::Ref<engine::TextInputField> inputField;
   engine::Ref<engine::GameObject> suggestionPanel;
@@ -56,6 +61,8 @@ class WordLookupScreen : public engine::Behaviour {
   engine::Ref<MediaItemPager> mediaItemPager;
   engine::Ref<WordFilterPanel> filterPanel;
   engine::Ref<WordMediaPanel> mediaPanel;
+  // Shown while a filter excludes words (ShowFilterState).
+  engine::Ref<engine::TextLabel> filterIndicator;
 
   bool isBusy = false;
   bool inputEnabled = true;
@@ -75,6 +82,10 @@ class WordLookupScreen : public engine::Behaviour {
   void OnDestroy() override;
 
   void OnLetterTyped(char32_t letter);
+  // A letter passed on by another screen (the home screen, after it switched to this page): shown
+  // as a typed letter is. The keyboard hub may raise the same letter here later in the same
+  // frame; that one is skipped, so that one letter shows one word.
+  void TakeLetter(char32_t letter);
   void OnInputSubmitted(const std::string& text);
   void SubmitTypedWord();
   void OnSearchTextChanged(const std::string& text);
@@ -91,6 +102,9 @@ class WordLookupScreen : public engine::Behaviour {
   void OpenFilterPanel();
   void OnFilterPanelClosed();
   void SyncInputEnabled();
+  // Whether a filter that is switched on leaves out at least one letter or category.
+  static bool FilterExcludesWords();
+  void ShowFilterState();
 
  private:
   void OnSuggestionClicked(const std::shared_ptr<const WordList>& results, size_t index);
@@ -100,8 +114,12 @@ class WordLookupScreen : public engine::Behaviour {
   engine::Coroutine LetterMissingMessageRoutine(std::string letter);
   engine::Coroutine HideSuggestionsRoutine();
   void ShowMessageText(const std::string& text);
+  // The no-word message, with the letter when one is given.
+  std::string NoWordText(const std::string& letter) const;
   void HideMessage();
   bool letterListenerAdded_ = false;
+  char32_t takenLetter_ = 0;
+  std::int64_t takenFrame_ = -1;
 };
 
 }  // namespace wp

@@ -45,12 +45,12 @@ void WordMediaPanel::Start() {
 }
 
 void WordMediaPanel::ShowMedia() {
-  if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
-  if (spellRoutine) {
-    StopCoroutine(spellRoutine);
-    HidePicture();
-  }
+  // Whatever the previous mode or word left on the stage goes first, so that the stage shows only
+  // what this mode shows for this word.
+  StopMedia();
   WordLookupScreen* screen = lookupScreen.Get();
+  // While the exercise holds the lookup the stage stays empty: it would show the answer.
+  if (screen && screen->isBusy) return;
   const WordPtr word = screen ? screen->CurrentEntry() : nullptr;
   if (!word) {
     engine::Debug::LogWarning(kNoWordWarning);
@@ -64,7 +64,6 @@ void WordMediaPanel::ShowMedia() {
       PlayWordVideo(word->secondVideoFile, kNoSecondVideoWarning);
       break;
     case static_cast<int>(WordMediaMode::LetterPictures):
-      if (spellRoutine) StopCoroutine(spellRoutine);
       spellRoutine = StartCoroutine(StartSpelling());
       break;
     case static_cast<int>(WordMediaMode::Picture): {
@@ -91,10 +90,8 @@ void WordMediaPanel::SetMode(int newMode) {
 
 void WordMediaPanel::StopMedia() {
   if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
-  if (spellRoutine) {
-    StopCoroutine(spellRoutine);
-    HidePicture();
-  }
+  if (spellRoutine) StopCoroutine(spellRoutine);
+  HidePicture();
 }
 
 void WordMediaPanel::OnInputEnabledChanged(bool enabled) {

@@ -6,8 +6,10 @@
 // letter-by-letter display (SpellWordRoutine) shows each character's letter picture for
 // secondsPerLetter of scaled time; white space and characters missing from the letter table show
 // blankSprite; a picture that is the very sprite object already shown (the shared default picture,
-// in practice) is preceded by 0.2 s of the blank. Only one display runs at a time. From the first
-// display on, every ShowMedia and StopMedia hides the picture object. Main thread only.
+// in practice) is preceded by 0.2 s of the blank. Only one display runs at a time. Every ShowMedia
+// and StopMedia first stops the video and the spelling and hides the picture object, so the stage
+// never keeps a picture of another mode or word. While the lookup screen is busy (the exercise
+// holds it) ShowMedia shows nothing. Main thread only.
 
 #include <memory>
 #include <string>

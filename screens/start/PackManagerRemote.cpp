@@ -86,12 +86,23 @@ void PackManagerScreen::InstallPack(const PackInfo& pack) {
     engine::Debug::LogError("Pack manager: the content web client is not set.");
     return;
   }
+  // A second request while the pack installs is refused here, so the running installation keeps
+  // its progress panel.
+  if (IsPackInstalling(pack)) {
+    engine::Debug::LogWarning("Pack manager: " + pack.name.value_or("") + " is being installed already.");
+    return;
+  }
   SetActive(progressPanel, true);
   if (engine::Image* fill = progressFill.Get()) fill->SetFillAmount(0.0f);
   if (engine::TextBase* text = progressText.Get()) text->text = PercentText(0.0f);
+  // The merge runs inside the installation, before anything installed is replaced.
+  PackInstallContext context{std::nullopt, mergeWorkManager, mergeUserManager};
+  if (const int index = FindPackIndex(installedPacks, pack); index >= 0) {
+    context.installed = installedPacks.packs[static_cast<std::size_t>(index)];
+  }
   StartCoroutine(client->PackDownloadRoutine(
       pack, [this, pack](float downloaded) { OnPackDownloadProgress(pack, downloaded); },
-      [this, pack](bool succeeded) { OnPackDownloadDone(pack, succeeded); }));
+      [this, pack](const PackInstallResult& outcome) { OnPackDownloadDone(pack, outcome); }, std::move(context)));
 }
 
 void PackManagerScreen::OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes) {
@@ -107,9 +118,10 @@ void PackManagerScreen::OnPackDownloadProgress(const PackInfo& pack, float downl
   if (engine::TextBase* text = progressText.Get()) text->text = PercentText(fraction);
 }
 
-void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, bool succeeded) {
-  if (!succeeded) {
-    engine::Debug::LogWarning("Pack manager: the pack could not be installed: " + engine::JsonUtility::ToJson(pack));
+void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome) {
+  if (!outcome) {
+    engine::Debug::LogWarning("Pack manager: the pack could not be installed: " + engine::JsonUtility::ToJson(pack) +
+                              " (" + outcome.error + ")");
     ShowMessage(installFailedText);
     SetActive(progressPanel, false);
     SetActive(remoteListPanel, false);
@@ -117,22 +129,19 @@ void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, bool succeeded)
     return;
   }
 
+  // The user's data are in the new working database already: the installation merged them before
+  // it replaced anything, and a failed merge failed the installation (the old record stays then).
   int index = FindPackIndex(installedPacks, pack);
   if (index >= 0) {
-    // A reinstallation or an update: the installed record changes only once the user's data are
-    // in the fresh database. A failed merge has logged why; the old record (and its revision) stays,
-    // so the row offers the update again, and the user is told.
-    if (MergeUserDatabase(pack)) {
-      installedPacks.packs[static_cast<std::size_t>(index)] = pack;
-      (void)SaveInstalledPacks(installedPacks);  // a failed write is logged by the preferences
-    } else {
-      ShowMessage(installFailedText);
-    }
+    installedPacks.packs[static_cast<std::size_t>(index)] = pack;
+    (void)SaveInstalledPacks(installedPacks);  // a failed write is logged by the preferences
+    ShowMessage(updateDoneText);
   } else {
     installedPacks.packs.push_back(pack);
     SortByIdText(installedPacks);
     index = FindPackIndex(installedPacks, pack);
     (void)SaveInstalledPacks(installedPacks);
+    ShowMessage(installDoneText);
   }
   SetActive(progressPanel, false);
   SetActive(remoteListPanel, false);

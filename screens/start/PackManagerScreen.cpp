@@ -6,7 +6,6 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/media/MediaFiles.h"
-#include "content/packs/UserDatabaseMerge.h"
 #include "content/root/SceneNames.h"
 #include "engine/core/SceneManager.h"
 #include "engine/dbkit/DbManager.h"
@@ -211,16 +210,6 @@ void PackManagerScreen::CloseDatabases() {
   if (work != nullptr && work->IsOpen()) work->Release();
   if (user != nullptr && user->IsOpen()) user->Close();
   if (work != nullptr && work->IsOpen()) work->Close();
-}
-
-bool PackManagerScreen::MergeUserDatabase(const PackInfo& pack) {
-  engine::DbManager* work = mergeWorkManager.Get();
-  engine::DbManager* user = mergeUserManager.Get();
-  if (work == nullptr || user == nullptr) {
-    engine::Debug::LogError("Pack manager: the merge's database managers are not set; nothing was merged.");
-    return false;
-  }
-  return wp::MergeUserDatabase(pack, *work, *user);
 }
 
 }  // namespace wp

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "content/packs/PackInfo.h"
+#include "content/packs/PackInstall.h"
 #include "engine/core/GameObject.h"
 #include "engine/localization/Locale.h"
 #include "engine/localization/LocalizedLabel.h"
@@ -71,6 +72,9 @@ class PackManagerScreen : public engine::Behaviour {
   engine::Ref<engine::DbManager> mergeUserManager;
   engine::Ref<engine::GameObject> messagePanel;
   engine::LocalizedString installFailedText{kTextTable, "install-failed"};
+  // Said when an installation or an update has succeeded.
+  engine::LocalizedString installDoneText{kTextTable, "install-done"};
+  engine::LocalizedString updateDoneText{kTextTable, "update-done"};
   // Shows the message text in the current language.
   engine::Ref<engine::LocalizedLabel> messageEvent;
 
@@ -128,15 +132,13 @@ class PackManagerScreen : public engine::Behaviour {
   void RefreshRemotePacks();
   // The list request's callback: one row per remote pack.
   void OnRemotePackList(const std::shared_ptr<engine::WebRequest>& request);
-  // The rows' install callback: shows the progress panel and starts the download.
+  // The rows' install callback: shows the progress panel and starts the download; refused with a
+  // warning while the same pack is being installed.
   void InstallPack(const PackInfo& pack);
   // Called once per frame while the archive transfers.
   void OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes);
-  // Called once per installation with its outcome.
-  void OnPackDownloadDone(const PackInfo& pack, bool succeeded);
-  // Carries the user's rows into the freshly installed pack; true when there was nothing to merge
-  // or the new working database is in place.
-  [[nodiscard]] bool MergeUserDatabase(const PackInfo& pack);
+  // Called once per installation with its outcome (its kind and reason on a failure).
+  void OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome);
 
   // Releases the merge's connections (user first, then work), then closes both managers; a manager
   // without an open connection is left as it is.

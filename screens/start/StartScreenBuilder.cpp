@@ -237,6 +237,9 @@ engine::Template<PackListRow> PackListRowTemplate() {
     behaviour->stateGraphic = pill;
     behaviour->neutralGraphic = stateText;
     behaviour->stateLabel = stateText->gameObject()->AddComponent<engine::LocalizedLabel>();
+    if (auto* label = install->gameObject()->GetComponentInChildren<engine::LocalizedLabel>(true)) {
+      behaviour->installButtonLabel = label;
+    }
     behaviour->installColor = ui::theme().primary;
     behaviour->updateColor = kUpdateColor;
     return behaviour;

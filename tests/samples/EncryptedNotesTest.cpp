@@ -63,6 +63,16 @@ TEST_F(EncryptedNotesTest, ASavedNoteIsStoredEncryptedAndListedInClear) {
   EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2);
 }
 
+TEST_F(EncryptedNotesTest, ANoteStoredInTheKnownFormatIsListedAsItsText) {
+  const samples_test::KnownNote k;
+  engine::Settings::SetForTests(EncryptedNoteRow::kPassPhraseSetting, k.passPhrase);
+  DbEncryptedNotesPanel* panel = Open(false);
+  // Written by another program: both columns hold the known answer.
+  db->Execute("INSERT INTO EncryptedNotes (cipherText, cipherTime) VALUES (?1, ?1)", std::string(k.stored));
+  panel->ListNotes();
+  EXPECT_EQ(output->text, "1. " + std::string(k.text) + "  (" + k.text + ")\n");
+}
+
 TEST_F(EncryptedNotesTest, AnEmptyNoteIsTheEncryptionOfTheEmptyText) {
   DbEncryptedNotesPanel* panel = Open(false);
   panel->SaveNote();

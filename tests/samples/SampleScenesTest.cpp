@@ -125,6 +125,32 @@ TEST_F(SampleScenesByMouseTest, RowsAreInsertedSelectedAndUpdatedWithClicks) {
   EXPECT_EQ(panel->rows[0]->id, 2);
 }
 
+TEST_F(SampleScenesByMouseTest, RowsPastTheVisibleOnesAreReachedByScrollingAndClicked) {
+  h.LoadScene(std::string(kRecordsScene));
+  h.Step();
+  TypeInto("Name input", "Row");
+  for (int i = 0; i < 6; ++i) Click(Named("Insert three at once button"));  // 18 rows
+  h.LoadScene(std::string(kRecordsByIdScene));
+  h.Step();
+  auto* panel = Named("Records by id canvas")->GetComponent<DbCrudByIdPanel>();
+  ASSERT_EQ(panel->rowObjects.size(), 18u);
+  const engine::ScreenRect view = Named("Row scroll view")->GetComponent<engine::RectTransform>()->worldRect();
+  auto* last = panel->rowObjects.back().Get();
+  EXPECT_GT(last->GetComponent<engine::RectTransform>()->worldRect().y, view.y + view.height)
+      << "the last row starts below the view";
+  engine::Input::FeedMouseMove(view.center());
+  for (int i = 0; i < 40; ++i) {
+    engine::Input::FeedScroll(-1.0f);
+    h.Step();
+  }
+  const engine::ScreenRect seen = last->GetComponent<engine::RectTransform>()->worldRect();
+  EXPECT_GE(seen.y, view.y);
+  EXPECT_LE(seen.y + seen.height, view.y + view.height) << "scrolled into view";
+  Click(last);
+  EXPECT_EQ(panel->selectedId, panel->rows.back()->id);
+  EXPECT_TRUE(Named("Detail panel")->activeSelf());
+}
+
 TEST_F(SampleScenesByMouseTest, TheStatementButtonsReportWhatTheyDid) {
   h.LoadScene(std::string(kCommandsScene));
   h.Step();

@@ -6,6 +6,7 @@
 
 #include "samples/Rijndael.h"
 #include "samples/TextEncryption.h"
+#include "SampleTestSupport.h"
 
 using namespace wp::samples;
 
@@ -50,6 +51,14 @@ TEST(RijndaelTest, MatchesPublishedVectorsForEveryBlockSizeThatMatters) {
 TEST(Pbkdf2Test, MatchesPublishedHmacSha1Vectors) {
   EXPECT_EQ(Pbkdf2HmacSha1("password", Hex("73616c74"), 1, 20), Hex("0c60c80f961f0e71f3a9b524af6012062fe037a6"));
   EXPECT_EQ(Pbkdf2HmacSha1("password", Hex("73616c74"), 4096, 20), Hex("4b007901b765489abead49d926f721d065a429c1"));
+}
+
+TEST(TextCipherTest, AFixedSaltAndVectorGiveTheKnownStoredText) {
+  const samples_test::KnownNote k;
+  const Bytes salt = Hex(k.saltHex), iv = Hex(k.ivHex);
+  EXPECT_EQ(TextCipher::EncryptWith(k.text, k.passPhrase, salt, iv), k.stored);
+  EXPECT_EQ(TextCipher::Decrypt(k.stored, k.passPhrase), k.text);
+  EXPECT_THROW(TextCipher::EncryptWith(k.text, k.passPhrase, Bytes(16), iv), CipherError);
 }
 
 TEST(TextCipherTest, TextsComeBackUnchangedAndTheLengthFollowsTheBlocks) {

@@ -3,9 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "content/packs/PackInfo.h"
@@ -252,6 +256,146 @@ TEST(PackBuilder, ListKeepsOtherPacksAndReplacesTheSameIdentifier) {
   EXPECT_EQ(ReadFile(list), R"({"packs": {"not": "a list"}})");
 }
 
+// ---- identifiers across revisions ----
+
+// A manifest with the given rows; categories must hold "cosas" and "otras": a word starting with
+// "c" lies in "cosas", any other in "otras", and has that category's media item.
+std::string RevisionManifest(const std::string& version, const std::vector<std::string>& words,
+                             const std::vector<std::string>& categories, const std::vector<std::string>& members) {
+  nlohmann::ordered_json manifest;
+  manifest["pack"] = {{"name", "Rev"}, {"idText", "rev"}, {"versionText", version}};
+  manifest["letters"] = nlohmann::ordered_json::array();
+  manifest["categories"] = nlohmann::ordered_json::array();
+  manifest["mediaItems"] = nlohmann::ordered_json::array();
+  for (const auto& name : categories) {
+    manifest["categories"].push_back({{"name", name}, {"picture", "p.png"}});
+    manifest["mediaItems"].push_back({{"name", "clip " + name}, {"video", "v.mp4"}});
+    manifest["letters"].push_back({{"name", name.substr(0, 1)}, {"picture", "p.png"}});
+  }
+  manifest["words"] = nlohmann::ordered_json::array();
+  for (const auto& text : words) {
+    const std::string category = text[0] == 'c' ? "cosas" : "otras";
+    manifest["words"].push_back({{"text", text}, {"picture", "p.png"}, {"videos", {"v.mp4"}},
+                                 {"categories", {category}}, {"mediaItems", {"clip " + category}}});
+  }
+  nlohmann::ordered_json group = {{"name", "grupo"}, {"members", nlohmann::ordered_json::array()}};
+  for (const auto& name : members) group["members"].push_back({{"name", name}, {"picture", "p.png"}, {"video", "v.mp4"}});
+  manifest["itemGroups"] = {group};
+  return manifest.dump(2);
+}
+
+// "key=id" of every row of every kept table, read back from a built pack database.
+std::map<std::string, std::string> IdsOf(const fs::path& packDatabase) {
+  engine::SqliteConnection db;
+  db.Open(packDatabase.string(), engine::OpenMode::MustExist);
+  std::map<std::string, std::string> ids;
+  for (const char* sql : {
+           "SELECT 'word ' || text, id FROM Words", "SELECT 'category ' || name, id FROM Categories",
+           "SELECT 'media item ' || name, id FROM MediaItems", "SELECT 'letter ' || name, id FROM Letters",
+           "SELECT 'group ' || name, id FROM ItemGroups", "SELECT 'member ' || name, id FROM GroupMembers",
+           "SELECT 'link ' || w.text || '>' || c.name, l.id FROM WordCategoryLinks l JOIN Words w ON w.id = l.wordId "
+           "JOIN Categories c ON c.id = l.categoryId",
+           "SELECT 'media link ' || w.text || '>' || m.name, l.id FROM WordMediaItemLinks l JOIN Words w ON "
+           "w.id = l.wordId JOIN MediaItems m ON m.id = l.mediaItemId"}) {
+    const engine::Rows rows = db.QueryRows(sql, engine::Params{});
+    for (std::size_t i = 0; i < rows.size(); ++i) ids[rows.At(i)->Value(0)->ToText()] = rows.At(i)->Value(1)->ToText();
+  }
+  return ids;
+}
+
+struct Revision {
+  std::vector<std::string> words;
+  std::vector<std::string> categories;
+  std::vector<std::string> members;
+};
+
+tools::PackBuildResult BuildRevision(const fs::path& root, const std::string& version, const Revision& revision,
+                                     const fs::path& out, std::optional<fs::path> previous = std::nullopt) {
+  WriteFile(root / "src" / "p.png", "picture");
+  WriteFile(root / "src" / "v.mp4", "video");
+  WriteFile(root / "src" / "manifest.json",
+            RevisionManifest(version, revision.words, revision.categories, revision.members));
+  tools::PackBuildOptions options;
+  options.manifest = root / "src" / "manifest.json";
+  options.outputFolder = out;
+  options.previous = std::move(previous);
+  return tools::BuildPack(options);
+}
+
+fs::path DatabaseOf(const tools::PackBuildResult& result) {
+  return result.packFolder / "database" / "pack_Rev_rev.db";
+}
+
+// Revision 2 inserts rows before the earlier ones; every row of revision 1 keeps its identifier
+// (its own and that of its links), whether the previous revision is named or found in the
+// output folder, and new rows lie above revision 1's largest identifier.
+TEST(PackBuilder, LaterRevisionKeepsTheIdentifiersOfThePreviousOne) {
+  const Revision first{{"casa", "perro", "sol"}, {"cosas", "otras"}, {"uno", "tres"}};
+  const Revision second{{"cama", "casa", "luna", "perro", "sol"}, {"animales", "cosas", "otras"}, {"dos", "uno", "tres"}};
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "--previous" : "previous build in the output folder");
+    ScratchFolder scratch;
+    const auto r1 = BuildRevision(scratch.path(), "1", first, scratch.path() / "r1");
+    ASSERT_TRUE(r1.ok) << r1.error;
+    EXPECT_FALSE(r1.previous);
+    const auto before = IdsOf(DatabaseOf(r1));
+    ASSERT_EQ(before.at("word perro"), "2");  // a first revision numbers in manifest order
+
+    const fs::path out = named ? scratch.path() / "r2" : scratch.path() / "r1";
+    const auto r2 = BuildRevision(scratch.path(), "2", second, out,
+                                  named ? std::optional<fs::path>(DatabaseOf(r1)) : std::nullopt);
+    ASSERT_TRUE(r2.ok) << r2.error;
+    ASSERT_TRUE(r2.previous);
+    const auto after = IdsOf(DatabaseOf(r2));
+    for (const auto& [key, id] : before) EXPECT_EQ(after.at(key), id) << key;
+
+    // New rows: above the previous largest of their table, each identifier once.
+    std::map<std::string, int> largest;  // table -> largest identifier of revision 1
+    const auto tableOf = [](const std::string& key) { return key.substr(0, key.rfind(' ')); };
+    for (const auto& [key, id] : before) largest[tableOf(key)] = std::max(largest[tableOf(key)], std::stoi(id));
+    std::map<std::string, std::set<std::string>> seen;
+    for (const auto& [key, id] : after) {
+      EXPECT_TRUE(seen[tableOf(key)].insert(id).second) << key << " reuses " << id;
+      if (!before.contains(key)) {
+        EXPECT_GT(std::stoi(id), largest[tableOf(key)]) << key;
+      }
+    }
+    EXPECT_EQ(after.at("word cama"), "4");
+    EXPECT_EQ(after.at("word luna"), "5");
+  }
+}
+
+// An identifier dropped by one revision never names another row in a later one.
+TEST(PackBuilder, DroppedIdentifiersAreNotGivenOutAgain) {
+  ScratchFolder scratch;
+  const fs::path out = scratch.path() / "out";
+  ASSERT_TRUE(BuildRevision(scratch.path(), "1", {{"casa", "perro", "sol"}, {"cosas", "otras"}, {"uno"}}, out).ok);
+  const auto r2 = BuildRevision(scratch.path(), "2", {{"casa", "perro"}, {"cosas", "otras"}, {"uno"}}, out);
+  ASSERT_TRUE(r2.ok) << r2.error;
+  EXPECT_FALSE(IdsOf(DatabaseOf(r2)).contains("word sol"));
+  const auto r3 = BuildRevision(scratch.path(), "3", {{"casa", "perro", "mar"}, {"cosas", "otras"}, {"uno"}}, out);
+  ASSERT_TRUE(r3.ok) << r3.error;
+  const auto ids = IdsOf(DatabaseOf(r3));
+  EXPECT_EQ(ids.at("word mar"), "4");  // not 3, which was "sol"
+  EXPECT_EQ(ids.at("link mar>otras"), "4");
+}
+
+// A previous revision that is not a pack database fails the build and leaves the outputs as they were.
+TEST(PackBuilder, PreviousThatIsNotAPackDatabaseFailsTheBuild) {
+  ScratchFolder scratch;
+  const Revision revision{{"casa"}, {"cosas", "otras"}, {"uno"}};
+  const auto r1 = BuildRevision(scratch.path(), "1", revision, scratch.path() / "out");
+  ASSERT_TRUE(r1.ok) << r1.error;
+  const auto outputs = Tree(scratch.path() / "out");
+  WriteFile(scratch.path() / "notes.db", "not a database");
+  for (const fs::path& previous : {scratch.path() / "notes.db", scratch.path() / "missing.db"}) {
+    const auto failed = BuildRevision(scratch.path(), "2", revision, scratch.path() / "out", previous);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.error.find("previous revision"), std::string::npos) << failed.error;
+    EXPECT_EQ(Tree(scratch.path() / "out"), outputs);
+  }
+}
+
 #ifdef WP_PACK_TOOL
 // The demo script with the real tool, served by the real pack web service.
 TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
@@ -269,9 +413,14 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
   httplib::Client client(server.baseAddress());
   const httplib::Headers headers = {{"Authorization", std::string("Bearer ") + testing_servers::kTestCredential}};
 
+  // The content each revision's manifest lists, which the built pack must hold.
+  const auto manifest = [](const char* revision) {
+    return nlohmann::json::parse(ReadFile(fs::path(WP_SOURCE_DIR) / "assets" / "demo" / (std::string("manifest-r") + revision + ".json")));
+  };
+
   // What the application does with the list and the archive: read the array, extract the archive
   // into the pack's folder, open the pack database in it.
-  const auto install = [&](const fs::path& data) {
+  const auto install = [&](const fs::path& data, const nlohmann::json& source) {
     const auto listed = client.Get("/packs", headers);
     EXPECT_TRUE(listed && listed->status == 200);
     const wp::PackList list = wp::ReadRemotePackList(listed ? listed->body : "[]");
@@ -290,29 +439,49 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
     engine::SqliteConnection db;
     db.Open((folder / "database" / (*wp::PackFolderName(pack) + ".db")).string(), engine::OpenMode::MustExist);
     auto words = db.Query<wp::WordEntry>(wp::sql::kAllWords);
+    std::set<std::string> texts;
     for (const auto& word : words) {
+      texts.insert(*word->text);
       EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->pictureFile)) << *word->text;
       EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->videoFile)) << *word->text;
+      if (word->secondVideoFile) {
+        EXPECT_TRUE(fs::is_regular_file(folder / "media" / "words" / *word->secondVideoFile)) << *word->text;
+      }
     }
+    std::set<std::string> listedTexts;
+    for (const auto& word : source.at("words")) listedTexts.insert(word.at("text").get<std::string>());
+    EXPECT_EQ(texts, listedTexts);
     EXPECT_GE(db.Query<wp::LetterInfo>("SELECT * FROM Letters WHERE baseLetter <> ''").size(), 3u);
-    EXPECT_EQ(db.Query<wp::ItemGroup>(wp::sql::kAllItemGroups).size(), 2u);
+    EXPECT_EQ(db.Query<wp::ItemGroup>(wp::sql::kAllItemGroups).size(), source.at("itemGroups").size());
     EXPECT_FALSE(db.Query<wp::TextEntry>("SELECT * FROM Texts WHERE key = 'noWord'").empty());
     return std::make_pair(pack, words);
   };
 
-  const auto [first, firstWords] = install(scratch.path() / "data1");
+  const auto [first, firstWords] = install(scratch.path() / "data1", manifest("1"));
   EXPECT_EQ(first.versionText, "1");
-  EXPECT_EQ(firstWords.size(), 30u);
+  EXPECT_LT(first.sizeBytes, 5 * 1000 * 1000);  // the demo is downloaded on first run: it stays small
 
   // Publishing revision 2 while the service runs: the next list and archive are the new ones.
   ASSERT_EQ(buildDemo("2"), 0);
-  const auto [second, secondWords] = install(scratch.path() / "data2");
+  const auto [second, secondWords] = install(scratch.path() / "data2", manifest("2"));
   EXPECT_EQ(second.versionText, "2");
+  EXPECT_LT(second.sizeBytes, 5 * 1000 * 1000);
   EXPECT_EQ(second.idText, first.idText);
   ASSERT_GT(secondWords.size(), firstWords.size());
-  for (std::size_t i = 0; i < firstWords.size(); ++i) {  // the first revision's rows keep their identifiers
-    EXPECT_EQ(secondWords[i]->id, firstWords[i]->id);
-    EXPECT_EQ(secondWords[i]->text, firstWords[i]->text);
+  // Built with --previous: a word of both revisions keeps its identifier, a new word lies above.
+  std::map<std::string, int> firstIds;
+  int firstLargest = 0;
+  for (const auto& word : firstWords) {
+    firstIds[*word->text] = word->id;
+    firstLargest = std::max(firstLargest, word->id);
+  }
+  for (const auto& word : secondWords) {
+    const auto kept = firstIds.find(*word->text);
+    if (kept != firstIds.end()) {
+      EXPECT_EQ(word->id, kept->second) << *word->text;
+    } else {
+      EXPECT_GT(word->id, firstLargest) << *word->text;
+    }
   }
   const fs::path folder = *wp::PackFolderName(first);
   EXPECT_NE(ReadFile(scratch.path() / "data1" / folder / "home.png"), ReadFile(scratch.path() / "data2" / folder / "home.png"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "engine/archive/ZipArchive.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/JsonUtility.h"
+#include "tools/pack/StableIds.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -152,7 +154,7 @@ void MarkPackContent(R& record, const engine::DateTime& now) {
 
 class DatabaseWriter {
  public:
-  DatabaseWriter(engine::SqliteConnection& db, MediaPlacer& media) : db_(db), media_(media) {}
+  DatabaseWriter(engine::SqliteConnection& db, MediaPlacer& media, StableIds& ids) : db_(db), media_(media), ids_(ids) {}
 
   int wordCount = 0;
 
@@ -197,6 +199,7 @@ class DatabaseWriter {
       }
       row.pictureFile = media_.Place(folder, Text(letters[i], "picture", where), where + ".picture");
       MarkPackContent(row, now);
+      row.id = Id(StableIds::Table::Letters, *row.name);
       db_.Insert(row);
     }
   }
@@ -209,6 +212,7 @@ class DatabaseWriter {
       row.name = Text(categories[i], "name", where);
       row.pictureFile = media_.Place(folder, Text(categories[i], "picture", where), where + ".picture");
       MarkPackContent(row, now);
+      row.id = Id(StableIds::Table::Categories, *row.name);
       db_.Insert(row);
       if (!categoryIds_.emplace(*row.name, row.id).second) throw BuildError(where + ": the name is listed twice");
     }
@@ -223,6 +227,7 @@ class DatabaseWriter {
       row.videoFile = media_.Place(folder, Text(items[i], "video", where), where + ".video");
       row.extraText = OptionalText(items[i], "text", where);
       MarkPackContent(row, now);
+      row.id = Id(StableIds::Table::MediaItems, *row.name);
       db_.Insert(row);
       if (!mediaItemIds_.emplace(*row.name, row.id).second) throw BuildError(where + ": the name is listed twice");
     }
@@ -244,21 +249,24 @@ class DatabaseWriter {
         (v == 0 ? row.videoFile : row.secondVideoFile) = file;
       }
       MarkPackContent(row, now);
+      row.id = Id(StableIds::Table::Words, *row.text);
       db_.Insert(row);
       ++wordCount;
 
-      for (const int categoryId : References(word, "categories", categoryIds_, where)) {
+      for (const auto& [categoryId, name] : References(word, "categories", categoryIds_, where)) {
         wp::WordCategoryLink link;
         link.wordId = row.id;
         link.categoryId = categoryId;
         MarkPackContent(link, now);
+        link.id = Id(StableIds::Table::WordCategoryLinks, PairKey(*row.text, name));
         db_.Insert(link);
       }
-      for (const int mediaItemId : References(word, "mediaItems", mediaItemIds_, where)) {
+      for (const auto& [mediaItemId, name] : References(word, "mediaItems", mediaItemIds_, where)) {
         wp::WordMediaItemLink link;
         link.wordId = row.id;
         link.mediaItemId = mediaItemId;
         MarkPackContent(link, now);
+        link.id = Id(StableIds::Table::WordMediaItemLinks, PairKey(*row.text, name));
         db_.Insert(link);
       }
     }
@@ -272,6 +280,7 @@ class DatabaseWriter {
       group.name = Text(groups[i], "name", where);
       group.createdAt = now;
       group.updatedAt = now;
+      group.id = Id(StableIds::Table::ItemGroups, *group.name);
       db_.Insert(group);
       const Json& members = Array(groups[i], "members", where);
       for (std::size_t m = 0; m < members.size(); ++m) {
@@ -283,31 +292,40 @@ class DatabaseWriter {
         member.videoFile = media_.Place(folder, Text(members[m], "video", memberWhere), memberWhere + ".video");
         member.createdAt = now;
         member.updatedAt = now;
+        member.id = Id(StableIds::Table::GroupMembers, PairKey(*group.name, *member.name));
         db_.Insert(member);
       }
     }
   }
 
-  // The identifiers of the names listed under key; each must be known and listed once.
-  static std::vector<int> References(const Json& word, const char* key, const std::map<std::string, int>& ids,
-                                     const std::string& where) {
-    std::vector<int> out;
+  int Id(StableIds::Table table, const std::string& key) {
+    const std::int64_t id = ids_.Take(table, key);
+    if (id > std::numeric_limits<int>::max()) throw BuildError("identifiers of the previous revision run out");
+    return static_cast<int>(id);
+  }
+
+  // The identifiers and names listed under key; each must be known and listed once.
+  static std::vector<std::pair<int, std::string>> References(const Json& word, const char* key,
+                                                             const std::map<std::string, int>& ids,
+                                                             const std::string& where) {
+    std::vector<std::pair<int, std::string>> out;
     const Json& names = Array(word, key, where);
     for (std::size_t n = 0; n < names.size(); ++n) {
       const std::string nameWhere = Item(where + "." + key, n);
       if (!names[n].is_string()) throw BuildError(nameWhere + ": must be a name");
       const auto found = ids.find(names[n].get<std::string>());
       if (found == ids.end()) throw BuildError(nameWhere + ": no such entry: " + names[n].get<std::string>());
-      if (std::find(out.begin(), out.end(), found->second) != out.end()) {
+      if (std::any_of(out.begin(), out.end(), [&](const auto& listed) { return listed.first == found->second; })) {
         throw BuildError(nameWhere + ": listed twice");
       }
-      out.push_back(found->second);
+      out.emplace_back(found->second, found->first);
     }
     return out;
   }
 
   engine::SqliteConnection& db_;
   MediaPlacer& media_;
+  StableIds& ids_;
   std::map<std::string, int> categoryIds_;
   std::map<std::string, int> mediaItemIds_;
 };
@@ -346,6 +364,16 @@ PackBuildResult Build(const PackBuildOptions& options) {
   result.archive = output / (idText + ".zip");
   result.entryFile = output / (idText + ".json");
 
+  // Identifiers of the previous revision: the one named, else the pack database of the last build
+  // in this output folder.
+  StableIds ids;
+  std::optional<fs::path> previous = options.previous;
+  const fs::path lastBuild = result.packFolder / wp::PackPaths::DatabaseFolderName() /
+                             (*folderName + wp::PackPaths::PackDatabaseSuffix());
+  if (!previous && fs::exists(lastBuild, ec)) previous = lastBuild;
+  if (previous) ids.LoadPrevious(previous->string());
+  result.previous = previous;
+
   // Built beside the old pack folder and swapped in once complete.
   const fs::path staging = output / (*folderName + ".building");
   RemoveTree(staging);
@@ -367,8 +395,9 @@ PackBuildResult Build(const PackBuildOptions& options) {
     db.Open((staging / wp::PackPaths::DatabaseFolderName() / (*folderName + wp::PackPaths::PackDatabaseSuffix())).string());
     wp::CreatePackSchema(db);
     db.BeginTransaction();
-    DatabaseWriter writer(db, media);
+    DatabaseWriter writer(db, media, ids);
     writer.Write(manifest);
+    ids.WriteHighWaterMarks(db);
     db.Commit();
     db.Close();
     result.entry.wordCount = writer.wordCount;
@@ -477,11 +506,15 @@ PackBuildResult BuildPack(const PackBuildOptions& options) {
 }
 
 std::string PackToolUsage() {
-  return "usage: wordpacks-pack --manifest FILE --out FOLDER [--list FILE]\n"
+  return "usage: wordpacks-pack --manifest FILE --out FOLDER [--list FILE] [--previous FILE]\n"
          "Builds the pack the manifest describes (its files are named relative to the manifest's\n"
          "folder) into FOLDER: the pack folder, <idText>.zip and the list entry <idText>.json.\n"
          "With --list, the entry also replaces the pack's entry in that pack list (packs.json of the\n"
-         "folder the pack web service serves), which is created when missing.\n";
+         "folder the pack web service serves), which is created when missing.\n"
+         "With --previous, the rows keep the identifiers they had in that pack database (the previous\n"
+         "revision's); without it, a pack database of the same pack already in FOLDER serves as such.\n"
+         "Build every later revision of a pack this way: the application finds the user's changes to\n"
+         "pack rows by these identifiers.\n";
 }
 
 }  // namespace tools

@@ -31,10 +31,11 @@
 // and, when a list file is given, the entry replaces the one with the same idText in that list
 // ({"packs": [...]}, other entries and their members kept as written) or is appended to it.
 //
-// Rows are pack content: firstMergeFlag 1, secondMergeFlag 0, isCustom 0; identifiers are 1..n
-// in manifest order in every table. A member's extraNumber holds its group's identifier. The merge
-// finds the pack rows a user changed by their identifiers, so a later revision of a pack keeps the
-// order of the earlier one and appends its new entries.
+// Rows are pack content: firstMergeFlag 1, secondMergeFlag 0, isCustom 0. A member's extraNumber
+// holds its group's identifier. The merge finds the pack rows a user changed by their identifiers,
+// so every row keeps the identifier it had in the previous revision (matched by text or name, see
+// StableIds.h): the pack database named by previous, else the one of the same pack already in the
+// output folder. New rows, and all rows of a first revision, are numbered in manifest order.
 //
 // Every output file is replaced only once its successor is complete: the pack folder is built
 // beside its old copy and swapped in, the archive and the list are written to temporary files and
@@ -53,6 +54,8 @@ struct PackBuildOptions {
   std::filesystem::path manifest;
   std::filesystem::path outputFolder;
   std::optional<std::filesystem::path> listFile;
+  // The previous revision's pack database; see above for the default.
+  std::optional<std::filesystem::path> previous;
 };
 
 struct [[nodiscard]] PackBuildResult {
@@ -61,6 +64,8 @@ struct [[nodiscard]] PackBuildResult {
   std::filesystem::path packFolder;
   std::filesystem::path archive;
   std::filesystem::path entryFile;
+  // The pack database whose identifiers were kept, when there was one.
+  std::optional<std::filesystem::path> previous;
   wp::PackInfo entry;
 };
 

@@ -25,10 +25,18 @@ id=demo-es
 [[ "$published" == 1 || "$published" == 2 ]] || { echo "build-demo.sh: REVISION must be 1 or 2" >&2; exit 2; }
 
 mkdir -p "$out"
+# Revision 2 keeps the identifiers of revision 1's rows (--previous): the application finds the
+# user's changes to pack rows by them.
 for revision in 1 2; do
   target="$out/revision-$revision"
   rm -f "$target/packs.json"
-  "$tool" --manifest "$demo/manifest-r$revision.json" --out "$target" --list "$target/packs.json"
+  previous=()
+  if [[ $revision == 2 ]]; then
+    databases=("$out"/revision-1/pack_*_"$id"/database/pack_*_"$id".db)
+    [[ ${#databases[@]} == 1 && -f ${databases[0]} ]] || { echo "build-demo.sh: revision 1 has no pack database" >&2; exit 1; }
+    previous=(--previous "${databases[0]}")
+  fi
+  "$tool" --manifest "$demo/manifest-r$revision.json" --out "$target" --list "$target/packs.json" "${previous[@]}"
 done
 
 # The archive first, then the list that announces it; each is renamed into place whole.

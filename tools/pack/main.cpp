@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
       options.outputFolder = value;
     } else if (flag == "--list") {
       options.listFile = value;
+    } else if (flag == "--previous") {
+      options.previous = value;
     } else {
       std::cerr << "wordpacks-pack: unknown option " << flag << "\n\n" << tools::PackToolUsage();
       return 2;
@@ -48,5 +50,6 @@ int main(int argc, char** argv) {
             << "  pack folder " << result.packFolder.string() << "\n"
             << "  archive     " << result.archive.string() << "\n"
             << "  list entry  " << result.entryFile.string() << "\n";
+  if (result.previous) std::cout << "  identifiers kept from " << result.previous->string() << "\n";
   return 0;
 }

@@ -303,7 +303,7 @@ TEST_F(DataManagerWritesTest, AStoredFileNameOutsideTheUserTreeIsLeftInPlaceWith
   word->pictureFile = "other.png";
   data().UpdateWord(word);
   EXPECT_TRUE(File::Exists(outside));
-  EXPECT_EQ(h.log.Count(LogLevel::Warning, "outside the user-data folder"), 2) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "not one plain file name is left alone"), 2) << h.log.Dump();
 }
 
 TEST_F(DataManagerWritesTest, UpdatesOfRecordsWithoutAStoredRowChangeNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -40,20 +41,33 @@ PackInfo DemoPack() {
   return pack;
 }
 
-// Every file below folder, relative, with its contents.
-std::map<std::string, std::string> Tree(const fs::path& folder) {
+// Every file below folder, relative, with its contents; the pack database and the (empty) media
+// folders every generated pack has are left out unless asked for.
+std::map<std::string, std::string> Tree(const fs::path& folder, bool withPackFiles = false) {
   std::map<std::string, std::string> files;
   if (!fs::exists(folder)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     const auto relative = fs::relative(entry.path(), folder).string();
+    if (!withPackFiles && (relative.starts_with("database") || relative.starts_with("media"))) continue;
     files[relative] = entry.is_regular_file() ? ReadFile(entry.path()) : "<dir>";
   }
   return files;
 }
 
+// The names of the download spool files in folder.
+std::vector<std::string> SpoolFiles(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".part") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 struct Outcome {
   int doneCalls = 0;
   bool result = false;
+  PackInstallError kind = PackInstallError::None;
   int progressCalls = 0;
   std::vector<float> progress;
 };
@@ -87,28 +101,35 @@ class ContentApiClientTest : public ::testing::Test {
   }
 
   Outcome Install(const PackInfo& pack, std::function<void(bool)> extra = {}) {
-    Outcome outcome;
-    client->StartCoroutine(client->PackDownloadRoutine(
-        pack,
-        [&outcome](float bytes) {
-          ++outcome.progressCalls;
-          outcome.progress.push_back(bytes);
-        },
-        [&outcome, extra](bool ok) {
-          ++outcome.doneCalls;
-          outcome.result = ok;
-          if (extra) extra(ok);
-        }));
-    EXPECT_TRUE(RunUntil([&] { return outcome.doneCalls > 0; })) << "done never called";
+    const auto outcome = Start(pack, extra);
+    EXPECT_TRUE(RunUntil([&] { return outcome->doneCalls > 0; })) << "done never called";
     for (int i = 0; i < 5; ++i) {  // done must not come again
       WebRequest::PollAll();
       h.Step();
     }
+    return *outcome;
+  }
+
+  // Starts an installation; its outcome fills in as frames run.
+  std::shared_ptr<Outcome> Start(const PackInfo& pack, std::function<void(bool)> extra = {}) {
+    auto outcome = std::make_shared<Outcome>();
+    client->StartCoroutine(client->PackDownloadRoutine(
+        pack,
+        [outcome](float bytes) {
+          ++outcome->progressCalls;
+          outcome->progress.push_back(bytes);
+        },
+        [outcome, extra](const PackInstallResult& result) {
+          ++outcome->doneCalls;
+          outcome->result = result.ok;
+          outcome->kind = result.kind;
+          if (extra) extra(result.ok);
+        }));
     return outcome;
   }
 
   void InstallFirstRevision() {
-    Serve("demo", packtest::ZipOf({{"a.txt", "one"}, {"sub/b.txt", "two"}}));
+    Serve("demo", packtest::PackZipOf("pack_Demo_demo", {{"a.txt", "one"}, {"sub/b.txt", "two"}}));
     const auto outcome = Install(DemoPack());
     ASSERT_TRUE(outcome.result);
     h.log.Clear();
@@ -124,7 +145,7 @@ class ContentApiClientTest : public ::testing::Test {
 };
 
 TEST_F(ContentApiClientTest, InstallsThenReinstallReplacesTheWholeFolder) {
-  Serve("demo", packtest::ZipOf({{"a.txt", "one"}, {"sub/b.txt", "two"}}));
+  Serve("demo", packtest::PackZipOf("pack_Demo_demo", {{"a.txt", "one"}, {"sub/b.txt", "two"}}));
   auto outcome = Install(DemoPack());
   EXPECT_TRUE(outcome.result);
   EXPECT_EQ(outcome.doneCalls, 1);
@@ -136,11 +157,12 @@ TEST_F(ContentApiClientTest, InstallsThenReinstallReplacesTheWholeFolder) {
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive deleted"), 1);
 
   // The second revision lacks sub/b.txt: it is gone afterwards, and only the pack folder remains.
-  Serve("demo", packtest::ZipOf({{"a.txt", "one, revised"}, {"c.txt", "three"}}));
+  Serve("demo", packtest::PackZipOf("pack_Demo_demo", {{"a.txt", "one, revised"}, {"c.txt", "three"}}));
   outcome = Install(DemoPack());
   EXPECT_TRUE(outcome.result);
   EXPECT_EQ(outcome.doneCalls, 1);
   EXPECT_EQ(Tree(packFolder), (std::map<std::string, std::string>{{"a.txt", "one, revised"}, {"c.txt", "three"}}));
+  EXPECT_TRUE(fs::is_regular_file(packFolder / "database/pack_Demo_demo.db"));
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(data)) top.insert(entry.path().filename().string());
   EXPECT_EQ(top, std::set<std::string>{"pack_Demo_demo"}) << "no archive, spool or staging folder is left";
@@ -180,16 +202,30 @@ TEST_F(ContentApiClientTest, FailuresLeaveTheInstalledPackAsItWas) {
        LogLevel::Warning, "Pack installation failed: "},
       {"absolute entry", [&] { Serve("demo", packtest::RawStoredZip({{"ok.txt", "x"}, {absoluteTarget, "x"}})); },
        LogLevel::Warning, "Pack installation failed: "},
+      {"no pack database", [&] { Serve("demo", packtest::ZipOf({{"a.txt", "new"}})); }, LogLevel::Warning,
+       "Pack installation failed: the archive holds no pack database"},
+      {"pack database that is no database",
+       [&] { Serve("demo", packtest::ZipOf({{"database/pack_Demo_demo.db", "not a database"}})); },
+       LogLevel::Warning, "Pack installation failed: the pack database cannot be read"},
+      {"pack database of another pack", [&] { Serve("demo", packtest::PackZipOf("pack_Other_other")); },
+       LogLevel::Warning, "Pack installation failed: the archive holds no pack database"},
+      {"expands beyond the limit",
+       [&] {
+         Settings::SetForTests(kMaxExpandedBytesSetting, "1");
+         Serve("demo", packtest::PackZipOf("pack_Demo_demo", {{"big.txt", std::string(2 << 20, 'x')}}));
+       },
+       LogLevel::Warning, "more than the limit of 1 MiB"},
   };
   InstallFirstRevision();
-  const auto installed = Tree(packFolder);
+  const auto installed = Tree(packFolder, true);
   const fs::path root = fs::path(scratch.root());
   std::set<std::string> besideData;
   for (const auto& entry : fs::directory_iterator(root)) besideData.insert(entry.path().filename().string());
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    Serve("demo", packtest::ZipOf({{"a.txt", "new"}}));
+    Serve("demo", packtest::PackZipOf("pack_Demo_demo", {{"a.txt", "new"}}));
+    Settings::SetForTests(kMaxExpandedBytesSetting, std::to_string(kDefaultMaxExpandedMiB));
     client->LoadSettings();
     client->baseAddress = server.baseAddress();
     c.arrange();
@@ -199,7 +235,7 @@ TEST_F(ContentApiClientTest, FailuresLeaveTheInstalledPackAsItWas) {
     EXPECT_EQ(outcome.doneCalls, 1);
     EXPECT_EQ(h.log.Count(c.level, c.fragment), 1) << h.log.Dump();
     EXPECT_EQ(h.log.Count(LogLevel::Warning) + h.log.Count(LogLevel::Error), 1) << h.log.Dump();
-    EXPECT_EQ(Tree(packFolder), installed);
+    EXPECT_EQ(Tree(packFolder, true), installed);
     std::set<std::string> top;
     for (const auto& entry : fs::directory_iterator(data)) top.insert(entry.path().filename().string());
     EXPECT_EQ(top, std::set<std::string>{"pack_Demo_demo"});
@@ -213,7 +249,7 @@ TEST_F(ContentApiClientTest, FailuresLeaveTheInstalledPackAsItWas) {
 }
 
 TEST_F(ContentApiClientTest, FailingSuccessReceiverDoesNotTurnSuccessIntoFailure) {
-  Serve("demo", packtest::ZipOf({{"a.txt", "one"}}));
+  Serve("demo", packtest::PackZipOf("pack_Demo_demo", {{"a.txt", "one"}}));
   const auto outcome = Install(DemoPack(), [](bool ok) {
     if (ok) throw std::runtime_error("receiver broke");
   });
@@ -241,7 +277,8 @@ TEST_F(ContentApiClientTest, ProgressPerFrameAndStopAbortsTheTransfer) {
   std::vector<float> progress;
   bool doneCalled = false;
   const auto handle = client->StartCoroutine(client->PackDownloadRoutine(
-      DemoPack(), [&](float bytes) { progress.push_back(bytes); }, [&](bool) { doneCalled = true; }));
+      DemoPack(), [&](float bytes) { progress.push_back(bytes); },
+      [&](const PackInstallResult&) { doneCalled = true; }));
   EXPECT_EQ(progress.size(), 1u) << "the first report comes in the frame of the call";
   for (int frame = 0; frame < 20; ++frame) {
     WebRequest::PollAll();
@@ -252,7 +289,8 @@ TEST_F(ContentApiClientTest, ProgressPerFrameAndStopAbortsTheTransfer) {
   for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
   EXPECT_GT(progress.back(), 0.0f);
   EXPECT_LT(progress.back(), static_cast<float>(FaultServer::kSlowSlice * FaultServer::kSlowSlices));
-  EXPECT_TRUE(fs::exists(data / "Demo.zip.part"));
+  ASSERT_EQ(SpoolFiles(data).size(), 1u);
+  EXPECT_TRUE(SpoolFiles(data)[0].starts_with("Demo.zip."));
 
   client->StopCoroutine(handle);
   EXPECT_FALSE(doneCalled);
@@ -333,6 +371,48 @@ TEST_F(ContentApiClientTest, ListFromTheServiceAndListsThatAreNotPackLists) {
   ASSERT_TRUE(RunUntil([&] { return refused != nullptr; }));
   EXPECT_EQ(refused->result(), WebRequestResult::ProtocolError);
   EXPECT_EQ(refused->responseCode(), 401);
+}
+
+// A second installation of a pack that is being installed (a double click) is refused at once,
+// before it touches anything, and the first one goes through; the pack can be installed again once
+// the first is done. Downloads of two packs at once spool into files of their own.
+TEST_F(ContentApiClientTest, SecondInstallOfAPackBeingInstalledIsRefused) {
+  Serve("demo", packtest::PackZipOf("pack_Demo_demo", {{"a.txt", "one"}}));
+  const auto first = Start(DemoPack());
+  EXPECT_TRUE(IsPackInstalling(DemoPack()));
+  PackInfo sameName = DemoPack();
+  sameName.idText = "other";  // the same archive path and a folder of the same name
+  for (const PackInfo& again : {DemoPack(), sameName}) {
+    const auto second = Start(again);
+    EXPECT_EQ(second->doneCalls, 1);
+    EXPECT_FALSE(second->result);
+    EXPECT_EQ(second->kind, PackInstallError::Busy);
+  }
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "is being installed already"), 2) << h.log.Dump();
+  ASSERT_TRUE(RunUntil([&] { return first->doneCalls > 0; }));
+  EXPECT_TRUE(first->result);
+  EXPECT_FALSE(IsPackInstalling(DemoPack()));
+  EXPECT_EQ(ReadFile(packFolder / "a.txt"), "one");
+  EXPECT_TRUE(Install(DemoPack()).result);
+
+  FaultServer faults;
+  client->baseAddress = faults.url("");
+  client->itemPath = "/slow?id=";
+  PackInfo second;
+  second.name = "Second";
+  second.idText = "second";
+  const auto one = Start(DemoPack());
+  const auto two = Start(second);
+  for (int frame = 0; frame < 5; ++frame) {
+    WebRequest::PollAll();
+    h.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto spools = SpoolFiles(data);
+  ASSERT_EQ(spools.size(), 2u);
+  EXPECT_TRUE(spools[0].starts_with("Demo.zip.")) << spools[0];
+  EXPECT_TRUE(spools[1].starts_with("Second.zip.")) << spools[1];
+  EXPECT_EQ(one->doneCalls + two->doneCalls, 0);
 }
 
 }  // namespace

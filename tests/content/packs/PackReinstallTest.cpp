@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <filesystem>
 #include <functional>
@@ -18,6 +21,7 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/packs/ContentApiClient.h"
+#include "content/packs/CrashLeftovers.h"
 #include "content/packs/UserDatabaseMerge.h"
 #include "content/root/RootBuilder.h"
 #include "content/testing/PackGenerator.h"
@@ -81,11 +85,16 @@ class PackReinstallTest : public ::testing::Test {
   bool Install() {
     int calls = 0;
     bool result = false;
-    client->StartCoroutine(client->PackDownloadRoutine(pack, {}, [&](bool ok) {
-      ++calls;
-      // The completion as the pack manager runs it: the merge, in the same frame.
-      result = ok && MergeUserDatabase(pack, *work, *user);
-    }));
+    // As the pack manager runs it: the installed record goes along, the merge runs inside.
+    PackInstallContext context{installed, work, user};
+    client->StartCoroutine(client->PackDownloadRoutine(
+        pack, {},
+        [&](const PackInstallResult& outcome) {
+          ++calls;
+          result = outcome.ok;
+          if (result) installed = pack;
+        },
+        context));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (calls == 0 && std::chrono::steady_clock::now() < end) {
       WebRequest::PollAll();
@@ -111,6 +120,7 @@ class PackReinstallTest : public ::testing::Test {
   DbManager* work = nullptr;
   DbManager* user = nullptr;
   PackInfo pack;
+  std::optional<PackInfo> installed;  // the installed record, as the pack manager keeps it
 };
 
 TEST_F(PackReinstallTest, AuthorsWordCategoryMediaItemAndLinksSurviveAnUpdate) {
@@ -217,9 +227,15 @@ TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
   };
 
   Publish(60, 12u << 20);
-  const auto runChild = [&] {
+  // step: where the child kills itself; nullopt: only the parent's kill stops it.
+  const auto runChild = [&](std::optional<PackInstallStep> step = std::nullopt) {
     const pid_t child = ::fork();
     if (child == 0) {
+      if (step) {
+        SetPackInstallObserverForTests([at = *step](PackInstallStep now) {
+          if (now == at) ::raise(SIGKILL);
+        });
+      }
       pack.versionText = "2";
       bool ok = Install();
       if (ok) {
@@ -244,13 +260,45 @@ TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
   ASSERT_NE(newWorking, oldWorking);
   EXPECT_EQ(InstalledVersion(prefsFile), "2");
 
-  for (int moment = 1; moment <= 7; ++moment) {
-    SCOPED_TRACE("kill at " + std::to_string(moment) + "/8 of a full run");
+  // After a kill, the next start removes the leftovers: none of their forms remains anywhere.
+  const auto restart = [&] {
+    (void)RemoveCrashLeftovers(dataFolder, Application::configPath());
+    for (const auto& entry : fs::recursive_directory_iterator(dataFolder)) {
+      EXPECT_FALSE(IsCrashLeftoverName(entry.path().filename().string(), entry.path().parent_path() == dataFolder))
+          << entry.path();
+    }
+    for (const auto& entry : fs::directory_iterator(Application::configPath())) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("prefs.json.tmp-")) << entry.path();
+    }
+  };
+
+  // Kills spread over a full run, then kills at the installation's own steps: during the merge,
+  // after it, and around the swap.
+  struct Kill {
+    std::string label;
+    int eighths;  // of a full run, when step is not set
+    std::optional<PackInstallStep> step;
+  };
+  std::vector<Kill> kills;
+  for (int moment = 1; moment <= 7; ++moment) kills.push_back({std::to_string(moment) + "/8 of a full run", moment, {}});
+  kills.push_back({"the pack staged", 0, PackInstallStep::Staged});
+  kills.push_back({"during the merge", 0, PackInstallStep::Merging});
+  kills.push_back({"the merge done", 0, PackInstallStep::Merged});
+  kills.push_back({"at the swap", 0, PackInstallStep::Swapped});
+  kills.push_back({"before the record is saved", 0, PackInstallStep::Finished});
+  for (const Kill& kill : kills) {
+    SCOPED_TRACE("kill at " + kill.label);
     restore();
-    child = runChild();
-    std::this_thread::sleep_for(full * moment / 8);
-    ::kill(child, SIGKILL);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    child = runChild(kill.step);
+    if (kill.step) {
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the step was never reached";
+    } else {
+      std::this_thread::sleep_for(full * kill.eighths / 8);
+      ::kill(child, SIGKILL);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    restart();
     const auto tree = Tree(folder);
     EXPECT_TRUE(tree == oldTree || tree == newTree) << tree.size() << " files";
     const auto bytes = testing_servers::ReadFile(working);

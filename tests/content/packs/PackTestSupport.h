@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/testing/PackGenerator.h"
 #include "engine/archive/ZipArchive.h"
 #include "tests/tools/TestServers.h"
 
@@ -23,6 +24,27 @@ inline std::string ZipOf(const Entries& entries) {
   }
   testing_servers::ScratchFolder folder;
   const auto path = folder.path() / "archive.zip";
+  if (!writer.Save(path)) throw std::runtime_error("zip not written");
+  return testing_servers::ReadFile(path);
+}
+
+// The archive of a small generated pack (its database, no media files) for the pack folder
+// folderName, with the extra entries beside it.
+inline std::string PackZipOf(const std::string& folderName, const Entries& extra = {}, int words = 3) {
+  testing_servers::ScratchFolder build;
+  wp::testdata::PackSpec spec;
+  spec.folderName = folderName;
+  spec.words = words;
+  spec.pictures = wp::testdata::FileMode::NamesOnly;
+  spec.videos = wp::testdata::FileMode::NamesOnly;
+  spec.rootPictures = {};
+  wp::testdata::GeneratePack(build.path().string(), spec);
+  engine::ZipWriter writer;
+  if (!writer.AddFolderTree(build.path() / folderName)) throw std::runtime_error("pack folder not added");
+  for (const auto& [name, text] : extra) {
+    if (!writer.AddFile(name, std::string_view(text))) throw std::runtime_error("zip entry refused: " + name);
+  }
+  const auto path = build.path() / "archive.zip";
   if (!writer.Save(path)) throw std::runtime_error("zip not written");
   return testing_servers::ReadFile(path);
 }

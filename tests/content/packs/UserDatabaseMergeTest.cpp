@@ -1,9 +1,12 @@
 #include "content/packs/UserDatabaseMerge.h"
 
+#include "content/packs/PackInstall.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -203,6 +206,33 @@ TEST_F(UserDatabaseMergeTest, MissingPackDatabaseFailsAndChangesNothing) {
   EXPECT_FALSE(Merge());
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "Merging the user's data failed: "), 1) << h.log.Dump();
   EXPECT_EQ(ReadFile(workingDb), before);
+}
+
+// From its first read to the rename, the merge holds the working database's write lock: another
+// connection's write is refused (instead of going into the file the rename replaces), and is
+// accepted again afterwards, on the new file.
+TEST_F(UserDatabaseMergeTest, OtherWritersWaitUntilTheMergedDatabaseIsInPlace) {
+  InstallFirst(12);
+  Exec(workingDb, {"INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag, isCustom) VALUES (13, 'gato', 0, 0, 1)"});
+  InstallSecond(13);
+  std::map<PackInstallStep, std::string> refused;  // during the statements, and once they are committed
+  SetPackInstallObserverForTests([&](PackInstallStep step) {
+    try {
+      Exec(workingDb, {"INSERT INTO Words (text, firstMergeFlag, secondMergeFlag, isCustom) VALUES ('lost', 0, 0, 1)"});
+      refused[step] = "accepted";
+    } catch (const std::exception& e) {
+      refused[step] = e.what();
+    }
+  });
+  const bool merged = Merge();
+  SetPackInstallObserverForTests({});
+  ASSERT_TRUE(merged) << h.log.Dump();
+  ASSERT_EQ(refused.size(), 2u);
+  for (const auto& [step, answer] : refused) EXPECT_NE(answer.find("locked"), std::string::npos) << answer;
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words WHERE text = 'lost'"), "0");
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words WHERE text = 'gato'"), "1");
+  Exec(workingDb, {"INSERT INTO Words (text, firstMergeFlag, secondMergeFlag, isCustom) VALUES ('later', 0, 0, 1)"});
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words WHERE text = 'later'"), "1");
 }
 
 }  // namespace

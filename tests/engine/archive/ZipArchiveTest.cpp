@@ -274,3 +274,62 @@ TEST(ZipArchiveTest, EntryNameRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets the declared (uncompressed) size of the archive's first entry in both of its headers.
+std::string WithDeclaredSize(std::string archive, std::uint32_t size) {
+  const auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) archive[at + static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xff);
+  };
+  put(22);                                           // local header
+  put(archive.find(std::string("PK\x01\x02", 4)) + 24);  // central directory
+  return archive;
+}
+
+}  // namespace
+
+// An archive is refused by what its entries declare before anything is written: above the limit,
+// or above the target's free space less the room to keep. An entry holding more than it declares
+// is refused while it is written. Nothing is left behind either way.
+TEST(ZipArchiveTest, ExpansionBeyondTheLimitsIsRefused) {
+  ScratchFolder scratch;
+  ZipWriter writer;
+  ASSERT_TRUE(writer.AddFile("a.txt", Compressible(300 * 1024)));
+  ASSERT_TRUE(writer.AddFile("b.txt", Compressible(200 * 1024)));
+  ASSERT_TRUE(writer.Save(scratch.path() / "small.zip"));
+  const std::uint64_t expanded = 500 * 1024;
+  ASSERT_LT(fs::file_size(scratch.path() / "small.zip"), expanded / 10);
+  // More than is free, with slack for other processes freeing space meanwhile.
+  const std::uint64_t available = fs::space(scratch.path()).available + (1ull << 30);
+  const std::string small = ReadFile(scratch.path() / "small.zip");
+  WriteFile(scratch.path() / "lying.zip", WithDeclaredSize(small, 1000));
+
+  struct Case {
+    const char* label;
+    const char* archive;
+    engine::ZipExtractLimits limits;
+    const char* message;  // empty: extracts
+  };
+  const Case cases[] = {
+      {"at the limit", "small.zip", {expanded, true, 0}, ""},
+      {"one byte above the limit", "small.zip", {expanded - 1, true, 0}, "more than the limit"},
+      {"no room left once the margin is kept", "small.zip", {0, true, available}, "of disk space can be used"},
+      {"free space not asked", "small.zip", {0, false, available}, ""},
+      {"entry larger than declared", "lying.zip", {}, "holds more than the 1000 bytes it declares"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path target = scratch.path() / "target";
+    fs::remove_all(target);
+    const auto result = ZipArchive::ExtractToDirectory(scratch.path() / c.archive, target, c.limits);
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(result.ok) << result.error;
+      EXPECT_EQ(ReadFile(target / "b.txt"), Compressible(200 * 1024));
+    } else {
+      EXPECT_FALSE(result.ok);
+      EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+      EXPECT_FALSE(fs::exists(target)) << ::testing::PrintToString(Listing(target));
+    }
+  }
+}

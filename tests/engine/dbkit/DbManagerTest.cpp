@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "engine/io/Log.h"
+#include "engine/io/Settings.h"
 #include "tests/engine/dbkit/TestSupport.h"
 
 #include "engine/core/World.h"
@@ -165,6 +169,52 @@ TEST(DbManagerComponentTest, LivesOnAGameObject) {
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(object->GetComponent<DbManager>(), db);
   engine::World::Get().Reset();
+}
+
+
+// Another connection (as another process would) holds the write lock of the manager's file for
+// holdMs; the manager's insert waits for it within its busy timeout, or fails at once without one.
+TEST(DbManagerBusyTest, AWriteWaitsForAnotherWritersLockWithinTheBusyTimeout) {
+  struct Case {
+    const char* timeoutMs;
+    int holdMs;
+    bool written;
+  };
+  for (const Case& c : {Case{"3000", 200, true}, Case{"0", 200, false}}) {
+    SCOPED_TRACE(c.timeoutMs);
+    ScratchFolder folder;
+    MakeTagDatabase(folder.File("work.db"), {"first"});
+    engine::Settings::SetForTests("Database.busyTimeoutMs", c.timeoutMs);
+    DbManager manager;
+    manager.databaseName = folder.File("work");
+    manager.ForceInitialise();
+
+    std::promise<void> locked;
+    std::thread holder([&] {
+      SqliteConnection other;
+      other.Open(folder.File("work.db"), engine::OpenMode::MustExist);
+      other.BeginTransaction();
+      other.Execute("INSERT INTO Tags (name) VALUES ('other')");
+      locked.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+      other.Commit();
+    });
+    locked.get_future().wait();
+    bool written = false;
+    try {
+      written = manager.Execute("INSERT INTO Tags (name) VALUES ('mine')") == 1;
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    }
+    holder.join();
+    engine::Settings::ClearOverrides();
+    EXPECT_EQ(written, c.written);
+    SqliteConnection check;
+    check.Open(folder.File("work.db"), engine::OpenMode::MustExist);
+    EXPECT_EQ(check.QueryRows("SELECT COUNT(*) FROM Tags WHERE name = 'mine'").At(0)->Value(0)->ToInt64(),
+              c.written ? 1 : 0);
+    EXPECT_EQ(check.QueryRows("SELECT COUNT(*) FROM Tags WHERE name = 'other'").At(0)->Value(0)->ToInt64(), 1);
+  }
 }
 
 }  // namespace

@@ -181,18 +181,29 @@ TEST_F(FileBrowserTest, PickModesAndSelectionDecideWhatLoadReturns) {
   }
 }
 
-TEST_F(FileBrowserTest, FoldersOpenOnAClickInFileModeAndOnASecondClickInFolderMode) {
+TEST_F(FileBrowserTest, ADoubleClickOpensAFolderInEitherModeAndChoosesAFile) {
   dir.Write("sub/inner.png");
   Answers files;
   FileBrowserDialog* dialog = Open(files, PickMode::Files, Selection::Single);
   ASSERT_TRUE(dialog->ClickEntry("sub"));
-  EXPECT_EQ(dialog->folder(), dir / "sub");
+  EXPECT_EQ(dialog->folder(), dir.path()) << "one click only marks the folder";
+  ASSERT_TRUE(dialog->ClickEntry("sub"));
+  EXPECT_EQ(dialog->folder(), dir / "sub") << "the double click opens it";
   EXPECT_EQ(dialog->entryNames(), (Paths{"inner.png"}));
   EXPECT_TRUE(dialog->NavigateUp());
   EXPECT_EQ(dialog->folder(), dir.path());
   EXPECT_FALSE(dialog->Navigate("no-such-folder"));
   EXPECT_EQ(dialog->folder(), dir.path());
-  dialog->Cancel();
+  ASSERT_TRUE(dialog->ClickEntry("Zeta"));
+  h.Step(60);
+  EXPECT_FALSE(dialog->Confirm()) << "Load on a marked folder opens it";
+  EXPECT_EQ(dialog->folder(), dir / "Zeta");
+  EXPECT_EQ(files.total(), 0);
+  ASSERT_TRUE(dialog->Navigate(dir / "sub"));
+  ASSERT_TRUE(dialog->ClickEntry("inner.png"));
+  ASSERT_TRUE(dialog->ClickEntry("inner.png"));
+  EXPECT_EQ(files.successes, 1) << "the double click chooses the file";
+  EXPECT_EQ(files.paths, (Paths{dir / "sub/inner.png"}));
   h.Step();
 
   Answers folders;
@@ -205,6 +216,57 @@ TEST_F(FileBrowserTest, FoldersOpenOnAClickInFileModeAndOnASecondClickInFolderMo
   EXPECT_EQ(folders.paths, (Paths{dir / "sub"}));
 }
 
+TEST_F(FileBrowserTest, HiddenEntriesAreListedOnlyWhenAskedFor) {
+  dir.Folder(".cache");
+  dir.Write(".secret.png");
+  FileBrowser::SetFilters(AllFilesEntry::No, {FileFilter("Pictures", {"png", "jpg"})});
+  FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
+  EXPECT_EQ(dialog->entryNames(), (Paths{"Zeta", "sub", "a.png", "b.JPG"}));
+  dialog->hiddenToggle->SetIsOn(true);  // the dialog's own check box
+  EXPECT_TRUE(dialog->showsHidden());
+  EXPECT_EQ(dialog->entryNames(), (Paths{".cache", "Zeta", "sub", ".secret.png", "a.png", "b.JPG"}));
+  ASSERT_TRUE(dialog->ClickEntry(".secret.png"));
+  dialog->hiddenToggle->SetIsOn(false);
+  EXPECT_TRUE(dialog->selectedPaths().empty()) << "a selection no longer listed is dropped";
+  EXPECT_EQ(dialog->entryNames(), (Paths{"Zeta", "sub", "a.png", "b.JPG"}));
+}
+
+TEST_F(FileBrowserTest, AnEmptyListingSaysWhetherTheFolderIsEmptyOrItsFilesAreKeptOut) {
+  dir.Folder("empty");
+  dir.Write("texts/readme.txt");
+  dir.Write("dots/.profile");
+  FileBrowser::SetFilters(AllFilesEntry::No, {FileFilter("Pictures", {"png", "jpg"})});
+  FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
+  EXPECT_EQ(dialog->status(), "");
+  struct Case {
+    const char* folder;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"empty", "This folder is empty"},
+      {"texts", "No file here matches Pictures (.png, .jpg)"},
+      {"dots", "Only hidden files here: tick Show hidden to list them"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ASSERT_TRUE(dialog->Navigate(dir / c.folder));
+    EXPECT_TRUE(dialog->entryNames().empty());
+    EXPECT_EQ(dialog->status(), c.status);
+  }
+}
+
+TEST_F(FileBrowserTest, QuickLinksAreAddedOncePerFolder) {
+  for (int opening = 0; opening < 3; ++opening) {
+    EXPECT_TRUE(FileBrowser::AddQuickLink("Scratch", dir.path()));
+    EXPECT_TRUE(FileBrowser::AddQuickLink("Scratch again", dir / "sub/.."));
+  }
+  ASSERT_EQ(FileBrowser::quickLinks().size(), 1u);
+  FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
+  int rows = 0;
+  for (GameObject* child : dialog->quickLinkList->children()) rows += child->name() == "Link: Scratch" ? 1 : 0;
+  EXPECT_EQ(rows, 1);
+}
+
 TEST_F(FileBrowserTest, ATypedOrInitialFileNameIsLoadedWhenItNamesAFile) {
   FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single, "missing.txt");
   EXPECT_EQ(dialog->nameField->text(), "missing.txt");
@@ -212,6 +274,30 @@ TEST_F(FileBrowserTest, ATypedOrInitialFileNameIsLoadedWhenItNamesAFile) {
   dialog->nameField->SetText("notes.txt");
   EXPECT_TRUE(dialog->Confirm());
   EXPECT_EQ(answers.paths, (Paths{dir / "notes.txt"}));
+}
+
+TEST_F(FileBrowserTest, ATypedNamePassesTheSameFilterAsTheListing) {
+  FileBrowser::SetFilters(AllFilesEntry::No, {FileFilter("Pictures", {"png", "jpg"})});
+  FileBrowser::SetExcludedExtensions({"tmp"});
+  FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
+  struct Case {
+    const char* typed;
+    const char* named;  // the name the status line gives
+  };
+  for (const Case& c : {Case{"notes.txt", "notes.txt"}, Case{"d.tmp", "d.tmp"}, Case{"a.png; notes.txt", "notes.txt"}}) {
+    SCOPED_TRACE(c.typed);
+    dialog->nameField->SetText(c.typed);
+    EXPECT_FALSE(dialog->Confirm());
+    EXPECT_NE(dialog->status().find(c.named), std::string::npos) << dialog->status();
+  }
+  EXPECT_FALSE(FileBrowserTestHook::Choose({dir / "notes.txt"}));
+  EXPECT_EQ(answers.total(), 0);
+  dialog->nameField->SetText("sub");
+  EXPECT_FALSE(dialog->Confirm()) << "a typed folder opens";
+  EXPECT_EQ(dialog->folder(), dir / "sub");
+  dialog->nameField->SetText("../b.JPG");
+  EXPECT_TRUE(dialog->Confirm());
+  EXPECT_EQ(answers.paths, (Paths{dir / "b.JPG"}));
 }
 
 TEST_F(FileBrowserTest, EveryRequestIsAnsweredExactlyOnce) {

@@ -6,6 +6,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/io/PlayerPrefs.h"
 #include "tests/engine/io/TestFolder.h"
 
 namespace engine {
@@ -67,6 +68,30 @@ TEST_F(ApplicationTest, CodeBeatsCommandLineBeatsEnvironment) {
   // The other folders are not touched by a partial SetPaths.
   ScopedEnv xdg("XDG_CACHE_HOME", root + "/xdg");
   EXPECT_EQ(Application::temporaryCachePath(), root + "/xdg/wordpacks");
+}
+
+TEST_F(ApplicationTest, PreferencesFollowAChosenDataFolderUnlessAConfigFolderIsChosenToo) {
+  ScopedEnv xdg("XDG_CONFIG_HOME", root + "/xdg");
+  EXPECT_EQ(Application::preferencesPath(), root + "/xdg/wordpacks") << "nothing chosen";
+  {
+    ScopedEnv env("WORDPACKS_DATA_DIR", root + "/env-data");
+    EXPECT_EQ(Application::preferencesPath(), root + "/env-data");
+  }
+  Application::SetPaths({.dataDir = root + "/a"});
+  EXPECT_EQ(Application::preferencesPath(), root + "/a");
+  PlayerPrefs::SetString("installedPacks", "pack of a");
+  ASSERT_TRUE(PlayerPrefs::Save());
+
+  // A second data folder starts with its own, empty preferences and leaves the first one's alone.
+  Application::SetPaths({.dataDir = root + "/b"});
+  EXPECT_FALSE(PlayerPrefs::HasKey("installedPacks"));
+  PlayerPrefs::SetString("installedPacks", "pack of b");
+  ASSERT_TRUE(PlayerPrefs::Save());
+  EXPECT_NE(File::ReadAllText(root + "/a/prefs.json").value_or("").find("pack of a"), std::string::npos);
+
+  Application::SetPaths({.dataDir = root + "/b", .configDir = root + "/config-b"});
+  EXPECT_EQ(Application::preferencesPath(), root + "/config-b");
+  Application::ResetPaths();
 }
 
 TEST_F(ApplicationTest, ParseCommandLineKeepsTheArgumentsItDoesNotKnow) {

@@ -66,7 +66,7 @@ TEST_F(BuilderTest, WidgetsComeWiredAndThemed) {
     if (v.object == scroll->content->gameObject()) sawClippedRow = v.clip == scroll->viewport->worldRect();
     return true;
   });
-  EXPECT_GT(visited, 20);
+  EXPECT_GT(visited, 18);  // not the empty list's scroll bar and handle, hidden while nothing scrolls
   EXPECT_TRUE(sawClippedRow);
   EXPECT_FLOAT_EQ(ui::Rect(button->gameObject())->worldRect().width, 180);
 }

@@ -250,4 +250,23 @@ TEST_F(LayoutTest, ScrollViewPlacesContentFromTheNormalizedPosition) {
   EXPECT_NEAR(scroll->content->worldRect().y, viewport.y - 10, 1e-3f);
 }
 
+TEST_F(LayoutTest, AScrollBarShowsOnlyWhileTheContentIsTallerThanTheView) {
+  RectTransform* box = Box();
+  ScrollRect* scroll = ui::MakeScrollView(box->gameObject(), "list");
+  GameObject* content = scroll->content->gameObject();
+  GameObject* bar = scroll->verticalScrollbar->gameObject();
+  h.Step();
+  EXPECT_FALSE(bar->activeSelf()) << "empty";
+  std::vector<GameObject*> rows;
+  for (int i = 0; i < 2; ++i) rows.push_back(ui::MakeButton(content, "row", "row")->gameObject());
+  h.Step();
+  EXPECT_FALSE(bar->activeSelf()) << "two rows fit";
+  for (int i = 0; i < 30; ++i) rows.push_back(ui::MakeButton(content, "row", "row")->gameObject());
+  h.Step();
+  EXPECT_TRUE(bar->activeSelf()) << "thirty-two rows do not";
+  for (std::size_t i = 1; i < rows.size(); ++i) Destroy(rows[i]);
+  h.Step(2);
+  EXPECT_FALSE(bar->activeSelf()) << "back to one row";
+}
+
 }  // namespace

@@ -98,6 +98,24 @@ TEST_F(EditorScreenshots, NewCategoryPopup) {
   Shoot("new_category_popup");
 }
 
+// The same pop-up after the database refused its links: open, with the save-failed message.
+TEST_F(EditorScreenshots, NewCategoryPopupSaveFailed) {
+  ShowTab(1);
+  screens.newCategoryButton->Press();
+  h.Step();
+  NewCategoryPopup* popup = screens.categoryEditor->openPopup.Get();
+  ASSERT_NE(popup, nullptr);
+  popup->nameInput->SetText("Animales");
+  popup->OnPictureChosen({kJpeg});
+  RowAt<WordListItem>(popup->resultContainer.Get(), 0)->toggle->SetIsOn(true);
+  popup->AddChosenWord();
+  (void)data().dbManager->Execute(
+      "CREATE TEMP TRIGGER refuse_link BEFORE INSERT ON WordCategoryLinks BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  popup->Save();
+  ASSERT_TRUE(screens.categoryEditor->openPopup);
+  Shoot("new_category_popup_save_failed");
+}
+
 TEST_F(EditorScreenshots, NewMediaItemPopup) {
   ShowTab(2);
   screens.newMediaItemButton->Press();

@@ -1,7 +1,9 @@
 // The shared import mechanism: imported file names, the result check and the copy into the
 // user-data tree that never overwrites and never leaves it.
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/io/Files.h"
@@ -43,6 +45,49 @@ TEST(MediaImportNames, TheReplacedNameTextBecomesTheSeparatorEverywhere) {
 }
 
 class MediaImportTest : public EditorsTest {};
+
+TEST_F(MediaImportTest, ALongNameIsShortenedToAUniqueNameThatImports) {
+  LoadEditors();
+  std::string accented;
+  for (int i = 0; i < 150; ++i) accented += "é";
+  const std::string longX(300, 'x');
+  struct Case {
+    std::string base;
+    std::string tag;
+  } cases[] = {{longX, MediaImport::PictureTag()},
+               {longX + "y", MediaImport::PictureTag()},  // the same first 300 bytes
+               {accented, MediaImport::PictureTag()},
+               {"a" + accented, MediaImport::PictureTag()},  // cut positions fall inside a character
+               {std::string(300, '/'), MediaImport::VideoTag()}};
+  std::set<std::string> names;
+  for (const Case& c : cases) {
+    const std::string name = MediaImport::FileName(c.base, At(2), c.tag, "/in/photo.jpg");
+    SCOPED_TRACE(name);
+    EXPECT_LE(name.size(), MediaImport::MaxFileNameBytes());
+    EXPECT_TRUE(name.ends_with("_20260307_090502" + c.tag + ".jpg"));
+    EXPECT_TRUE(engine::Path::IsPlainFileName(name));
+    const std::string head = name.substr(0, name.find('~'));
+    ASSERT_NE(head, name);
+    EXPECT_EQ(std::count_if(head.begin(), head.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; }) % 2,
+              0)
+        << "whole two-byte characters only";
+    EXPECT_EQ(name.substr(0, 20), MediaImport::CleanComponent(c.base).substr(0, 20));
+    names.insert(name);
+    h.log.Clear();
+    const auto copied = MediaImport::CopyInto(ImportDestination::WordMedia, kJpeg, name);
+    ASSERT_TRUE(copied) << h.log.Dump();
+    EXPECT_EQ(fs::file_size(*copied), fs::file_size(kJpeg));
+    EXPECT_EQ(h.log.Count(engine::LogLevel::Warning, "outside"), 0);
+  }
+  EXPECT_EQ(names.size(), std::size(cases));
+  EXPECT_EQ(FilesIn(paths().GetUserWordMediaFolder()).size(), std::size(cases));
+
+  // A name that is still too long is refused for what it is.
+  h.log.Clear();
+  EXPECT_FALSE(MediaImport::CopyInto(ImportDestination::WordMedia, kJpeg, longX + ".jpg"));
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Warning, "too long"), 1) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Warning, "outside"), 0);
+}
 
 TEST_F(MediaImportTest, OnlyAFirstPathNamingAnExistingFileIsTaken) {
   EXPECT_FALSE(MediaImport::FirstExistingPath({}));

@@ -164,9 +164,11 @@ TEST_F(NewWordPopupTest, AFailedCopyKeepsThePopupOpenWithNothingAdded) {
   popup->Save();
   EXPECT_EQ(results, 0);
   EXPECT_EQ(data().words.size(), before);
-  EXPECT_EQ(WordFiles().size(), 1u) << "the picture copied before the failure stays";
+  EXPECT_EQ(WordFiles().size(), 0u) << "the picture copied before the failure is taken back";
   h.Step();
   EXPECT_TRUE(editor->openPopup) << "still open";
+  EXPECT_TRUE(Shown(popup->toastPanel));
+  EXPECT_EQ(popup->toastText->text, DemoText(MediaImport::kSaveFailedKey));
 }
 
 }  // namespace

@@ -61,15 +61,30 @@ TEST_F(HomeScreenTest, MissingPicturesHideTheirFrameAndRootWithoutAMessage) {
   }
 }
 
-TEST_F(HomeScreenTest, TheFirstTypedLetterHidesTheHintAndLaterLettersNoLongerReachTheScreen) {
+TEST_F(HomeScreenTest, ALetterHidesTheHintAndOpensTheLookupWithAWordOfThatLetter) {
   LoadPackScene(Spec({"home.png"}));
   OpenHome();
   EXPECT_TRUE(home().typedKeyHint->activeSelf());
-  h.Type("a");
-  EXPECT_FALSE(home().typedKeyHint->activeSelf());
-  home().typedKeyHint->SetActive(true);
   h.Type("b");
+  EXPECT_FALSE(home().typedKeyHint->activeSelf());
+  EXPECT_TRUE(screens.tabs[PackScreens::kLookupTab]->isOn());
+  EXPECT_FALSE(screens.pages[PackScreens::kHomeTab]->activeSelf());
+  ASSERT_NE(screens.lookup->currentEntry, nullptr);
+  EXPECT_EQ(screens.lookup->currentEntry->text->front(), 'b');
+  EXPECT_EQ(screens.lookup->wordLabel->text, *screens.lookup->currentEntry->text);
+
+  // Letters typed on the lookup page reach the lookup only.
+  home().typedKeyHint->SetActive(true);
+  h.Type("a");
   EXPECT_TRUE(home().typedKeyHint->activeSelf());
+  EXPECT_EQ(screens.lookup->currentEntry->text->front(), 'a');
+
+  // Back home, a letter leads to the lookup again.
+  screens.tabs[PackScreens::kHomeTab]->SetIsOn(true);
+  h.Step();
+  h.Type("b");
+  EXPECT_TRUE(screens.pages[PackScreens::kLookupTab]->activeSelf());
+  EXPECT_EQ(screens.lookup->currentEntry->text->front(), 'b');
 }
 
 TEST_F(HomeScreenTest, ThePanelSwitchAndBackMoveBetweenTheTwoPanels) {

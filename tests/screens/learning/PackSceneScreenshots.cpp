@@ -153,5 +153,53 @@ TEST_F(PackSceneScreenshots, HomeSecondPanel) {
   Shoot("home_second");
 }
 
+// Each media mode after the word changed (a picture shown before, so a stale one would show).
+TEST_F(PackSceneScreenshots, EachMediaModeAfterAWordChange) {
+  const char* names[] = {"mode_video", "mode_second_video", "mode_spelling", "mode_picture"};
+  for (int mode = 0; mode < 4; ++mode) {
+    SCOPED_TRACE(names[mode]);
+    screens.modeToggles[3]->SetIsOn(true);
+    h.Type("c");
+    screens.modeToggles[static_cast<size_t>(mode)]->SetIsOn(true);
+    h.Type("b");
+    if (mode < 2) {
+      h.StepUntil([&] { return screens.stageVideo->isShown(); });
+      h.Step(5);
+    } else if (mode == 2) {
+      h.Advance(1.4);
+    }
+    Shoot(names[mode]);
+  }
+}
+
+TEST_F(PackSceneScreenshots, ExerciseAfterAWrongLetter) {
+  h.Type("d");
+  screens.practiseButton->Press();
+  h.Step();
+  h.Type("Z");
+  Shoot("exercise_wrong");
+  h.Type("D");
+  Shoot("exercise_right");
+}
+
+TEST_F(PackSceneScreenshots, HomeAfterALetter) {
+  screens.tabs[PackScreens::kHomeTab]->SetIsOn(true);
+  h.Step();
+  h.Type("e");
+  Shoot("home_after_letter");
+}
+
+TEST_F(PackSceneScreenshots, FilterInForceAndALetterItHides) {
+  screens.filterButton->Press();
+  h.Step();
+  screens.letterFilterSwitch->SetIsOn(true);
+  screens.filter->SetAllLetters(false);
+  screens.filter->letterToggles[0]->SetIsOn(true);
+  screens.filterCloseButton->Press();
+  h.Step();
+  h.Type("b");
+  Shoot("filter_in_force");
+}
+
 }  // namespace
 }  // namespace wp::learning_test

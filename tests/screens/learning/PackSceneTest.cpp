@@ -3,7 +3,12 @@
 #include <vector>
 
 #include "content/media/MediaFiles.h"
+#include "content/testing/DemoManifest.h"
 #include "engine/dbkit/SqliteConnection.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Settings.h"
+#include "engine/media/AudioOutput.h"
+#include "screens/learning/SoundToggle.h"
 #include "tests/screens/learning/LearningFixture.h"
 
 namespace wp::learning_test {
@@ -130,6 +135,45 @@ TEST_F(PackSceneTest, TheTabsSwitchOnePageAtATimeAndTheEditPageIsLeftEmptyForThe
     EXPECT_FLOAT_EQ(rect.height, lookupRect.height);
     EXPECT_FLOAT_EQ(rect.y, lookupRect.y);
   }
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
+// The sound toggle at the right of the tab bar: labelled with the pack's text, off mutes the whole
+// application and is remembered; a start applies the remembered choice and the volume setting.
+TEST_F(PackSceneTest, TheSoundToggleMutesTheApplicationAndTheChoiceIsKept) {
+  const auto texts = testdata::ManifestTexts(testdata::DemoManifestPath(WP_ASSETS_DIR));
+  testdata::PackSpec spec = PlainSpec({"a", "b"}, 4);
+  testdata::UseManifestTexts(spec, texts);
+  LoadPackScene(spec);
+  engine::Toggle* sound = screens.soundToggle;
+  ASSERT_NE(sound, nullptr);
+  auto* label = sound->GetComponentInChildren<engine::TextLabel>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, texts.at("soundToggle"));
+  EXPECT_TRUE(sound->isOn());
+  EXPECT_FALSE(engine::AudioOutput::muted());
+
+  sound->SetIsOn(false);
+  EXPECT_TRUE(engine::AudioOutput::muted());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(std::string(SoundToggle::kMutedPreference)), 1);
+
+  // The next start: the saved choice and the volume setting (clamped to 0..1) are applied.
+  struct Case {
+    const char* volume;
+    float applied;
+  };
+  for (const Case& c : {Case{"0.25", 0.25f}, Case{"3", 1.0f}, Case{"-1", 0.0f}}) {
+    engine::AudioOutput::SetMuted(false);
+    engine::Settings::SetForTests(std::string(SoundToggle::kVolumeSetting), c.volume);
+    SoundToggle::ApplySavedSound();
+    EXPECT_TRUE(engine::AudioOutput::muted()) << c.volume;
+    EXPECT_FLOAT_EQ(engine::AudioOutput::volume(), c.applied) << c.volume;
+  }
+  sound->SetIsOn(true);
+  EXPECT_FALSE(engine::AudioOutput::muted());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(std::string(SoundToggle::kMutedPreference), 1), 0);
+  engine::Settings::ClearOverrides();
+  engine::AudioOutput::SetVolume(1.0f);
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
 

@@ -151,5 +151,18 @@ TEST_F(VideoPanelTest, DisablingDestroysTheTextureAndEnablingAgainShowsNothingUn
   EXPECT_EQ(panel->renderTexture->width(), 32);
 }
 
+// A hidden panel is not heard: disabling the panel alone stops its player, sound included.
+TEST_F(VideoPanelTest, DisablingThePanelAloneStopsItsPlayer) {
+  player->isLooping = true;
+  PlayToShown("clip_tone.mp4");
+  ASSERT_TRUE(player->isPlaying());
+  panel->SetEnabled(false);
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_FALSE(player->isPrepared());
+  EXPECT_FALSE(panel->isShown());
+  h.Step(3);
+  EXPECT_FALSE(player->isPlaying()) << "nothing of the stopped video starts again";
+}
+
 }  // namespace
 }  // namespace wp

@@ -309,7 +309,9 @@ TEST_F(WordLookupScreenTest, TheRandomControlDrawsAWordOrShowsTheNoWordMessage) 
   screens.randomButton->Press();
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "no word to draw"), 1);
   EXPECT_TRUE(lookup().messagePanel->activeSelf());
-  EXPECT_EQ(lookup().messageLabel->text, data().GetText(WordLookupScreen::kNoWordKey));
+  // The filter that left every word out is named as a possible cause.
+  EXPECT_EQ(lookup().messageLabel->text, data().GetText(WordLookupScreen::kNoWordKey) + ". " +
+                                             data().GetText(WordLookupScreen::kFilterMayHideKey));
 }
 
 TEST_F(WordLookupScreenTest, LettersWorkAgainAfterTheScreenWasDisabledAndEnabled) {

@@ -39,7 +39,13 @@ TEST(PackListRowStateTest, TheStateFollowsTheIdentifierAndTheRevisionText) {
                         Case{Pack("boats", ""), S::OtherRevision},
                         Case{Pack("cars", "1"), S::NotInstalled},  // identifiers compare ordinally
                         Case{Pack(std::nullopt, "1"), S::NotInstalled},
-                        Case{Pack("animals", "2", "Renamed"), S::Installed}}) {
+                        Case{Pack("animals", "2", "Renamed"), S::Installed},
+                        Case{Pack("animals", "1"), S::InstalledNewer},
+                        Case{Pack("animals", "1.9"), S::InstalledNewer},
+                        Case{Pack("animals", "10"), S::OtherRevision},  // numbers, not texts
+                        Case{Pack("animals", "2.1"), S::OtherRevision},
+                        Case{Pack("animals", "beta"), S::OtherRevision},
+                        Case{Pack("boats", "1"), S::OtherRevision}}) {
     SCOPED_TRACE(c.remote.idText.value_or("(null)") + " " + c.remote.versionText.value_or("(null)"));
     EXPECT_EQ(PackListRow::StateOf(c.remote, installed), c.state);
   }
@@ -68,10 +74,14 @@ TEST_F(PackListRowTest, SetupShowsTheStateAndWiresTheButtonOnlyWhenThePackCanBeI
     bool interactable;
     const char* stateText;
     bool coloured;
+    const char* revision;  // shown
+    const char* button;    // the install button's label
   };
-  for (const Case& c : {Case{"same revision", Pack("animals", "2"), false, "Installed", false},
-                        Case{"other revision", Pack("animals", "3"), true, "Update available", true},
-                        Case{"not installed", Pack("boats", "1", "Boats"), true, "Not installed", true}}) {
+  for (const Case& c : {Case{"same revision", Pack("animals", "2"), false, "Installed", false, "2", "Install"},
+                        Case{"older offered", Pack("animals", "1"), false, "Installed", false, "2", "Install"},
+                        Case{"other revision", Pack("animals", "3"), true, "Update available", true, "3", "Update"},
+                        Case{"not installed", Pack("boats", "1", "Boats"), true, "Not installed", true, "1",
+                             "Install"}}) {
     SCOPED_TRACE(c.what);
     PackListRow* row = MakeRow();
     const Color templateColour = row->stateGraphic->color;
@@ -84,13 +94,17 @@ TEST_F(PackListRowTest, SetupShowsTheStateAndWiresTheButtonOnlyWhenThePackCanBeI
     });
     h.Step(2);
     EXPECT_EQ(row->nameLabel->text, *c.remote.name);
-    EXPECT_EQ(row->revisionLabel->text, *c.remote.versionText);
+    EXPECT_EQ(row->revisionLabel->text, c.revision);
+    EXPECT_EQ(row->installButton->gameObject()->GetComponentInChildren<TextLabel>(true)->text, c.button);
     EXPECT_EQ(row->installButton->interactable(), c.interactable);
     EXPECT_EQ(row->stateLabel->GetComponent<TextLabel>()->text, c.stateText);
     if (c.coloured) {
       const bool update = c.remote.idText == std::optional<std::string>("animals");
-      EXPECT_EQ(row->stateGraphic->color, update ? row->updateColor : row->installColor);
-      EXPECT_EQ(row->neutralGraphic->color, Color::white());
+      // A status, not a second button: a light tint behind text of the state's colour.
+      const Color colour = update ? row->updateColor : row->installColor;
+      EXPECT_EQ(row->neutralGraphic->color, colour);
+      EXPECT_EQ(row->stateGraphic->color, PackListRow::Tint(colour));
+      EXPECT_NE(row->stateGraphic->color, row->installButton->GetComponent<Image>()->color);
     } else {
       EXPECT_EQ(row->stateGraphic->color, templateColour);
       EXPECT_EQ(row->neutralGraphic->color, neutralColour);

@@ -94,9 +94,12 @@ class RemotePacksTest : public StartSceneTest {
 TEST_F(RemotePacksTest, ARefreshShowsOneRowPerRemotePackWithItsState) {
   InstalledPack animals = MakePack("Animals", "animals");
   InstalledPack cars = MakePack("Cars", "cars");
-  StoreInstalled({animals, cars});
+  InstalledPack dogs = MakePack("Dogs", "dogs");
+  dogs.info.versionText = "3";  // newer than the service offers
+  StoreInstalled({animals, cars, dogs});
   PackInfo carsUpdate = Publish("Cars", "cars", "2", 8);
-  Serve({Publish("Animals", "animals", "1", 8), Publish("Boats", "boats", "1", 8), carsUpdate});
+  Serve({Publish("Animals", "animals", "1", 8), Publish("Boats", "boats", "1", 8), carsUpdate,
+         Publish("Dogs", "dogs", "2", 8)});
   OpenStartScene();
   ASSERT_FALSE(screen().remoteListPanel->activeSelf());
 
@@ -105,16 +108,16 @@ TEST_F(RemotePacksTest, ARefreshShowsOneRowPerRemotePackWithItsState) {
   ASSERT_EQ(LiveChildren(), 1);
   EXPECT_EQ(screen().listContent->GetChild(0)->GetComponent<PackListRow>(), nullptr) << "the loading row";
 
-  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 3; })) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 4; })) << h.log.Dump();
   h.Step(2);
-  EXPECT_EQ(LiveChildren(), 3) << "the loading row is gone";
+  EXPECT_EQ(LiveChildren(), 4) << "the loading row is gone";
   struct Expected {
     const char* id;
     bool interactable;
     const char* state;
   };
   for (const Expected& e : {Expected{"animals", false, "Installed"}, Expected{"boats", true, "Not installed"},
-                            Expected{"cars", true, "Update available"}}) {
+                            Expected{"cars", true, "Update available"}, Expected{"dogs", false, "Installed"}}) {
     SCOPED_TRACE(e.id);
     PackListRow* row = RowOf(e.id);
     ASSERT_NE(row, nullptr);
@@ -122,6 +125,7 @@ TEST_F(RemotePacksTest, ARefreshShowsOneRowPerRemotePackWithItsState) {
     EXPECT_EQ(row->stateLabel->GetComponent<TextLabel>()->text, e.state);
   }
   EXPECT_EQ(RowOf("cars")->revisionLabel->text, "2");
+  EXPECT_EQ(RowOf("dogs")->revisionLabel->text, "3") << "installed at its own revision";
   EXPECT_EQ(RowOf("cars")->pack.description, "served by the test") << "whole records travel";
   EXPECT_EQ(h.log.Count(LogLevel::Info, "pack list arrived"), 1);
 }
@@ -147,6 +151,8 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
   ASSERT_EQ(screen().installedPacks.packs.size(), 2u);
   EXPECT_EQ(screen().installedPacks.packs[0].idText, "boats");
   EXPECT_EQ(screen().installedPacks.packs[1].idText, "cars");
+  EXPECT_TRUE(screen().messagePanel->activeSelf()) << "the success is said";
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().installDoneText);
   EXPECT_EQ(OptionTexts(), (std::vector<std::string>{"Boats", "Cars"}));
   EXPECT_EQ(packDropdown().value(), 0);
   EXPECT_TRUE(Directory::Exists(Path::Combine(folders.dataPath(), "pack_Boats_boats", "database")));
@@ -164,6 +170,9 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
   ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
   EXPECT_EQ(screen().installedPacks.packs[1].versionText, "2");
   EXPECT_EQ(packDropdown().value(), 1);
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().updateDoneText);
+  h.Step(2);
+  EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text, "The pack is updated; your own words are kept.");
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 
   // The freshly installed pack loads like any other.
@@ -172,6 +181,32 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
   h.Step();
   EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
   EXPECT_EQ(DataManager::Instance()->words.size(), 9u);
+}
+
+// A double click on Install, and a second request while the pack installs, start one installation:
+// the button is disabled by the first click, the second request is refused, and the running
+// installation keeps its progress panel and ends as usual.
+TEST_F(RemotePacksTest, ADoubleClickInstallsThePackOnce) {
+  Serve({Publish("Boats", "boats", "1", 9)});
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+  h.log.Clear();
+
+  PackListRow* row = RowOf("boats");
+  row->installButton->Press();
+  EXPECT_FALSE(row->installButton->interactable());
+  row->installButton->Press();
+  screen().InstallPack(row->pack);
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "Boats is being installed already"), 1) << h.log.Dump();
+  EXPECT_TRUE(screen().progressPanel->activeSelf());
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+
+  EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive written: "), 1) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning), 1) << h.log.Dump();
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().installDoneText) << "the one installation succeeded";
+  ASSERT_EQ(screen().installedPacks.packs.size(), 1u);
+  EXPECT_EQ(OptionTexts(), std::vector<std::string>{"Boats"});
 }
 
 TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothing) {

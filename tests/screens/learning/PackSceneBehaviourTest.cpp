@@ -1,0 +1,243 @@
+// What the pack scene's screens show after the user's own moves, on a generated pack: the stage
+// after every mode change, word change and stop; the exercise keeping the answer hidden; the home
+// screen's letter; empty lists; a filter in force; the small behaviours at work.
+
+#include <string>
+#include <vector>
+
+#include "content/media/MediaFiles.h"
+#include "engine/core/Input.h"
+#include "engine/ui/Builders.h"
+#include "engine/ui/Dropdown.h"
+#include "screens/learning/ChoiceTile.h"
+#include "screens/learning/HoverLabel.h"
+#include "screens/learning/ScrollSensitivity.h"
+#include "screens/learning/SmallBehaviourWiring.h"
+#include "tests/screens/learning/LearningFixture.h"
+
+namespace wp::learning_test {
+namespace {
+
+class PackSceneBehaviourTest : public LearningTest {
+ protected:
+  static testdata::PackSpec StageSpec() {
+    testdata::PackSpec spec = PlainSpec({"a", "b", "c"}, 2);  // "c" has no words
+    spec.videoSource = Fixture("clip_h264.mp4");
+    return spec;
+  }
+  engine::GameObject* stagePicture() { return screens.media->pictureImage->gameObject(); }
+  void ChooseMode(WordMediaMode mode) {
+    screens.modeToggles[static_cast<size_t>(mode)]->SetIsOn(true);
+    h.Step();
+  }
+  // The picture file of the word shown, as the media files read it.
+  std::shared_ptr<engine::Sprite> StoredPicture() {
+    const WordEntry& word = *screens.lookup->currentEntry;
+    return MediaFiles::LoadSprite(PackPaths::Instance()->GetWordMediaPath(word.pictureFile));
+  }
+  void PressButton(const std::string& name) {
+    engine::GameObject* object = engine::World::Get().Find(name);
+    ASSERT_NE(object, nullptr) << name;
+    object->GetComponent<engine::Button>()->Press();
+    h.Step();
+  }
+};
+
+TEST_F(PackSceneBehaviourTest, TheStageShowsOnlyWhatTheChosenModeShowsForTheCurrentWord) {
+  LoadPackScene(StageSpec());
+  h.Type("a");
+  ChooseMode(WordMediaMode::Picture);
+  ASSERT_TRUE(stagePicture()->activeSelf());
+  EXPECT_EQ(screens.media->pictureImage->sprite->texture()->pixels(), StoredPicture()->texture()->pixels());
+
+  // Video after picture: the picture goes, also when the next word comes before any spelling.
+  ChooseMode(WordMediaMode::FirstVideo);
+  EXPECT_FALSE(stagePicture()->activeSelf());
+  h.Type("b");
+  EXPECT_FALSE(stagePicture()->activeSelf()) << "no picture of the old word over the new word's video";
+  EXPECT_EQ(screens.stageVideo->videoPlayer->url,
+            *PackPaths::Instance()->GetWordMediaPath(screens.lookup->currentEntry->videoFile));
+
+  // The picture mode shows the new word's picture after a word change.
+  ChooseMode(WordMediaMode::Picture);
+  h.Type("a");
+  ASSERT_TRUE(stagePicture()->activeSelf());
+  EXPECT_EQ(screens.media->pictureImage->sprite->texture()->pixels(), StoredPicture()->texture()->pixels());
+  PressButton("Stop");
+  EXPECT_FALSE(stagePicture()->activeSelf()) << "stop empties the stage";
+
+  ChooseMode(WordMediaMode::SecondVideo);
+  EXPECT_FALSE(stagePicture()->activeSelf());
+}
+
+TEST_F(PackSceneBehaviourTest, PractiseIsOfferedWithAWordAndHidesTheAnswerWhileARoundRuns) {
+  LoadPackScene(StageSpec());
+  EXPECT_FALSE(screens.practiseButton->interactable()) << "no word yet";
+  screens.practiseButton->Press();  // a press on the greyed control opens nothing
+  h.Step();
+  EXPECT_FALSE(screens.exercise.exercise->gameObject()->activeInHierarchy());
+  h.Type("b");
+  ASSERT_TRUE(screens.practiseButton->interactable());
+  ChooseMode(WordMediaMode::Picture);
+  engine::GameObject* word = screens.lookup->wordLabel->gameObject();
+  engine::GameObject* picture = screens.lookup->pictureImage->gameObject();
+  engine::GameObject* hint = engine::World::Get().Find("Hint");
+  ASSERT_NE(hint, nullptr);
+
+  screens.practiseButton->Press();
+  h.Step();
+  MissingLetterExercise& exercise = *screens.exercise.exercise;
+  ASSERT_TRUE(exercise.gameObject()->activeInHierarchy());
+  EXPECT_FALSE(word->activeSelf());
+  EXPECT_FALSE(picture->activeSelf());
+  EXPECT_FALSE(hint->activeSelf());
+  EXPECT_FALSE(stagePicture()->activeSelf()) << "the stage shows nothing of the word";
+  screens.randomButton->Press();  // a new word while practising keeps the stage empty
+  EXPECT_FALSE(stagePicture()->activeSelf());
+
+  // Wrong and right answers each have their own look.
+  const std::string answer(1, static_cast<char>(exercise.word.front() - 'a' + 'A'));
+  h.Type(exercise.word.front() == 'a' ? "B" : "A");
+  ASSERT_TRUE(exercise.feedbackPanel->activeSelf());
+  const engine::Color wrongFill = exercise.feedbackImage->color;
+  const engine::Color wrongText = exercise.feedbackLabel->color;
+  h.Type(answer);
+  ASSERT_TRUE(exercise.IsComplete());
+  EXPECT_NE(exercise.feedbackImage->color, wrongFill);
+  EXPECT_NE(exercise.feedbackLabel->color, wrongText);
+  EXPECT_EQ(exercise.feedbackImage->color, exercise.rightLook.fill);
+  EXPECT_EQ(wrongFill, exercise.wrongLook.fill);
+
+  screens.exercise.closeButton->Press();
+  h.Step();
+  EXPECT_TRUE(word->activeSelf());
+  EXPECT_TRUE(picture->activeSelf());
+  EXPECT_TRUE(hint->activeSelf());
+  EXPECT_TRUE(stagePicture()->activeSelf()) << "the stage shows the word's picture again";
+}
+
+TEST_F(PackSceneBehaviourTest, ALetterWithoutWordsSaysSoInsteadOfAnEmptyList) {
+  LoadPackScene(StageSpec());
+  screens.tabs[PackScreens::kBrowseTab]->SetIsOn(true);
+  h.Step(2);
+  WordBrowserScreen& browser = *screens.words.browser;
+  std::vector<ChoiceTile*> tiles;
+  for (engine::GameObject* child : browser.choiceContainer->children()) tiles.push_back(child->GetComponent<ChoiceTile>());
+  ASSERT_EQ(tiles.size(), 3u);
+  tiles[2]->toggle->SetIsOn(true);  // "C"
+  h.Step();
+  EXPECT_EQ(browser.wordContainer->childCount(), 0);
+  ASSERT_TRUE(browser.noWordsLabel->gameObject()->activeSelf());
+  EXPECT_EQ(browser.noWordsLabel->text, data().GetText(WordBrowserScreen::kNoWordsKey));
+  EXPECT_FALSE(browser.wordScroll->verticalScrollbar->gameObject()->activeSelf()) << "nothing to scroll";
+
+  tiles[0]->toggle->SetIsOn(true);  // "A": one word, fewer than fit
+  h.Step(2);
+  EXPECT_EQ(browser.wordContainer->childCount(), 1);
+  EXPECT_FALSE(browser.noWordsLabel->gameObject()->activeSelf());
+  EXPECT_FALSE(browser.wordScroll->verticalScrollbar->gameObject()->activeSelf());
+}
+
+TEST_F(PackSceneBehaviourTest, AFilterInForceIsShownAndNamedByTheNoWordMessage) {
+  LoadPackScene(StageSpec());
+  engine::TextLabel& indicator = *screens.lookup->filterIndicator;
+  EXPECT_FALSE(indicator.gameObject()->activeSelf());
+
+  // Through the filter panel's own controls: letters on, only "A" chosen.
+  screens.filterButton->Press();
+  h.Step();
+  screens.letterFilterSwitch->SetIsOn(true);
+  PressButton("By letter none");
+  WordFilterPanel& filter = *screens.filter;
+  ASSERT_FALSE(filter.letterToggles.empty());
+  filter.letterToggles.front()->SetIsOn(true);
+  screens.filterCloseButton->Press();
+  h.Step();
+  ASSERT_TRUE(indicator.gameObject()->activeSelf());
+  EXPECT_EQ(indicator.text, data().GetText(WordLookupScreen::kFilterOnKey));
+
+  h.Type("b");  // left out by the filter
+  ASSERT_TRUE(screens.lookup->messagePanel->activeSelf());
+  EXPECT_NE(screens.lookup->messageLabel->text.find(data().GetText(WordLookupScreen::kFilterMayHideKey)),
+            std::string::npos)
+      << screens.lookup->messageLabel->text;
+
+  // Every letter chosen again: the filter leaves nothing out and the indicator goes.
+  screens.filterButton->Press();
+  h.Step();
+  PressButton("By letter all");
+  screens.filterCloseButton->Press();
+  h.Step();
+  EXPECT_FALSE(indicator.gameObject()->activeSelf());
+}
+
+TEST_F(PackSceneBehaviourTest, TheSmallBehavioursAreAttachedAndTakeEffect) {
+  LoadPackScene(StageSpec());
+  // Every scroll view scrolls with the list sensitivity.
+  int scrollViews = 0;
+  std::vector<engine::GameObject*> pending{screens.canvas->gameObject()};
+  while (!pending.empty()) {
+    engine::GameObject* object = pending.back();
+    pending.pop_back();
+    if (auto* scroll = object->GetComponent<engine::ScrollRect>()) {
+      ++scrollViews;
+      EXPECT_NE(object->GetComponent<ScrollSensitivity>(), nullptr) << object->name();
+      EXPECT_FLOAT_EQ(scroll->scrollSensitivity, kListScrollSensitivity) << object->name();
+    }
+    for (engine::GameObject* child : object->children()) pending.push_back(child);
+  }
+  EXPECT_GE(scrollViews, 3);
+
+  // A tile shows its hover label while the pointer is over it.
+  screens.tabs[PackScreens::kBrowseTab]->SetIsOn(true);
+  h.Step(2);
+  engine::GameObject* tile = screens.words.browser->choiceContainer->GetChild(0);
+  ASSERT_NE(tile, nullptr);
+  auto* hover = tile->GetComponent<HoverLabel>();
+  ASSERT_NE(hover, nullptr);
+  engine::Input::FeedMouseMove(tile->GetComponent<engine::RectTransform>()->worldRect().center());
+  h.Step(2);
+  ASSERT_TRUE(hover->labelInstance);
+  EXPECT_TRUE(hover->labelInstance->activeInHierarchy());
+  EXPECT_EQ(hover->labelInstance->GetComponentInChildren<engine::TextLabel>(true)->text, data().GetText(hover->textKey));
+  engine::Input::FeedMouseMove({2, 2});
+  h.Step(2);
+  EXPECT_FALSE(hover->labelInstance->activeSelf());
+}
+
+TEST_F(PackSceneBehaviourTest, AnAttachedDropdownOpensWithTheChosenOptionInView) {
+  Boot();
+  engine::TextDropdown* dropdown = nullptr;
+  {
+    engine::BuildScope scope;
+    engine::Canvas* canvas = engine::ui::MakeCanvas("Drop-down canvas");
+    dropdown = engine::ui::MakeDropdown(canvas->gameObject(), "Letters");
+    engine::ui::Rect(dropdown->gameObject())->Place({0, 0}, {100, 100}, {280, 44});
+    std::vector<std::string> options;
+    for (char c = 'a'; c <= 't'; ++c) options.emplace_back(1, c);  // 20, more than the list shows
+    dropdown->AddOptions(options);
+    AttachScrollAndDropdownBehaviours(canvas->gameObject());
+  }
+  h.Step();
+  struct Case {
+    int chosen;
+    bool atTop;
+    bool atBottom;
+  };
+  for (const Case& c : {Case{19, false, true}, Case{0, true, false}, Case{10, false, false}}) {
+    SCOPED_TRACE(c.chosen);
+    dropdown->SetValue(c.chosen);
+    dropdown->Show();
+    h.Step(3);
+    engine::ScrollRect* list = dropdown->listScrollRect();
+    ASSERT_NE(list, nullptr);
+    const float position = list->verticalNormalizedPosition();
+    EXPECT_EQ(position > 0.999f, c.atTop) << position;
+    EXPECT_EQ(position < 0.001f, c.atBottom) << position;
+    dropdown->Hide();
+    h.Step();
+  }
+}
+
+}  // namespace
+}  // namespace wp::learning_test
