@@ -47,4 +47,17 @@ void TextKeyLabel::Refresh() {
   if (addSuffix) target->text += suffix;
 }
 
+TextKeyLabel* ShowPackText(engine::GameObject* object, const char* key) {
+  engine::TextLabel* text = object ? object->GetComponentInChildren<engine::TextLabel>(true) : nullptr;
+  if (text == nullptr) {
+    engine::Debug::LogWarning(std::string("No label to show the pack text ") + key);
+    return nullptr;
+  }
+  text->text.clear();
+  auto* label = text->gameObject()->AddComponent<TextKeyLabel>();
+  label->key = key;
+  label->label = text;
+  return label;
+}
+
 }  // namespace wp

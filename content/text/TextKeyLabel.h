@@ -43,4 +43,8 @@ class TextKeyLabel : public engine::Behaviour {
   bool registered_ = false;
 };
 
+// Shows the pack text of key in the rich label of object (its own, else the first one below it):
+// adds a TextKeyLabel there. Null (and a warning) when there is no label.
+TextKeyLabel* ShowPackText(engine::GameObject* object, const char* key);
+
 }  // namespace wp

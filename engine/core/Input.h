@@ -22,6 +22,8 @@ class Input {
   static bool GetKeyDown(KeyCode key);
   static bool GetKey(KeyCode key);
   static bool GetKeyUp(KeyCode key);
+  // Marks this frame's key-down as handled: GetKeyDown answers false for it until the next frame.
+  static void UseKeyDown(KeyCode key);
 
   // Mouse in canvas pixels, origin at the top left.
   static Vector2 mousePosition();

@@ -44,6 +44,7 @@ const std::string& Input::inputString() { return In().text; }
 bool Input::GetKeyDown(KeyCode key) { return In().down[K(key)]; }
 bool Input::GetKey(KeyCode key) { return In().held[K(key)]; }
 bool Input::GetKeyUp(KeyCode key) { return In().up[K(key)]; }
+void Input::UseKeyDown(KeyCode key) { In().down[K(key)] = false; }
 Vector2 Input::mousePosition() { return In().mouse; }
 bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && In().buttonDown[static_cast<std::size_t>(b)]; }
 bool Input::GetMouseButton(int b) { return ValidButton(b) && In().buttonHeld[static_cast<std::size_t>(b)]; }

@@ -30,6 +30,7 @@ struct Settings {
   std::vector<std::string> excluded;
   std::vector<QuickLink> links;
   std::string lastFolder;
+  DialogTexts texts;
 };
 
 Settings& State() {
@@ -91,7 +92,7 @@ bool FileBrowser::AddQuickLink(std::string name, std::string folder, std::shared
 FilterChoices FileBrowser::filterChoices() {
   FilterChoices choices;
   const Settings& s = State();
-  if (s.allFiles || s.filters.empty()) choices.filters.emplace_back("All files", std::vector<std::string>{});
+  if (s.allFiles || s.filters.empty()) choices.filters.emplace_back(s.texts.allFiles, std::vector<std::string>{});
   for (const FileFilter& f : s.filters) choices.filters.push_back(f);
   choices.defaultIndex = s.filters.empty() ? 0 : s.defaultIndex;
   choices.excluded = s.excluded;
@@ -101,6 +102,9 @@ FilterChoices FileBrowser::filterChoices() {
 std::vector<QuickLink> FileBrowser::quickLinks() { return State().links; }
 
 void FileBrowser::ResetSettings() { State() = Settings{}; }
+
+void FileBrowser::SetDialogTexts(DialogTexts texts) { State().texts = std::move(texts); }
+const DialogTexts& FileBrowser::dialogTexts() { return State().texts; }
 
 void FileBrowser::RememberFolder(const std::string& folder) { State().lastFolder = folder; }
 

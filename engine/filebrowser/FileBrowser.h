@@ -75,8 +75,24 @@ struct QuickLink {
   std::shared_ptr<Sprite> icon;
 };
 
+// The dialog's own labels (the title and the load button come with each request), so that an
+// application can show the dialog in its language. English until set.
+struct DialogTexts {
+  std::string upButton = "Up";
+  std::string folderHint = "Folder";
+  std::string placesHeading = "Places";
+  std::string homeLink = "Home";
+  std::string showHidden = "Show hidden";
+  std::string nameHint = "Name";
+  std::string cancelButton = "Cancel";
+  std::string allFiles = "All files";
+};
+
 class FileBrowser {
  public:
+  // The labels of the next dialogs (kept until ResetSettings).
+  static void SetDialogTexts(DialogTexts texts);
+  static const DialogTexts& dialogTexts();
   // The filters the next dialogs offer, with the all-files entry first when asked for. The first
   // one is preselected until SetDefaultFilter says otherwise. No filter at all lists every file.
   static void SetFilters(AllFilesEntry allFiles, std::vector<FileFilter> filters);
@@ -91,7 +107,7 @@ class FileBrowser {
   // The current settings (copies).
   static FilterChoices filterChoices();
   static std::vector<QuickLink> quickLinks();
-  // Back to no filters, no exclusions, no quick links and no remembered folder.
+  // Back to no filters, no exclusions, no quick links, no remembered folder and English labels.
   static void ResetSettings();
 
   // Opens the dialog; returns at once. False when the request was refused (a dialog is open).

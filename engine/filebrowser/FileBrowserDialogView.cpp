@@ -71,6 +71,7 @@ Button* MakeRow(GameObject* parent, const std::string& name, const std::string& 
 
 FileBrowserDialog* BuildFileBrowserDialog() {
   const ui::Theme& t = ui::theme();
+  const DialogTexts& texts = FileBrowser::dialogTexts();
   Canvas* canvas = ui::MakeCanvas("File Dialog", {1280, 800}, kDialogSortOrder);
   GameObject* root = canvas->gameObject();
   // The dimmed backdrop takes every click meant for the screen below.
@@ -89,15 +90,15 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   title->wrap = false;
   dialog->titleLabel = title;
 
-  Button* up = MakeSecondaryButton(f, "Up", "Up");
+  Button* up = MakeSecondaryButton(f, "Up", texts.upButton);
   PlaceAt(up, {24, 68}, {64, t.controlHeight});
   dialog->upButton = up;
-  TextInputField* path = ui::MakeInputField(f, "Path", "Folder");
+  TextInputField* path = ui::MakeInputField(f, "Path", texts.folderHint);
   PlaceAt(path, {100, 68}, {776, t.controlHeight});
   dialog->pathField = path;
 
   Image* places = MakeBox(f, "Places", {24, 126}, {180, 388});
-  TextLabel* placesTitle = ui::MakeLabel(places->gameObject(), "Header", "Places", t.smallSize);
+  TextLabel* placesTitle = ui::MakeLabel(places->gameObject(), "Header", texts.placesHeading, t.smallSize);
   ui::Rect(placesTitle->gameObject())->Place({0, 0}, {14, 8}, {150, 24});
   placesTitle->color = t.mutedText;
   placesTitle->fontStyle = FontStyle::Bold;
@@ -120,17 +121,17 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   status->wrap = false;
   dialog->statusLabel = status;
 
-  Toggle* hidden = ui::MakeToggle(f, "Show Hidden", "Show hidden");
+  Toggle* hidden = ui::MakeToggle(f, "Show Hidden", texts.showHidden);
   PlaceAt(hidden, {24, 516}, {180, 30});
   dialog->hiddenToggle = hidden;
 
-  TextInputField* name = ui::MakeInputField(f, "Name", "Name");
+  TextInputField* name = ui::MakeInputField(f, "Name", texts.nameHint);
   PlaceAt(name, {24, 552}, {296, t.controlHeight});
   dialog->nameField = name;
   TextDropdown* filter = ui::MakeDropdown(f, "Filter");
   PlaceAt(filter, {332, 552}, {320, t.controlHeight});
   dialog->filterDropdown = filter;
-  Button* cancel = MakeSecondaryButton(f, "Cancel", "Cancel");
+  Button* cancel = MakeSecondaryButton(f, "Cancel", texts.cancelButton);
   PlaceAt(cancel, {664, 552}, {100, t.controlHeight});
   dialog->cancelButton = cancel;
   Button* load = ui::MakeButton(f, "Load", "Load");
@@ -157,7 +158,7 @@ void FileBrowserDialog::BuildQuickLinks() {
   if (!parent) return;
   std::vector<QuickLink> shown;
   if (const char* home = std::getenv("HOME"); home && Directory::Exists(home)) {
-    shown.push_back({"Home", Path::GetFullPath(home), nullptr});
+    shown.push_back({FileBrowser::dialogTexts().homeLink, Path::GetFullPath(home), nullptr});
   }
   for (const QuickLink& link : links_) {
     if (shown.empty() || link.folder != shown.front().folder) shown.push_back(link);

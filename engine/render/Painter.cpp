@@ -7,9 +7,12 @@
 
 #include "engine/render/Fonts.h"
 #include "engine/render/TextureCache.h"
+#include "engine/core/EventSystem.h"
+#include "engine/ui/Builders.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
@@ -51,11 +54,16 @@ void ApplyFill(const Image& image, ScreenRect& dest, UvBox& uv) {
 
 class CanvasPainter {
  public:
-  CanvasPainter(ImDrawList& list, TextureCache& textures) : list_(list), textures_(textures) {}
 
   bool Visit(const UISystem::Visit& v) {
     if (Empty(v.clip)) return false;  // a mask above hides this subtree entirely
     FlushCaretsOutside(v.object);
+    if (v.object == focused_) {
+      focusRect_ = v.rect;
+      focusClip_ = v.clip;
+      focusScale_ = v.scale;
+      focusFound_ = true;
+    }
     const bool visible = !Empty(v.rect) && Meets(v.rect, v.clip);
     const auto* mask = v.object->GetComponent<Mask>();
     const bool drawOwnGraphic = !mask || mask->showMaskGraphic;
@@ -80,7 +88,21 @@ class CanvasPainter {
     return true;
   }
 
-  void Finish() { FlushCaretsOutside(nullptr); }
+  // The focused object (null for none): its ring is drawn over everything of the canvas.
+  explicit CanvasPainter(ImDrawList& list, TextureCache& textures, const GameObject* focused)
+      : list_(list), textures_(textures), focused_(focused) {}
+
+  void Finish() {
+    FlushCaretsOutside(nullptr);
+    if (!focusFound_ || Empty(focusRect_)) return;
+    // The accent colour and a small gap keep the ring visible on the primary buttons too.
+    const float t = 3.0f * focusScale_, out = 3.0f * focusScale_;
+    const float radius = engine::ui::theme().radius * focusScale_;
+    list_.PushClipRect({focusClip_.x - out - t, focusClip_.y - out - t}, {focusClip_.xMax() + out + t, focusClip_.yMax() + out + t}, true);
+    list_.AddRect({focusRect_.x - out, focusRect_.y - out}, {focusRect_.xMax() + out, focusRect_.yMax() + out},
+                  Pack(engine::ui::theme().accent, 1.0f), radius, 0, t);
+    list_.PopClipRect();
+  }
 
  private:
   struct PendingCaret {
@@ -181,6 +203,12 @@ class CanvasPainter {
   // The caret goes over the field's children (its text), so it waits until the walk leaves them.
   void QueueCaret(const InputFieldBase& field, const UISystem::Visit& v) {
     if (!field.isFocused()) return;
+    const ScreenRect selection = field.selectionRect();
+    if (!Empty(selection)) {
+      Color shade = engine::ui::theme().primary;
+      shade.a = 0.3f;
+      carets_.push_back({v.object, selection, v.clip, Pack(shade, v.alpha)});
+    }
     const ScreenRect caret = field.caretRect();
     if (Empty(caret)) return;
     Color color = Color::black();
@@ -208,14 +236,20 @@ class CanvasPainter {
 
   ImDrawList& list_;
   TextureCache& textures_;
+  const GameObject* focused_ = nullptr;
+  bool focusFound_ = false;
+  ScreenRect focusRect_, focusClip_;
+  float focusScale_ = 1.0f;
   std::vector<PendingCaret> carets_;
 };
 
 }  // namespace
 
 void PaintCanvases(ImDrawList& list, TextureCache& textures) {
+  const GameObject* focused =
+      KeyboardNavigation::focusVisible() ? EventSystem::current().currentSelectedGameObject() : nullptr;
   for (Canvas* canvas : UISystem::CanvasesInDrawOrder()) {
-    CanvasPainter painter(list, textures);
+    CanvasPainter painter(list, textures, focused);
     UISystem::Walk(canvas, [&painter](const UISystem::Visit& v) { return painter.Visit(v); });
     painter.Finish();
   }

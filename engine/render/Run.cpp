@@ -140,6 +140,7 @@ int RunWindow(const RunOptions& options) {
     world.Quit();
     return 1;
   }
+  SDL_SetWindowMinimumSize(window, options.minWidth, options.minHeight);
   SDL_StartTextInput();
   render::SyncScreenSize(window);
   world.PerformPendingSceneLoads();

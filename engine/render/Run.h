@@ -20,6 +20,9 @@ namespace engine {
 struct RunOptions {
   int width = 1280;
   int height = 800;
+  // The window cannot be made smaller than this (the smallest size the screens are laid out for).
+  int minWidth = 800;
+  int minHeight = 600;
   bool headless = false;
   // Non-empty: screenshot mode.
   std::string screenshotPath;

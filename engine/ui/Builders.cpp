@@ -75,6 +75,8 @@ Canvas* MakeCanvas(const std::string& name, Vector2 referenceResolution, int sor
   Rect(go)->Stretch();
   auto* canvas = go->AddComponent<Canvas>();
   canvas->referenceResolution = referenceResolution;
+  // Screens are laid out for the reference size: every control of it stays inside any window.
+  canvas->screenMatchMode = Canvas::ScreenMatchMode::Expand;
   canvas->sortOrder = sortOrder;
   auto* bg = GameObject::Create("Background", go);
   Rect(bg)->Stretch();

@@ -49,7 +49,8 @@ const Theme& theme();
 // The RectTransform of an object, added when it has none.
 RectTransform* Rect(GameObject* object);
 
-// A root canvas for a reference resolution, with a full-window background of the theme.
+// A root canvas for a reference resolution (scaled so that the whole reference area fits the
+// window), with a full-window background of the theme.
 Canvas* MakeCanvas(const std::string& name, Vector2 referenceResolution = {1280, 800}, int sortOrder = 0);
 // A rounded rectangle stretched between two anchors of the parent (insets 0).
 Image* MakePanel(GameObject* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,

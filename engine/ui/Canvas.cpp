@@ -22,6 +22,10 @@ void Screen::SetSize(int width, int height) {
 float Canvas::scaleFactor() const {
   if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+  if (screenMatchMode == ScreenMatchMode::Expand) {
+    return std::min(static_cast<float>(Screen::width()) / referenceResolution.x,
+                    static_cast<float>(Screen::height()) / referenceResolution.y);
+  }
   const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   const float lw = std::log2(static_cast<float>(Screen::width()) / referenceResolution.x);
   const float lh = std::log2(static_cast<float>(Screen::height()) / referenceResolution.y);

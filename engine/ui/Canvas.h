@@ -24,8 +24,13 @@ class Screen {
 class Canvas : public Behaviour {
  public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  // ScaleWithScreenSize: MatchWidthOrHeight mixes the two ratios (the layout may run off one side
+  // of a window of another shape); Expand takes the smaller ratio, so the whole reference area
+  // always fits in the window and the canvas only grows beyond it in the other direction.
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   // ConstantPixelSize: window pixels per canvas unit.
   float constantScaleFactor = 1.0f;
   // ScaleWithScreenSize: the layout is made for this window size and scaled to the real one,

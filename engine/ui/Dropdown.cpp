@@ -11,11 +11,18 @@ namespace engine {
 namespace {
 
 // Covers the window under an open list: a click anywhere outside the list closes it.
-class DropdownBlocker : public Behaviour, public IPointerClickHandler {
+// Escape closes it too, and gives the focus back to the drop-down.
+class DropdownBlocker : public Behaviour, public IPointerClickHandler, public ICancelHandler {
  public:
   Ref<TextDropdown> owner;
   void OnPointerClick(const PointerEventData&) override {
     if (TextDropdown* d = owner.Get()) d->Hide();
+  }
+  void OnCancel() override {
+    TextDropdown* d = owner.Get();
+    if (!d) return;
+    d->Hide();
+    KeyboardNavigation::Focus(d);
   }
 };
 
@@ -167,6 +174,20 @@ void TextDropdown::OnPointerClick(const PointerEventData& data) {
   if (data.button != 0 || !isActiveAndEnabled() || !IsInteractable()) return;
   if (IsExpanded()) Hide();
   else Show();
+}
+
+void TextDropdown::OnSubmit() {
+  if (!isActiveAndEnabled() || !IsInteractable()) return;
+  if (IsExpanded()) {
+    Hide();
+    return;
+  }
+  Show();
+  ScrollRect* scroll = listScrollRect();
+  GameObject* rows = scroll && scroll->content ? scroll->content->gameObject() : nullptr;
+  if (rows && value_ < rows->childCount()) {
+    if (auto* item = rows->GetChild(value_)->GetComponent<Selectable>()) KeyboardNavigation::Focus(item);
+  }
 }
 
 void TextDropdown::OnDisable() {

@@ -26,7 +26,7 @@ struct OptionData {
   Color color = Color::white();
 };
 
-class TextDropdown : public Selectable, public IPointerClickHandler {
+class TextDropdown : public Selectable, public IPointerClickHandler, public ISubmitHandler {
  public:
   // Shows the chosen option's text, picture and colour (the picture's colour is the option's).
   Ref<TextBase> captionText;
@@ -62,6 +62,8 @@ class TextDropdown : public Selectable, public IPointerClickHandler {
   ScrollRect* listScrollRect() const;
 
   void OnPointerClick(const PointerEventData& data) override;
+  // Enter or Space while focused: opens the list with the chosen option focused (or closes it).
+  void OnSubmit() override;
   void OnDisable() override;
 
  private:

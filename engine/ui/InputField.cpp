@@ -27,6 +27,7 @@ std::string Spliced(const std::string& text, int caret, std::string_view piece) 
 
 void InputFieldBase::SetText(const std::string& value) {
   if (value == text_) return;
+  allSelected_ = false;
   text_ = value;
   caret_ = std::min(caret_, CodePointCount(text_));
   ShowText();
@@ -34,6 +35,7 @@ void InputFieldBase::SetText(const std::string& value) {
 }
 
 void InputFieldBase::SetTextWithoutNotify(const std::string& value) {
+  allSelected_ = false;
   text_ = value;
   caret_ = std::min(caret_, CodePointCount(text_));
   ShowText();
@@ -67,9 +69,44 @@ void InputFieldBase::EndEdit() {
   endEditRaised_ = false;
 }
 
+bool InputFieldBase::EditSelection() {
+  const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+  if (control && Input::GetKeyDown(KeyCode::A)) {
+    SelectAll();
+    caret_ = CodePointCount(text_);
+    return true;
+  }
+  if (!allSelected()) return false;
+  const std::string& typed = Input::inputString();
+  const bool erase = Input::GetKeyDown(KeyCode::Backspace) || Input::GetKeyDown(KeyCode::Delete);
+  if (!readOnly && (erase || !typed.empty())) {
+    allSelected_ = false;
+    std::string insert = erase ? std::string() : typed;
+    if (characterLimit > 0) insert.resize(ByteOffset(insert, characterLimit));
+    Edit(insert, CodePointCount(insert));
+    return true;
+  }
+  for (KeyCode key : {KeyCode::LeftArrow, KeyCode::Home}) {
+    if (Input::GetKeyDown(key)) {
+      allSelected_ = false;
+      caret_ = 0;
+      return true;
+    }
+  }
+  for (KeyCode key : {KeyCode::RightArrow, KeyCode::End}) {
+    if (Input::GetKeyDown(key)) {
+      allSelected_ = false;
+      caret_ = CodePointCount(text_);
+      return true;
+    }
+  }
+  return false;
+}
+
 void InputFieldBase::Update() {
   if (!isFocused()) return;
   Ref<InputFieldBase> self(this);
+  if (EditSelection()) return;
   const std::string& typed = Input::inputString();
   if (!typed.empty() && !readOnly) {
     std::string insert = typed;
@@ -124,6 +161,7 @@ void InputFieldBase::OnSelect() {
 }
 
 void InputFieldBase::OnDeselect() {
+  allSelected_ = false;
   if (!endEditRaised_) onEndEdit.Invoke(text_);
   onDeselect.Invoke(text_);
 }
@@ -140,15 +178,28 @@ void InputFieldBase::ShowText() {
   if (Graphic* p = placeholder.Get()) p->widgetAlpha = text_.empty() ? 1.0f : 0.0f;
 }
 
-ScreenRect InputFieldBase::caretRect() const {
+ScreenRect InputFieldBase::caretRect() const { return CaretRectAt(caret_); }
+
+ScreenRect InputFieldBase::selectionRect() const {
+  if (!allSelected() || !isFocused()) return {};
+  if (multiLine) {
+    TextBase* t = textComponent.Get();
+    return t && t->gameObject() ? RectTransform::WorldRectOf(t->gameObject()) : ScreenRect{};
+  }
+  const ScreenRect from = CaretRectAt(0), to = CaretRectAt(CodePointCount(text_));
+  return {from.x, from.y, to.x - from.x, from.height};
+}
+
+ScreenRect InputFieldBase::CaretRectAt(int caret) const {
   TextBase* t = textComponent.Get();
   if (!t || !isFocused() || !t->gameObject()) return {};
+  caret = std::clamp(caret, 0, CodePointCount(text_));
   const ScreenRect box = RectTransform::WorldRectOf(t->gameObject());
   const float s = ui_detail::ScaleOf(t->gameObject());
   const bool bold = t->fontStyle == FontStyle::Bold || t->fontStyle == FontStyle::BoldAndItalic;
   const bool italic = t->fontStyle == FontStyle::Italic || t->fontStyle == FontStyle::BoldAndItalic;
   const std::string_view all = text_;
-  const std::string_view before = all.substr(0, ByteOffset(all, caret_));
+  const std::string_view before = all.substr(0, ByteOffset(all, caret));
   // Lines end at '\n'; the caret's line is the one its prefix ends in.
   const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
   std::size_t lineEnd = all.find('\n', lineStart);

@@ -6,7 +6,8 @@
 // frame are inserted at the caret (up to characterLimit code points when it is > 0); Backspace and
 // Delete remove one code point; Left, Right, Home and End move the caret. Return (single-line
 // fields) raises onSubmit, then onEndEdit, and gives up the selection (which raises onDeselect).
-// Escape raises onEndEdit and gives up the selection. Selecting the field (a click, or
+// Escape raises onEndEdit and gives up the selection. Ctrl+A selects the whole text: the next typed
+// characters replace it, Backspace or Delete clears it, a caret key ends the selection. Selecting the field (a click, or
 // EventSystem::SetSelectedGameObject) raises onSelect; losing the selection raises onEndEdit and
 // then onDeselect. Every event carries the field's text.
 //
@@ -53,6 +54,12 @@ class InputFieldBase : public Selectable, public ITextInputTarget, public IPoint
   // Where the caret is drawn, in window pixels (zero size when it is not shown).
   ScreenRect caretRect() const;
 
+  // The whole text selected (Ctrl+A); cleared by any edit, caret move, SetText or losing focus.
+  bool allSelected() const { return allSelected_ && !text_.empty(); }
+  void SelectAll() { allSelected_ = !text_.empty(); }
+  // Where the selection is drawn, in window pixels (zero size when nothing is selected).
+  ScreenRect selectionRect() const;
+
   void Update() override;
   void LateUpdate() override;
   void OnSelect() override;
@@ -62,11 +69,15 @@ class InputFieldBase : public Selectable, public ITextInputTarget, public IPoint
  private:
   void Edit(std::string next, int caret);
   void ShowText();
+  ScreenRect CaretRectAt(int caret) const;
+  // Applies Ctrl+A and the keys that act on a whole selection; true when the frame's keys are spent.
+  bool EditSelection();
   // Ends the edit: onEndEdit now, and the selection given up without raising it again.
   void EndEdit();
   std::string text_;
   int caret_ = 0;
   bool endEditRaised_ = false;
+  bool allSelected_ = false;
 };
 
 class TextInputField : public InputFieldBase {};

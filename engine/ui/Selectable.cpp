@@ -111,7 +111,11 @@ void Toggle::SetGroup(ToggleGroup* group) {
 }
 
 void Toggle::OnPointerClick(const PointerEventData& data) {
-  if (data.button != 0 || !isActiveAndEnabled() || !IsInteractable()) return;
+  if (data.button == 0) OnSubmit();
+}
+
+void Toggle::OnSubmit() {
+  if (!isActiveAndEnabled() || !IsInteractable()) return;
   SetIsOn(!isOn_);
 }
 

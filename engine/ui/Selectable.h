@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine {
@@ -38,6 +39,11 @@ class Selectable : public Behaviour,
   // The graphic tinted by state; the Graphic of the same object when left empty at Awake.
   Ref<Graphic> targetGraphic;
   ColorBlock colors;
+  // Where the Up and Down keys take the focus from here when set (and reachable); otherwise to
+  // the previous or next control in focus order. For lists that are drawn apart from the control
+  // that leads to them (a field's suggestions).
+  Ref<Selectable> selectOnUp;
+  Ref<Selectable> selectOnDown;
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool value);
@@ -68,9 +74,12 @@ class Selectable : public Behaviour,
   bool interactable_ = true;
 };
 
-class Button : public Selectable, public IPointerClickHandler {
+class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
  public:
   Event<> onClick;
+
+  // Enter or Space while focused: the same as a click.
+  void OnSubmit() override { Press(); }
 
   // Raises onClick when active and interactable.
   void OnPointerClick(const PointerEventData& data) override;
@@ -80,7 +89,7 @@ class Button : public Selectable, public IPointerClickHandler {
 
 class ToggleGroup;
 
-class Toggle : public Selectable, public IPointerClickHandler {
+class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
  public:
   // Shown while the toggle is on (hidden through its widgetAlpha).
   Ref<Graphic> graphic;
@@ -102,6 +111,8 @@ class Toggle : public Selectable, public IPointerClickHandler {
 
   // A click flips the toggle when active and interactable.
   void OnPointerClick(const PointerEventData& data) override;
+  // Enter or Space while focused: the same as a click.
+  void OnSubmit() override;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Selectable.h"
@@ -252,6 +253,7 @@ void UISystem::ProcessInput() {
     data.scrollDelta = wheel;
     Raise<IScrollHandler>(NearestHandler<IScrollHandler>(target), "OnScroll", [&](IScrollHandler& h) { h.OnScroll(data); });
   }
+  KeyboardNavigation::ProcessKeys();
 }
 
 void UISystem::UpdateLayout() { LayoutRebuilder::RebuildAll(); }

@@ -8,7 +8,8 @@
 // ancestors); a button press selects the nearest selectable above the target (or clears the
 // selection over anything else) and remembers the pressed object; a release raises up, and click
 // when it happens over the pressed object; the wheel goes to the nearest scroll handler above the
-// target. A press and release fed between the same two frames still make a click.
+// target. A press and release fed between the same two frames still make a click. The keyboard
+// comes after the pointer (KeyboardNavigation).
 
 #include <functional>
 #include <vector>

@@ -40,13 +40,14 @@
 #include "screens/editors/NewCategoryPopup.h"
 #include "screens/editors/WordLinkEditor.h"
 #include "screens/editors/WordListItem.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
 class CategoryEditorScreen : public WordLinkEditor {
  public:
-  static constexpr const char* kCategoryAddedKey = "categoryAdded";
-  static constexpr const char* kPictureChangedKey = "pictureChanged";
+  static constexpr const char* kCategoryAddedKey = PackText("categoryAdded");
+  static constexpr const char* kPictureChangedKey = PackText("pictureChanged");
   static constexpr std::string_view kNoCategoryWarning = "No category chosen";
   static constexpr std::string_view kNoCategoryPictureWarning = "Choose a category before its picture";
   static constexpr std::string_view kPictureLoadErrorPrefix = "Could not load the category picture ";

@@ -7,6 +7,7 @@
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
 #include "screens/learning/PackScreens.h"
+#include "screens/learning/EscapeCloses.h"
 
 namespace wp {
 
@@ -16,6 +17,7 @@ using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
 using pack_layout::Fix;
+using pack_layout::Keyed;
 
 constexpr float kTop = 64.0f;  // below the segment row
 constexpr float kCardHeight = pack_layout::kPageHeight - kTop - 16.0f;
@@ -110,17 +112,17 @@ struct Confirm {
   engine::Button* no = nullptr;
 };
 
-Confirm MakeConfirm(GameObject* parent, const std::string& question, Vector2 position) {
+Confirm MakeConfirm(GameObject* parent, const char* questionKey, Vector2 position) {
   const Vector2 size{420, 132};
   engine::Image* box = pack_layout::MakeCard(parent, "Delete confirmation", position, size);
   box->color = ui::theme().surface;
   box->outlineColor = ui::theme().accent;
   box->outlineWidth = 2;
-  Caption(box->gameObject(), "Question", question, {20, 14}, {380, 40}, ui::theme().bodySize, ui::theme().text);
+  Keyed(Caption(box->gameObject(), "Question", "", {20, 14}, {380, 40}, ui::theme().bodySize, ui::theme().text), questionKey);
   Confirm made;
-  made.yes = PrimaryButton(box->gameObject(), "Delete", "Delete", {20, 70}, {180, 44});
+  made.yes = Keyed(PrimaryButton(box->gameObject(), "Delete", "", {20, 70}, {180, 44}), PackText("deleteButton"));
   if (auto* image = made.yes->GetComponent<engine::Image>()) image->color = engine::Color::Rgb(0xc0504d);
-  made.no = QuietButton(box->gameObject(), "Keep", "Keep", {220, 70}, {180, 44});
+  made.no = Keyed(QuietButton(box->gameObject(), "Keep", "", {220, 70}, {180, 44}), PackText("keepButton"));
   made.panel = box->gameObject();
   made.panel->SetActive(false);
   return made;
@@ -136,16 +138,16 @@ struct NameRow {
   engine::Button* remove = nullptr;
 };
 
-NameRow MakeNameRow(GameObject* parent, Vector2 position, float inputWidth, const std::string& placeholder) {
+NameRow MakeNameRow(GameObject* parent, Vector2 position, float inputWidth, const char* placeholderKey) {
   NameRow row;
-  row.input = ui::MakeInputField(parent, "Name", placeholder);
+  row.input = Keyed(ui::MakeInputField(parent, "Name", ""), placeholderKey);
   Fix(row.input->gameObject(), position, {inputWidth, 44});
   row.input->SetInteractable(false);
   const float x = position.x + inputWidth + 12;
-  row.edit = QuietButton(parent, "Edit", "Edit", {x, position.y}, {110, 44});
-  row.save = PrimaryButton(parent, "Save", "Save", {x, position.y}, {110, 44});
-  row.remove = QuietButton(parent, "Delete", "Delete", {x + 122, position.y}, {110, 44});
-  row.cancel = QuietButton(parent, "Cancel", "Cancel", {x + 122, position.y}, {110, 44});
+  row.edit = Keyed(QuietButton(parent, "Edit", "", {x, position.y}, {110, 44}), PackText("editButton"));
+  row.save = Keyed(PrimaryButton(parent, "Save", "", {x, position.y}, {110, 44}), PackText("saveButton"));
+  row.remove = Keyed(QuietButton(parent, "Delete", "", {x + 122, position.y}, {110, 44}), PackText("deleteButton"));
+  row.cancel = Keyed(QuietButton(parent, "Cancel", "", {x + 122, position.y}, {110, 44}), PackText("cancelButton"));
   row.save->gameObject()->SetActive(false);
   row.cancel->gameObject()->SetActive(false);
   return row;
@@ -175,17 +177,19 @@ engine::Template<CategoryListItem> CategoryRowTemplate() {
 }
 
 // A dimmed layer over the whole canvas with a centred card; the pop-up behaviour goes on the layer.
-GameObject* MakePopupLayer(GameObject* parent, const std::string& name, const std::string& title, Vector2 size,
+GameObject* MakePopupLayer(GameObject* parent, const std::string& name, const char* titleKey, Vector2 size,
                            GameObject** card) {
   engine::Image* dim = ui::MakePanel(parent, name, {0, 0}, {1, 1}, ui::theme().text.WithAlpha(0.45f));
   dim->cornerRadius = 0;
+  pack_layout::DimWholeWindow(dim->gameObject());
   engine::Image* box = ui::MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, ui::theme().panel);
   box->cornerRadius = ui::theme().radius * 1.6f;
   box->outlineWidth = 1;
   box->outlineColor = ui::theme().border;
   ui::Rect(box->gameObject())->Place({0.5f, 0.5f}, {0, 0}, size);
-  Caption(box->gameObject(), "Title", title, {32, 18}, {size.x - 64, 40}, ui::theme().titleSize * 0.8f,
-          ui::theme().text);
+  Keyed(Caption(box->gameObject(), "Title", "", {32, 18}, {size.x - 64, 40}, ui::theme().titleSize * 0.8f,
+                ui::theme().text),
+        titleKey);
   *card = box->gameObject();
   return dim->gameObject();
 }
@@ -198,28 +202,28 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
 
   engine::Image* left = pack_layout::MakeCard(panel, "Words", {24, kTop}, {340, kCardHeight});
   GameObject* l = left->gameObject();
-  Caption(l, "Heading", "Letter", {20, 12}, {300, 28});
+  Keyed(Caption(l, "Heading", "", {20, 12}, {300, 28}), PackText("letterHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(l, "Letter");
   Fix(letters->gameObject(), {20, 42}, {300, 44});
   List words = MakeList(l, "Word list", {20, 100}, {300, kCardHeight - 100 - 76});
-  made.newWordButton = PrimaryButton(l, "New word", "New word", {20, kCardHeight - 64}, {300, 44});
+  made.newWordButton = Keyed(PrimaryButton(l, "New word", "", {20, kCardHeight - 64}, {300, 44}), PackText("newWordButton"));
 
   engine::Image* right = pack_layout::MakeCard(panel, "Word", {380, kTop}, {876, kCardHeight});
   GameObject* r = right->gameObject();
-  Caption(r, "Heading", "Word", {24, 12}, {300, 28});
-  NameRow name = MakeNameRow(r, {24, 42}, 380, "Choose a word");
-  Caption(r, "Picture heading", "Picture", {24, 104}, {260, 28});
+  Keyed(Caption(r, "Heading", "", {24, 12}, {300, 28}), PackText("wordHeading"));
+  NameRow name = MakeNameRow(r, {24, 42}, 380, PackText("chooseWordHint"));
+  Keyed(Caption(r, "Picture heading", "", {24, 104}, {260, 28}), PackText("pictureHeading"));
   engine::Image* picture = MakePictureFrame(r, "Picture frame", {24, 134}, {260, 260});
-  engine::Button* pickPicture = QuietButton(r, "Change picture", "Change picture", {24, 406}, {260, 44});
-  Caption(r, "Video heading", "First video", {300, 104}, {268, 28});
+  engine::Button* pickPicture = Keyed(QuietButton(r, "Change picture", "", {24, 406}, {260, 44}), PackText("changePicture"));
+  Keyed(Caption(r, "Video heading", "", {300, 104}, {268, 28}), PackText("firstVideoHeading"));
   VideoPanel* video = MakeVideoFrame(r, "Video frame", {300, 134}, {268, 200});
-  engine::Button* pickVideo = QuietButton(r, "Change video", "Change video", {300, 346}, {268, 44});
-  Caption(r, "Second video heading", "Second video", {584, 104}, {268, 28});
+  engine::Button* pickVideo = Keyed(QuietButton(r, "Change video", "", {300, 346}, {268, 44}), PackText("changeVideo"));
+  Keyed(Caption(r, "Second video heading", "", {584, 104}, {268, 28}), PackText("secondVideoHeading"));
   VideoPanel* second = MakeVideoFrame(r, "Second video frame", {584, 134}, {268, 200});
-  engine::Button* pickSecond = QuietButton(r, "Change second video", "Change second video", {584, 346}, {268, 44});
+  engine::Button* pickSecond = Keyed(QuietButton(r, "Change second video", "", {584, 346}, {268, 44}), PackText("changeSecondVideo"));
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
-  Confirm confirm = MakeConfirm(r, "Delete this word?", {228, 420});
+  Confirm confirm = MakeConfirm(r, PackText("deleteWordQuestion"), {228, 420});
   made.wordDeleteYes = confirm.yes;
 
   editor->newWordPopupPrefab = NewWordPopupTemplate();
@@ -260,31 +264,31 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
 
   engine::Image* left = pack_layout::MakeCard(panel, "Categories", {24, kTop}, {300, kCardHeight});
   GameObject* l = left->gameObject();
-  Caption(l, "Heading", "Categories", {20, 12}, {260, 28});
+  Keyed(Caption(l, "Heading", "", {20, 12}, {260, 28}), PackText("categoriesHeading"));
   List categories = MakeList(l, "Category list", {20, 42}, {260, kCardHeight - 42 - 76});
-  made.newCategoryButton = PrimaryButton(l, "New category", "New category", {20, kCardHeight - 64}, {260, 44});
+  made.newCategoryButton = Keyed(PrimaryButton(l, "New category", "", {20, kCardHeight - 64}, {260, 44}), PackText("newCategoryButton"));
 
   engine::Image* middle = pack_layout::MakeCard(panel, "Category", {340, kTop}, {540, kCardHeight});
   GameObject* m = middle->gameObject();
-  Caption(m, "Heading", "Category", {24, 12}, {300, 28});
-  NameRow name = MakeNameRow(m, {24, 42}, 248, "Choose a category");
+  Keyed(Caption(m, "Heading", "", {24, 12}, {300, 28}), PackText("categoryHeading"));
+  NameRow name = MakeNameRow(m, {24, 42}, 248, PackText("chooseCategoryHint"));
   engine::Image* picture = MakePictureFrame(m, "Picture frame", {24, 104}, {200, 200});
-  engine::Button* pickPicture = QuietButton(m, "Change picture", "Change picture", {24, 316}, {200, 44});
-  Caption(m, "Words heading", "Words in this category", {240, 104}, {276, 28});
+  engine::Button* pickPicture = Keyed(QuietButton(m, "Change picture", "", {24, 316}, {200, 44}), PackText("changePicture"));
+  Keyed(Caption(m, "Words heading", "", {240, 104}, {276, 28}), PackText("categoryWordsHeading"));
   List words = MakeList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76});
-  engine::Button* remove = QuietButton(m, "Remove word", "Remove word", {240, kCardHeight - 64}, {276, 44});
+  engine::Button* remove = Keyed(QuietButton(m, "Remove word", "", {240, kCardHeight - 64}, {276, 44}), PackText("removeWordButton"));
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
-  Confirm confirm = MakeConfirm(m, "Delete this category?", {60, 380});
+  Confirm confirm = MakeConfirm(m, PackText("deleteCategoryQuestion"), {60, 380});
   made.categoryDeleteYes = confirm.yes;
 
   engine::Image* right = pack_layout::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
   GameObject* r = right->gameObject();
-  Caption(r, "Heading", "Words of a letter", {20, 12}, {320, 28});
+  Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
   List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
-  engine::Button* add = PrimaryButton(r, "Add word", "Add to category", {20, kCardHeight - 64}, {320, 44});
+  engine::Button* add = Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("addToCategoryButton"));
 
   editor->newCategoryPopupPrefab = NewCategoryPopupTemplate();
   editor->categoryRowPrefab = CategoryRowTemplate();
@@ -331,28 +335,28 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
 
   engine::Image* left = pack_layout::MakeCard(panel, "Media item", {24, kTop}, {856, kCardHeight});
   GameObject* l = left->gameObject();
-  Caption(l, "Heading", "Media item", {24, 12}, {300, 28});
+  Keyed(Caption(l, "Heading", "", {24, 12}, {300, 28}), PackText("mediaItemHeading"));
   engine::TextDropdown* items = ui::MakeDropdown(l, "Item");
   Fix(items->gameObject(), {24, 42}, {380, 44});
-  made.newMediaItemButton = PrimaryButton(l, "New media item", "New media item", {416, 42}, {232, 44});
-  NameRow name = MakeNameRow(l, {24, 100}, 380, "Choose a media item");
+  made.newMediaItemButton = Keyed(PrimaryButton(l, "New media item", "", {416, 42}, {232, 44}), PackText("newMediaItemButton"));
+  NameRow name = MakeNameRow(l, {24, 100}, 380, PackText("chooseMediaItemHint"));
   VideoPanel* video = MakeVideoFrame(l, "Video frame", {24, 162}, {480, 300});
-  engine::Button* pickVideo = QuietButton(l, "Change video", "Change video", {24, 474}, {232, 44});
-  Caption(l, "Words heading", "Linked words", {520, 162}, {312, 28});
+  engine::Button* pickVideo = Keyed(QuietButton(l, "Change video", "", {24, 474}, {232, 44}), PackText("changeVideo"));
+  Keyed(Caption(l, "Words heading", "", {520, 162}, {312, 28}), PackText("linkedWordsHeading"));
   List linked = MakeList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76});
-  engine::Button* remove = QuietButton(l, "Remove word", "Unlink word", {520, kCardHeight - 64}, {312, 44});
+  engine::Button* remove = Keyed(QuietButton(l, "Remove word", "", {520, kCardHeight - 64}, {312, 44}), PackText("unlinkWordButton"));
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
-  Confirm confirm = MakeConfirm(l, "Delete this media item?", {54, 250});
+  Confirm confirm = MakeConfirm(l, PackText("deleteMediaItemQuestion"), {54, 250});
   made.mediaItemDeleteYes = confirm.yes;
 
   engine::Image* right = pack_layout::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
   GameObject* r = right->gameObject();
-  Caption(r, "Heading", "Words of a letter", {20, 12}, {320, 28});
+  Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
   List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
-  engine::Button* add = PrimaryButton(r, "Add word", "Link word", {20, kCardHeight - 64}, {320, 44});
+  engine::Button* add = Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("linkWordButton"));
 
   editor->itemDropdown = items;
   editor->nameInput = name.input;
@@ -401,20 +405,20 @@ struct ChooserParts {
 
 // Fills the chooser's fields inside card (1000 x 640); the preview sits at (32, 136) and its
 // pick button below it, made by the caller.
-ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const std::string& namePlaceholder) {
+ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const char* namePlaceholderKey) {
   ChooserParts parts;
-  engine::TextInputField* name = ui::MakeInputField(card, "Name", namePlaceholder);
+  engine::TextInputField* name = Keyed(ui::MakeInputField(card, "Name", ""), namePlaceholderKey);
   Fix(name->gameObject(), {32, 72}, {360, 44});
-  Caption(card, "Letter heading", "Words of a letter", {420, 64}, {260, 24});
+  Keyed(Caption(card, "Letter heading", "", {420, 64}, {260, 24}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(card, "Letter");
   Fix(letters->gameObject(), {420, 90}, {260, 44});
   List results = MakeList(card, "Results", {420, 146}, {260, 380});
-  parts.add = PrimaryButton(card, "Add word", "Add", {420, 538}, {260, 44});
-  Caption(card, "Chosen heading", "Chosen words", {708, 64}, {260, 24});
+  parts.add = Keyed(PrimaryButton(card, "Add word", "", {420, 538}, {260, 44}), PackText("addButton"));
+  Keyed(Caption(card, "Chosen heading", "", {708, 64}, {260, 24}), PackText("chosenWordsHeading"));
   List chips = MakeList(card, "Chosen", {708, 90}, {260, 436});
-  parts.remove = QuietButton(card, "Remove word", "Remove", {708, 538}, {260, 44});
-  parts.save = PrimaryButton(card, "Save", "Save", {32, 538}, {170, 44});
-  parts.cancel = QuietButton(card, "Cancel", "Cancel", {214, 538}, {170, 44});
+  parts.remove = Keyed(QuietButton(card, "Remove word", "", {708, 538}, {260, 44}), PackText("removeButton"));
+  parts.save = Keyed(PrimaryButton(card, "Save", "", {32, 538}, {170, 44}), PackText("saveButton"));
+  parts.cancel = Keyed(QuietButton(card, "Cancel", "", {214, 538}, {170, 44}), PackText("cancelButton"));
   parts.add->gameObject()->SetActive(false);
   parts.remove->gameObject()->SetActive(false);
   parts.save->SetInteractable(false);
@@ -446,21 +450,21 @@ void AddSaveFailedMessage(GameObject* card, PopupWordChooser* chooser) {
 engine::Template<NewWordPopup> NewWordPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
-    GameObject* layer = MakePopupLayer(parent, "New word pop-up", "New word", {900, 560}, &card);
+    GameObject* layer = MakePopupLayer(parent, "New word pop-up", PackText("newWordTitle"), {900, 560}, &card);
     auto* popup = layer->AddComponent<NewWordPopup>();
-    engine::TextInputField* input = ui::MakeInputField(card, "Word", "Type the new word");
+    engine::TextInputField* input = Keyed(ui::MakeInputField(card, "Word", ""), PackText("newWordHint"));
     Fix(input->gameObject(), {32, 72}, {400, 44});
-    Caption(card, "Picture heading", "Picture", {32, 130}, {240, 24});
+    Keyed(Caption(card, "Picture heading", "", {32, 130}, {240, 24}), PackText("pictureHeading"));
     engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 156}, {240, 240});
-    engine::Button* pickPicture = QuietButton(card, "Choose picture", "Choose picture", {32, 408}, {240, 44});
-    Caption(card, "Video heading", "First video", {288, 130}, {280, 24});
+    engine::Button* pickPicture = Keyed(QuietButton(card, "Choose picture", "", {32, 408}, {240, 44}), PackText("choosePicture"));
+    Keyed(Caption(card, "Video heading", "", {288, 130}, {280, 24}), PackText("firstVideoHeading"));
     VideoPanel* video = MakeVideoFrame(card, "Video frame", {288, 156}, {280, 240});
-    engine::Button* pickVideo = QuietButton(card, "Choose video", "Choose video", {288, 408}, {280, 44});
-    Caption(card, "Second video heading", "Second video (optional)", {584, 130}, {284, 24});
+    engine::Button* pickVideo = Keyed(QuietButton(card, "Choose video", "", {288, 408}, {280, 44}), PackText("chooseVideo"));
+    Keyed(Caption(card, "Second video heading", "", {584, 130}, {284, 24}), PackText("optionalSecondVideoHeading"));
     VideoPanel* second = MakeVideoFrame(card, "Second video frame", {584, 156}, {284, 240});
-    engine::Button* pickSecond = QuietButton(card, "Choose second video", "Choose second video", {584, 408}, {284, 44});
-    engine::Button* save = PrimaryButton(card, "Save", "Save", {516, 488}, {170, 44});
-    engine::Button* cancel = QuietButton(card, "Cancel", "Cancel", {698, 488}, {170, 44});
+    engine::Button* pickSecond = Keyed(QuietButton(card, "Choose second video", "", {584, 408}, {284, 44}), PackText("chooseSecondVideo"));
+    engine::Button* save = Keyed(PrimaryButton(card, "Save", "", {516, 488}, {170, 44}), PackText("saveButton"));
+    engine::Button* cancel = Keyed(QuietButton(card, "Cancel", "", {698, 488}, {170, 44}), PackText("cancelButton"));
     save->SetInteractable(false);
     engine::TextLabel* toastText = nullptr;
     GameObject* toast = MakeToast(card, {32, 484}, {460, 52}, &toastText);
@@ -477,6 +481,7 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
     OnClick(pickSecond, popup, [popup] { popup->ChooseSecondVideo(); });
     OnClick(save, popup, [popup] { popup->Save(); });
     OnClick(cancel, popup, [popup] { popup->Cancel(); });
+    CloseOnEscape(layer, cancel);
     return popup;
   };
 }
@@ -484,16 +489,17 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
 engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
-    GameObject* layer = MakePopupLayer(parent, "New category pop-up", "New category", {1000, 610}, &card);
+    GameObject* layer = MakePopupLayer(parent, "New category pop-up", PackText("newCategoryTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewCategoryPopup>();
-    ChooserParts parts = BuildChooser(card, popup, "Name of the category");
+    ChooserParts parts = BuildChooser(card, popup, PackText("categoryNameHint"));
     engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 146}, {360, 320});
-    engine::Button* pick = QuietButton(card, "Choose picture", "Choose picture", {32, 478}, {360, 44});
+    engine::Button* pick = Keyed(QuietButton(card, "Choose picture", "", {32, 478}, {360, 44}), PackText("choosePicture"));
     popup->picturePreview = picture;
     AddSaveFailedMessage(card, popup);
     OnClick(pick, popup, [popup] { popup->ChoosePicture(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
+    CloseOnEscape(layer, parts.cancel);
     return popup;
   };
 }
@@ -501,16 +507,17 @@ engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
 engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
-    GameObject* layer = MakePopupLayer(parent, "New media-item pop-up", "New media item", {1000, 610}, &card);
+    GameObject* layer = MakePopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewMediaItemPopup>();
-    ChooserParts parts = BuildChooser(card, popup, "Name of the media item");
+    ChooserParts parts = BuildChooser(card, popup, PackText("mediaItemNameHint"));
     VideoPanel* video = MakeVideoFrame(card, "Video frame", {32, 146}, {360, 320});
-    engine::Button* pick = QuietButton(card, "Choose video", "Choose video", {32, 478}, {360, 44});
+    engine::Button* pick = Keyed(QuietButton(card, "Choose video", "", {32, 478}, {360, 44}), PackText("chooseVideo"));
     popup->videoPreview = video;
     AddSaveFailedMessage(card, popup);
     OnClick(pick, popup, [popup] { popup->ChooseVideo(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
+    CloseOnEscape(layer, parts.cancel);
     return popup;
   };
 }
@@ -526,8 +533,9 @@ EditorScreens BuildEditorScreens(GameObject* page) {
   layout->spacing = 8;
   auto* group = row->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 3> names = {"Words", "Categories", "Media items"};
+  const std::array<const char*, 3> keys = {PackText("editorWords"), PackText("editorCategories"), PackText("editorMediaItems")};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    engine::Toggle* tab = pack_layout::MakeSegment(row, std::string("Segment ") + names[i], names[i], group, 160.0f);
+    engine::Toggle* tab = Keyed(pack_layout::MakeSegment(row, std::string("Segment ") + names[i], "", group, 160.0f), keys[i]);
     GameObject* panel = GameObject::Create(std::string(names[i]) + " editor", made.root);
     ui::Rect(panel)->Stretch();
     made.tabs.push_back(tab);

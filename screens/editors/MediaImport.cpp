@@ -23,12 +23,20 @@ std::string Setting(const char* name, const char* fallback) {
 
 }  // namespace
 
+// A filter's name: the setting when there is one, else the pack's text, else English.
+static std::string FilterName(const char* setting, const char* key, const char* english) {
+  const DataManager* data = DataManager::Instance();
+  const std::string fallback = data ? data->GetText(key) : std::string(english);
+  return Setting(setting, fallback.c_str());
+}
+
 engine::FileFilter MediaImport::PictureFilter() {
-  return engine::FileFilter(Setting("pictureFilterName", "Pictures"), {"png", "jpg"});
+  return engine::FileFilter(FilterName("pictureFilterName", PackText("picturesFilter"), "Pictures"), {"png", "jpg"});
 }
 
 engine::FileFilter MediaImport::VideoFilter() {
-  return engine::FileFilter(Setting("videoFilterName", "Videos"), {"mp4", "webm", "mov", "mkv"});
+  return engine::FileFilter(FilterName("videoFilterName", PackText("videosFilter"), "Videos"),
+                            {"mp4", "webm", "mov", "mkv"});
 }
 
 void MediaImport::OpenLoadDialog(const engine::Object* owner, const engine::FileFilter& filter,
@@ -37,6 +45,17 @@ void MediaImport::OpenLoadDialog(const engine::Object* owner, const engine::File
   const DataManager* data = DataManager::Instance();
   const auto text = [data](std::string_view key) { return data ? data->GetText(key) : std::string(key); };
   engine::FileBrowser::SetFilters(engine::AllFilesEntry::No, {filter});
+  // The dialog's own labels in the pack's language too.
+  engine::DialogTexts labels;
+  labels.upButton = text(PackText("fileUpButton"));
+  labels.folderHint = text(PackText("fileFolderHint"));
+  labels.placesHeading = text(PackText("filePlacesHeading"));
+  labels.homeLink = text(PackText("fileHomeLink"));
+  labels.showHidden = text(PackText("fileShowHidden"));
+  labels.nameHint = text(PackText("fileNameHint"));
+  labels.cancelButton = text(PackText("cancelButton"));
+  labels.allFiles = text(PackText("fileAllFiles"));
+  engine::FileBrowser::SetDialogTexts(std::move(labels));
   engine::LoadDialogRequest request;
   request.pickMode = engine::PickMode::Files;
   request.selection = engine::Selection::Single;

@@ -27,6 +27,7 @@
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/DateTime.h"
 #include "engine/media/Texture2D.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -36,12 +37,12 @@ enum class ImportDestination { CategoryPicture, WordMedia, MediaItemVideo };
 class MediaImport {
  public:
   // ---- text keys (pack text table) ----
-  static constexpr const char* kPictureDialogTitleKey = "pictureDialogTitle";
-  static constexpr const char* kVideoDialogTitleKey = "videoDialogTitle";
-  static constexpr const char* kSecondVideoDialogTitleKey = "secondVideoDialogTitle";
-  static constexpr const char* kLoadButtonKey = "loadButton";
+  static constexpr const char* kPictureDialogTitleKey = PackText("pictureDialogTitle");
+  static constexpr const char* kVideoDialogTitleKey = PackText("videoDialogTitle");
+  static constexpr const char* kSecondVideoDialogTitleKey = PackText("secondVideoDialogTitle");
+  static constexpr const char* kLoadButtonKey = PackText("loadButton");
   // Shown by every editor and new-item pop-up when a change or a new entry could not be saved.
-  static constexpr const char* kSaveFailedKey = "saveFailed";
+  static constexpr const char* kSaveFailedKey = PackText("saveFailed");
 
   // ---- log lines ----
   static constexpr std::string_view kPicturePickedPrefix = "Picture picked: ";

@@ -36,13 +36,14 @@
 #include "screens/editors/WordLinkEditor.h"
 #include "screens/editors/WordListItem.h"
 #include "screens/learning/VideoPanel.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
 class MediaItemEditorScreen : public WordLinkEditor {
  public:
-  static constexpr const char* kItemAddedKey = "itemAdded";
-  static constexpr const char* kVideoChangedKey = "videoChanged";
+  static constexpr const char* kItemAddedKey = PackText("itemAdded");
+  static constexpr const char* kVideoChangedKey = PackText("videoChanged");
   static constexpr std::string_view kNoItemsWarning = "There are no media items";
   static constexpr std::string_view kIndexWarning = "The index is outside the media-item list";
   static constexpr std::string_view kNoItemWarning = "No media item chosen";

@@ -30,6 +30,7 @@
 #include "engine/ui/Text.h"
 #include "screens/editors/MediaImport.h"
 #include "screens/learning/VideoPanel.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -38,7 +39,7 @@ class NewWordPopup : public engine::Behaviour {
   using ResultEvent = engine::Event<bool, WordPtr>;
 
   // Toast of a character that is no letter of the pack; the word editor shows the same key.
-  static constexpr const char* kInvalidLetterKey = "invalidLetter";
+  static constexpr const char* kInvalidLetterKey = PackText("invalidLetter");
   static constexpr std::string_view kMissingFieldsWarning =
       "A new word needs its text, a picture and a first video before it can be saved";
   static constexpr double kToastSeconds = 3.0;

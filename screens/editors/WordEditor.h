@@ -36,15 +36,16 @@
 #include "screens/editors/NewWordPopup.h"
 #include "screens/editors/WordListItem.h"
 #include "screens/learning/VideoPanel.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
 class WordEditor : public engine::Behaviour {
  public:
-  static constexpr const char* kWordAddedKey = "wordAdded";
-  static constexpr const char* kPictureChangedKey = "pictureChanged";
-  static constexpr const char* kVideoChangedKey = "videoChanged";
-  static constexpr const char* kSecondVideoChangedKey = "secondVideoChanged";
+  static constexpr const char* kWordAddedKey = PackText("wordAdded");
+  static constexpr const char* kPictureChangedKey = PackText("pictureChanged");
+  static constexpr const char* kVideoChangedKey = PackText("videoChanged");
+  static constexpr const char* kSecondVideoChangedKey = PackText("secondVideoChanged");
   // Shared with the category and media-item editors.
   static constexpr std::string_view kNoDataManagerError = "No data manager: the editor stays empty";
   static constexpr std::string_view kNoWordWarning = "No word chosen to delete";

@@ -16,13 +16,14 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "screens/learning/ItemDetailPanel.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
 class GroupBrowser : public engine::Behaviour {
  public:
   // Text-table key of the title shown while no member is shown.
-  static constexpr const char* kDefaultTitleKey = "defaultTitle";
+  static constexpr const char* kDefaultTitleKey = PackText("defaultTitle");
 
   engine::Ref<engine::TextLabel> titleLabel;
   engine::Ref<engine::GameObject> groupButtonContainer;

@@ -28,6 +28,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -40,9 +41,9 @@ class MissingLetterExercise : public engine::Behaviour {
   static constexpr char32_t kBlank = U'_';
   static constexpr int kMaxWrongTries = 3;
   // Text-table keys, each list in its fixed order.
-  static constexpr const char* kWrongTextKeys[] = {"wrongAnswer1", "wrongAnswer2", "wrongAnswer3"};
-  static constexpr const char* kRightTextKeys[] = {"rightAnswer1", "rightAnswer2", "rightAnswer3"};
-  static constexpr const char* kSolutionKey = "solution";
+  static constexpr const char* kWrongTextKeys[] = {PackText("wrongAnswer1"), PackText("wrongAnswer2"), PackText("wrongAnswer3")};
+  static constexpr const char* kRightTextKeys[] = {PackText("rightAnswer1"), PackText("rightAnswer2"), PackText("rightAnswer3")};
+  static constexpr const char* kSolutionKey = PackText("solution");
   // What Render puts in place of the active blank (rich text), and around every other character
   // ("{0}" is the character). Both end in a space that separates the characters; the last one is
   // trimmed.

@@ -7,6 +7,7 @@
 #include "engine/ui/Layout.h"
 #include "screens/learning/PackScreens.h"
 #include "screens/learning/WordLookupScreen.h"
+#include "screens/learning/EscapeCloses.h"
 #include "screens/learning/WordMediaPanel.h"
 #include "engine/io/Log.h"
 
@@ -17,6 +18,7 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
+using pack_layout::Keyed;
 
 constexpr float kInset = 28.0f;
 constexpr float kBarHeight = 48.0f;
@@ -34,17 +36,17 @@ void PinToBottom(GameObject* object, float bottom, float height) {
 }
 
 // The preferred width inside a layout group; controls made by the builders carry their element.
-void PreferWidth(GameObject* object, float width) {
-  auto* element = object->GetComponent<engine::LayoutElement>();
-  if (!element) element = object->AddComponent<engine::LayoutElement>();
-  element->preferredWidth = width;
-}
+void PreferWidth(GameObject* object, float width) { pack_layout::LayoutOf(object)->preferredWidth = width; }
 
 struct ModeChoice {
-  const char* label;
+  const char* name;
+  const char* key;
   float width;
 };
-constexpr std::array<ModeChoice, 4> kModes = {{{"First letter", 140}, {"Any letter", 130}, {"In order", 115}, {"Reveal", 100}}};
+constexpr std::array<ModeChoice, 4> kModes = {{{"First letter", PackText("exerciseFirstLetter"), 164},
+                                               {"Any letter", PackText("exerciseAnyLetter"), 180},
+                                               {"In order", PackText("exerciseInOrder"), 130},
+                                               {"Reveal", PackText("exerciseReveal"), 118}}};
 
 }  // namespace
 
@@ -57,10 +59,10 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   GameObject* c = card->gameObject();
   view.root = c;
 
-  engine::TextLabel* title = ui::MakeLabel(c, "Title", "Missing letter", ui::theme().smallSize, engine::TextAnchor::MiddleLeft);
+  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::MiddleLeft), PackText("exerciseTitle"));
   title->color = ui::theme().mutedText;
   ui::Rect(title->gameObject())->Place({0, 0}, {kInset, 18}, {360, 30});
-  view.closeButton = pack_layout::MakeQuietButton(c, "Close", "Close");
+  view.closeButton = Keyed(pack_layout::MakeQuietButton(c, "Close", ""), PackText("closeButton"));
   ui::Rect(view.closeButton->gameObject())->Place({1, 0}, {-kInset, 16}, {110, 36});
 
   // The word, large and centred in a white well.
@@ -106,7 +108,7 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
 
   for (int i = 0; i < static_cast<int>(kModes.size()); ++i) {
     const ModeChoice& choice = kModes[static_cast<size_t>(i)];
-    engine::Toggle* toggle = ui::MakeToggle(bar, std::string("Mode ") + choice.label, choice.label, group);
+    engine::Toggle* toggle = Keyed(ui::MakeToggle(bar, std::string("Mode ") + choice.name, "", group), choice.key);
     PreferWidth(toggle->gameObject(), choice.width);
     toggle->SetIsOnWithoutNotify(i == exercise->mode);
     toggle->onValueChanged.AddListener(exercise, [exercise, i](bool on) {
@@ -114,12 +116,12 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
     });
     view.modeToggles.push_back(toggle);
   }
-  GameObject* spacer = GameObject::Create("Spacer", bar);
-  spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
-  view.revealButton = pack_layout::MakeQuietButton(bar, "Next letter", "Next letter");
-  PreferWidth(view.revealButton->gameObject(), 150);
+  // The reveal control sits beside the close button, leaving the bottom row to the four modes.
+  view.revealButton = Keyed(pack_layout::MakeQuietButton(c, "Next letter", ""), PackText("revealButton"));
+  ui::Rect(view.revealButton->gameObject())->Place({1, 0}, {-kInset - 110 - 12, 16}, {180, 36});
   view.revealButton->onClick.AddListener(exercise, [exercise] { exercise->RevealNextLetter(); });
   view.closeButton->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, false); });
+  CloseOnEscape(c, view.closeButton);
 
   c->SetActive(false);
   return view;

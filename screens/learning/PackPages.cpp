@@ -19,7 +19,7 @@ namespace ui = engine::ui;
 constexpr float kMargin = 24.0f;
 constexpr float kGap = 16.0f;
 // Text-table key of the label a tile shows while the pointer is over it.
-constexpr const char* kTileHoverKey = "tileHint";
+constexpr const char* kTileHoverKey = PackText("tileHint");
 constexpr float kTileWidth = 128.0f;
 constexpr float kTileHeight = 132.0f;
 constexpr float kPreviewSide = 240.0f;
@@ -43,9 +43,9 @@ engine::TextLabel* MakeCaption(GameObject* parent, const std::string& name, cons
 }
 
 // A small muted heading at the top-left of a card.
-void MakeHeading(GameObject* card, const std::string& text) {
-  engine::TextLabel* heading =
-      MakeCaption(card, "Heading", text, ui::theme().smallSize, engine::TextAnchor::MiddleLeft, ui::theme().mutedText);
+void MakeHeading(GameObject* card, const char* key) {
+  engine::TextLabel* heading = Keyed(
+      MakeCaption(card, "Heading", "", ui::theme().smallSize, engine::TextAnchor::MiddleLeft, ui::theme().mutedText), key);
   Fix(heading->gameObject(), {20, 12}, {400, 28});
 }
 
@@ -191,14 +191,14 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   row->spacing = 8;
   row->childForceExpandWidth = false;
   auto* modeGroup = modes->AddComponent<engine::ToggleGroup>();
-  made.letterModeToggle = MakeSegment(modes, "By letter", "By letter", modeGroup, 150);
-  made.categoryModeToggle = MakeSegment(modes, "By category", "By category", modeGroup, 170);
+  made.letterModeToggle = Keyed(MakeSegment(modes, "By letter", "", modeGroup, 150), PackText("byLetter"));
+  made.categoryModeToggle = Keyed(MakeSegment(modes, "By category", "", modeGroup, 170), PackText("byCategory"));
 
   // The words of the chosen tile, and the chosen word's video.
   constexpr float kListTop = 266;
   const float listHeight = kPageHeight - kListTop - 24;
   engine::Image* words = MakeCard(parent, "Words", {kMargin, kListTop}, {360, listHeight});
-  MakeHeading(words->gameObject(), "Words");
+  MakeHeading(words->gameObject(), PackText("wordsHeading"));
   engine::ScrollRect* wordScroll = MakeCardList(words->gameObject(), "Word scroll", 44);
   GameObject* wordContainer = wordScroll->content->gameObject();
   auto* wordGroup = wordContainer->AddComponent<engine::ToggleGroup>();
@@ -212,8 +212,8 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   engine::Image* stage = ui::MakePanel(parent, "Word video", {0, 0}, {0, 0}, t.text);
   stage->cornerRadius = t.radius * 1.6f;
   Fix(stage->gameObject(), {videoX, kListTop}, {kPageWidth - kMargin - videoX, listHeight});
-  engine::TextLabel* idle = MakeCaption(stage->gameObject(), "Idle", "Choose a tile, then a word to watch it",
-                                        t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText);
+  engine::TextLabel* idle = Keyed(MakeCaption(stage->gameObject(), "Idle", "",
+                                        t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText), PackText("browseHint"));
   ui::Rect(idle->gameObject())->Stretch(24, 24, 24, 24);
   made.video = MakeVideoPanel(stage->gameObject(), "Browser video");
 
@@ -261,7 +261,7 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   constexpr float kTop = 68;
   const float height = kPageHeight - kTop - 24;
   engine::Image* list = MakeCard(parent, "Groups", {kMargin, kTop}, {300, height});
-  MakeHeading(list->gameObject(), "Groups");
+  MakeHeading(list->gameObject(), PackText("groupsHeading"));
   engine::ScrollRect* groupScroll = MakeCardList(list->gameObject(), "Group scroll", 44);
 
   // The detail view and, below it, the member controls.
@@ -269,8 +269,8 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   const float detailWidth = kPageWidth - kMargin - detailX;
   constexpr float kControlsHeight = 56;
   engine::Image* detailCard = MakeCard(parent, "Member", {detailX, kTop}, {detailWidth, height - kControlsHeight - kGap});
-  engine::TextLabel* empty = MakeCaption(detailCard->gameObject(), "Empty", "Choose a group, then step through its members",
-                                         t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText);
+  engine::TextLabel* empty = Keyed(MakeCaption(detailCard->gameObject(), "Empty", "",
+                                         t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText), PackText("groupsHint"));
   (void)empty;
 
   GameObject* panelRoot = GameObject::Create("Detail", detailCard->gameObject());
@@ -322,11 +322,11 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
 
   GameObject* controls = GameObject::Create("Member controls", parent);
   Fix(controls, {detailX, kTop + height - kControlsHeight}, {detailWidth, kControlsHeight});
-  made.previousButton = MakeQuietButton(controls, "Previous", "Previous");
+  made.previousButton = Keyed(MakeQuietButton(controls, "Previous", ""), PackText("previousButton"));
   Fix(made.previousButton->gameObject(), {0, 6}, {150, t.controlHeight});
-  made.backButton = MakeQuietButton(controls, "Back", "Back");
+  made.backButton = Keyed(MakeQuietButton(controls, "Back", ""), PackText("backButton"));
   Fix(made.backButton->gameObject(), {detailWidth - 300 - 12, 6}, {150, t.controlHeight});
-  made.nextButton = ui::MakeButton(controls, "Next", "Next");
+  made.nextButton = Keyed(ui::MakeButton(controls, "Next", ""), PackText("nextButton"));
   Fix(made.nextButton->gameObject(), {detailWidth - 150, 6}, {150, t.controlHeight});
   GameObject* dots = GameObject::Create("Members", controls);
   Fix(dots, {166, 14}, {detailWidth - 166 - 312 - 16, 28});
@@ -375,24 +375,24 @@ HomePage BuildHomePage(GameObject* parent) {
   const float textX = 32 + 620 + 40;
   const float textWidth = cardSize.x - textX - 40;
   engine::TextLabel* welcome =
-      MakeCaption(f, "Welcome", "Welcome", t.titleSize * 1.25f, engine::TextAnchor::UpperLeft, t.text);
+      Keyed(MakeCaption(f, "Welcome", "", t.titleSize * 1.25f, engine::TextAnchor::UpperLeft, t.text), PackText("homeTitle"));
   welcome->fontStyle = engine::FontStyle::Bold;
   Fix(welcome->gameObject(), {textX, 48}, {textWidth, 52});
-  engine::TextLabel* about = MakeCaption(
-      f, "About", "Look up a word by its first letter, browse the words by letter or by category, and practise them.",
-      t.bodySize, engine::TextAnchor::UpperLeft, t.mutedText);
+  engine::TextLabel* about = Keyed(MakeCaption(
+      f, "About", "",
+      t.bodySize, engine::TextAnchor::UpperLeft, t.mutedText), PackText("homeIntro"));
   Fix(about->gameObject(), {textX, 112}, {textWidth, 90});
 
   engine::Image* hint = ui::MakePanel(f, "Typed key hint", {0, 0}, {0, 0}, t.selection);
   hint->cornerRadius = t.radius;
   Fix(hint->gameObject(), {textX, 230}, {textWidth, 64});
-  engine::TextLabel* hintText = MakeCaption(hint->gameObject(), "Text", "Press any letter key to begin", t.bodySize,
-                                            engine::TextAnchor::MiddleCenter, t.primary);
+  engine::TextLabel* hintText = Keyed(MakeCaption(hint->gameObject(), "Text", "", t.bodySize,
+                                            engine::TextAnchor::MiddleCenter, t.primary), PackText("homeHint"));
   hintText->fontStyle = engine::FontStyle::Bold;
 
-  engine::Toggle* more = ui::MakeToggle(f, "More pictures", "More pictures");
+  engine::Toggle* more = Keyed(ui::MakeToggle(f, "More pictures", ""), PackText("morePictures"));
   Fix(more->gameObject(), {textX, cardSize.y - 32 - t.controlHeight * 2 - 16}, {textWidth, t.controlHeight});
-  made.closeButton = MakeQuietButton(f, "Close pack", "Close this pack");
+  made.closeButton = Keyed(MakeQuietButton(f, "Close pack", ""), PackText("closePackButton"));
   Fix(made.closeButton->gameObject(), {textX, cardSize.y - 32 - t.controlHeight}, {textWidth, t.controlHeight});
 
   // Second panel: the pack's second picture, and back.
@@ -407,11 +407,11 @@ HomePage BuildHomePage(GameObject* parent) {
   ui::Rect(secondPicture->gameObject())->Stretch(16, 16, 16, 16);
   secondPicture->preserveAspect = true;
   secondPicture->raycastTarget = false;
-  engine::TextLabel* nothing = MakeCaption(s, "No picture", "This pack has no more pictures", t.bodySize,
-                                           engine::TextAnchor::MiddleCenter, t.mutedText);
+  engine::TextLabel* nothing = Keyed(MakeCaption(s, "No picture", "", t.bodySize,
+                                           engine::TextAnchor::MiddleCenter, t.mutedText), PackText("noMorePictures"));
   Fix(nothing->gameObject(), {32, 32}, {cardSize.x - 64, cardSize.y - 64 - t.controlHeight - 24});
   nothing->gameObject()->SetAsFirstSibling();
-  made.secondPanelBackButton = MakeQuietButton(s, "Back", "Back");
+  made.secondPanelBackButton = Keyed(MakeQuietButton(s, "Back", ""), PackText("backButton"));
   Fix(made.secondPanelBackButton->gameObject(), {32, cardSize.y - 32 - t.controlHeight}, {160, t.controlHeight});
   s->SetActive(false);
 

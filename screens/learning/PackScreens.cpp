@@ -8,6 +8,7 @@
 #include "engine/media/Texture2D.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
+#include "screens/learning/EscapeCloses.h"
 
 namespace wp {
 
@@ -18,6 +19,21 @@ using engine::Vector2;
 namespace ui = engine::ui;
 
 void Fix(GameObject* object, Vector2 position, Vector2 size) { ui::Rect(object)->Place({0, 0}, position, size); }
+
+void CentreColumn(GameObject* object, float top) {
+  engine::RectTransform* rt = ui::Rect(object);
+  rt->Stretch(0, top, 0, 0);
+  rt->anchorMin.x = rt->anchorMax.x = 0.5f;
+  rt->anchoredPosition.x = 0;
+  rt->sizeDelta.x = kPageWidth;
+}
+
+engine::LayoutElement* LayoutOf(GameObject* object) {
+  auto* element = object->GetComponent<engine::LayoutElement>();
+  return element ? element : object->AddComponent<engine::LayoutElement>();
+}
+
+void DimWholeWindow(GameObject* layer) { ui::Rect(layer)->Stretch(-kDimOverscan, -kDimOverscan, -kDimOverscan, -kDimOverscan); }
 
 engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, const std::string& label) {
   engine::Button* button = ui::MakeButton(parent, name, label);
@@ -120,6 +136,7 @@ namespace ui = engine::ui;
 using pack_layout::Fix;
 using pack_layout::MakeQuietButton;
 using pack_layout::MakeVideoPanel;
+using pack_layout::Keyed;
 
 constexpr float kBarHeight = 800.0f - pack_layout::kPageHeight;  // the tab bar above the pages
 constexpr float kMargin = 24.0f;
@@ -157,6 +174,7 @@ GameObject* MakeMessageBox(GameObject* parent, const std::string& name, engine::
 engine::Image* MakePopup(GameObject* parent, const std::string& name, Vector2 size, GameObject** layer) {
   engine::Image* dim = ui::MakePanel(parent, name, {0, 0}, {1, 1}, ui::theme().text.WithAlpha(0.45f));
   dim->cornerRadius = 0;
+  pack_layout::DimWholeWindow(dim->gameObject());
   engine::Image* card = ui::MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, ui::theme().panel);
   card->cornerRadius = ui::theme().radius * 1.6f;
   ui::Rect(card->gameObject())->Place({0.5f, 0.5f}, {0, 0}, size);
@@ -170,7 +188,7 @@ engine::Template<engine::Toggle> FilterToggleTemplate(float width, bool on) {
   return [width, on](GameObject* parent) {
     engine::Toggle* toggle = ui::MakeToggle(parent, "Filter toggle", "");
     toggle->SetIsOnWithoutNotify(on);
-    auto* element = toggle->gameObject()->AddComponent<engine::LayoutElement>();
+    auto* element = pack_layout::LayoutOf(toggle->gameObject());
     element->preferredWidth = width;
     element->preferredHeight = 36;
     return toggle;
@@ -188,7 +206,7 @@ engine::Template<GameObject> SuggestionTemplate() {
       text->alignment = engine::TextAnchor::MiddleLeft;
       ui::Rect(text->gameObject())->Stretch(14, 0, 8, 0);
     }
-    auto* element = button->gameObject()->AddComponent<engine::LayoutElement>();
+    auto* element = pack_layout::LayoutOf(button->gameObject());
     element->preferredHeight = 40;
     return button->gameObject();
   };
@@ -231,8 +249,8 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   picture->raycastTarget = false;
   picture->gameObject()->SetActive(false);
 
-  GameObject* paused = ui::MakeLabel(stage->gameObject(), "Letters paused", "Letters paused", ui::theme().smallSize,
-                                     engine::TextAnchor::UpperRight)
+  GameObject* paused = Keyed(ui::MakeLabel(stage->gameObject(), "Letters paused", "", ui::theme().smallSize,
+                                     engine::TextAnchor::UpperRight), PackText("lettersPaused"))
                            ->gameObject();
   ui::Rect(paused)->Stretch(16, 12, 16, 12);
   paused->GetComponent<engine::TextLabel>()->color = ui::theme().mutedText;
@@ -250,15 +268,20 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   GameObject* bar = GameObject::Create("Media modes", root);
   Fix(bar, {kMargin, kBottom - 48}, {kStageWidth, 48});
   auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
-  row->spacing = 12;
+  row->spacing = 8;
   row->childForceExpandWidth = false;
   auto* group = bar->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 4> names = {"Video", "Second video", "Spelling", "Picture"};
+  // Room for the check box and a label of about a dozen letters on one line; the whole bar
+  // (with practise and stop) fits under the stage.
+  constexpr std::array<float, 4> kModeWidths = {104, 176, 124, 112};
+  const std::array<const char*, 4> keys = {PackText("modeVideo"), PackText("modeSecondVideo"), PackText("modeSpelling"),
+                                           PackText("modePicture")};
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    engine::Toggle* toggle = ui::MakeToggle(bar, std::string("Mode ") + names[static_cast<size_t>(i)],
-                                            names[static_cast<size_t>(i)], group);
-    auto* element = toggle->gameObject()->AddComponent<engine::LayoutElement>();
-    element->preferredWidth = i == 1 ? 170.0f : 130.0f;
+    engine::Toggle* toggle = Keyed(ui::MakeToggle(bar, std::string("Mode ") + names[static_cast<size_t>(i)], "", group),
+                                   keys[static_cast<size_t>(i)]);
+    auto* element = pack_layout::LayoutOf(toggle->gameObject());
+    element->preferredWidth = kModeWidths[static_cast<size_t>(i)];
     toggle->SetIsOnWithoutNotify(i == media->mode);
     toggle->onValueChanged.AddListener(media, [media, i](bool on) {
       if (on) media->SetMode(i);
@@ -267,10 +290,10 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   }
   GameObject* spacer = GameObject::Create("Spacer", bar);
   spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
-  parts.practise = MakeQuietButton(bar, "Practise", "Practise");
-  parts.practise->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 130;
-  engine::Button* stop = MakeQuietButton(bar, "Stop", "Stop");
-  stop->gameObject()->AddComponent<engine::LayoutElement>()->preferredWidth = 110;
+  parts.practise = Keyed(MakeQuietButton(bar, "Practise", ""), PackText("practiseButton"));
+  pack_layout::LayoutOf(parts.practise->gameObject())->preferredWidth = 112;
+  engine::Button* stop = Keyed(MakeQuietButton(bar, "Stop", ""), PackText("stopButton"));
+  pack_layout::LayoutOf(stop->gameObject())->preferredWidth = 90;
   stop->onClick.AddListener(media, [media] { media->StopMedia(); });
   return parts;
 }
@@ -284,7 +307,7 @@ PagerParts BuildPager(GameObject* root) {
   GameObject* layer = nullptr;
   engine::Image* card = MakePopup(root, "Media items", {760, 600}, &layer);
   GameObject* c = card->gameObject();
-  engine::TextLabel* title = ui::MakeLabel(c, "Title", "Related items", ui::theme().smallSize, engine::TextAnchor::UpperLeft);
+  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::UpperLeft), PackText("relatedTitle"));
   title->color = ui::theme().mutedText;
   ui::Rect(title->gameObject())->Place({0, 0}, {28, 20}, {400, 24});
   engine::TextLabel* name = ui::MakeLabel(c, "Name", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft);
@@ -296,11 +319,11 @@ PagerParts BuildPager(GameObject* root) {
   Fix(screen->gameObject(), {28, 100}, {704, 396});
   VideoPanel* video = MakeVideoPanel(screen->gameObject(), "Pager video");
 
-  engine::Button* previous = MakeQuietButton(c, "Previous", "Previous");
+  engine::Button* previous = Keyed(MakeQuietButton(c, "Previous", ""), PackText("previousButton"));
   Fix(previous->gameObject(), {28, 520}, {160, 48});
-  engine::Button* next = ui::MakeButton(c, "Next", "Next");
+  engine::Button* next = Keyed(ui::MakeButton(c, "Next", ""), PackText("nextButton"));
   Fix(next->gameObject(), {572, 520}, {160, 48});
-  engine::Button* close = MakeQuietButton(c, "Close", "Close");
+  engine::Button* close = Keyed(MakeQuietButton(c, "Close", ""), PackText("closeButton"));
   Fix(close->gameObject(), {300, 520}, {160, 48});
 
   auto* pager = layer->AddComponent<MediaItemPager>();
@@ -312,6 +335,7 @@ PagerParts BuildPager(GameObject* root) {
   next->onClick.AddListener(pager, [pager] { pager->Next(); });
   previous->onClick.AddListener(pager, [pager] { pager->Previous(); });
   close->onClick.AddListener(layer, [layer] { layer->SetActive(false); });
+  CloseOnEscape(layer, close);
   layer->SetActive(false);
   return {pager, close};
 }
@@ -331,13 +355,13 @@ struct Section {
   GameObject* container;
 };
 
-Section BuildSection(GameObject* card, const std::string& title, float y, float height, bool grid) {
+Section BuildSection(GameObject* card, const std::string& title, const char* titleKey, float y, float height, bool grid) {
   Section s{};
-  s.enable = ui::MakeToggle(card, title + " switch", title);
+  s.enable = Keyed(ui::MakeToggle(card, title + " switch", ""), titleKey);
   Fix(s.enable->gameObject(), {32, y}, {360, 36});
-  s.all = MakeQuietButton(card, title + " all", "All");
+  s.all = Keyed(MakeQuietButton(card, title + " all", ""), PackText("allButton"));
   Fix(s.all->gameObject(), {600, y}, {100, 36});
-  s.none = MakeQuietButton(card, title + " none", "None");
+  s.none = Keyed(MakeQuietButton(card, title + " none", ""), PackText("noneButton"));
   Fix(s.none->gameObject(), {712, y}, {100, 36});
   engine::Image* well = ui::MakePanel(card, title + " list", {0, 0}, {0, 0}, ui::theme().surface);
   well->outlineWidth = 1;
@@ -362,14 +386,14 @@ FilterParts BuildFilter(GameObject* root) {
   GameObject* layer = nullptr;
   engine::Image* card = MakePopup(root, "Filters", {844, 690}, &layer);
   GameObject* c = card->gameObject();
-  engine::TextLabel* title = ui::MakeLabel(c, "Title", "Choose words", ui::theme().titleSize, engine::TextAnchor::UpperLeft);
+  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft), PackText("filtersTitle"));
   title->color = ui::theme().text;
   ui::Rect(title->gameObject())->Place({0, 0}, {32, 22}, {500, 44});
 
-  Section categories = BuildSection(c, "By category", 80, 200, false);
-  Section letters = BuildSection(c, "By letter", 344, 200, true);
+  Section categories = BuildSection(c, "By category", PackText("byCategory"), 80, 200, false);
+  Section letters = BuildSection(c, "By letter", PackText("byLetter"), 344, 200, true);
 
-  engine::Button* close = ui::MakeButton(c, "Done", "Done");
+  engine::Button* close = Keyed(ui::MakeButton(c, "Done", ""), PackText("doneButton"));
   Fix(close->gameObject(), {652, 616}, {160, 48});
   engine::TextLabel* messageLabel = nullptr;
   GameObject* message = MakeMessageBox(c, "Filter message", &messageLabel);
@@ -395,6 +419,7 @@ FilterParts BuildFilter(GameObject* root) {
   letters.all->onClick.AddListener(filter, [filter] { filter->SetAllLetters(true); });
   letters.none->onClick.AddListener(filter, [filter] { filter->SetAllLetters(false); });
   close->onClick.AddListener(filter, [filter] { filter->Close(); });
+  CloseOnEscape(layer, close);
   layer->SetActive(false);
   return {filter, close, categories.enable, letters.enable};
 }
@@ -402,7 +427,7 @@ FilterParts BuildFilter(GameObject* root) {
 // A page below the tab bar.
 GameObject* MakePage(GameObject* canvas, const std::string& name) {
   GameObject* page = GameObject::Create(name, canvas);
-  ui::Rect(page)->Stretch(0, kBarHeight, 0, 0);
+  pack_layout::CentreColumn(page, kBarHeight);
   return page;
 }
 
@@ -410,12 +435,17 @@ GameObject* MakePage(GameObject* canvas, const std::string& name) {
 void BuildTabBar(GameObject* canvas, PackScreens& made) {
   engine::Image* bar = ui::MakePanel(canvas, "Tab bar", {0, 0}, {0, 0}, ui::theme().surface);
   bar->cornerRadius = 0;
-  Fix(bar->gameObject(), {0, 0}, {1280, kBarHeight - 8});
+  ui::Rect(bar->gameObject())->Stretch(0, 0, 0, 0);
+  ui::Rect(bar->gameObject())->anchorMax.y = 0;
+  ui::Rect(bar->gameObject())->sizeDelta.y = kBarHeight - 8;
+  ui::Rect(bar->gameObject())->anchoredPosition.y = (kBarHeight - 8) / 2;
   engine::Image* rule = ui::MakePanel(bar->gameObject(), "Rule", {0, 1}, {1, 1}, ui::theme().border);
   rule->cornerRadius = 0;
   rule->raycastTarget = false;
-  ui::Rect(rule->gameObject())->Place({0, 1}, {0, 0}, {1280, 1});
-  GameObject* row = GameObject::Create("Tabs", bar->gameObject());
+  ui::Rect(rule->gameObject())->sizeDelta.y = 1;
+  GameObject* column = GameObject::Create("Tab column", bar->gameObject());
+  pack_layout::CentreColumn(column, 0);
+  GameObject* row = GameObject::Create("Tabs", column);
   Fix(row, {kMargin, 6}, {900, ui::theme().controlHeight});
   auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
   layout->spacing = 8;
@@ -423,9 +453,13 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
   auto* group = row->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, PackScreens::kTabCount> names = {"Home", "Look up", "Browse words", "Item groups",
                                                                  "Edit"};
+  const std::array<const char*, PackScreens::kTabCount> keys = {PackText("tabHome"), PackText("tabLookup"),
+                                                                PackText("tabBrowse"), PackText("tabGroups"),
+                                                                PackText("tabEdit")};
   for (int i = 0; i < PackScreens::kTabCount; ++i) {
     const std::string name = names[static_cast<size_t>(i)];
-    engine::Toggle* tab = pack_layout::MakeSegment(row, "Tab " + name, name, group, i == 2 || i == 3 ? 170.0f : 130.0f);
+    engine::Toggle* tab = Keyed(pack_layout::MakeSegment(row, "Tab " + name, "", group, i == 2 || i == 3 ? 170.0f : 130.0f),
+                                keys[static_cast<size_t>(i)]);
     GameObject* page = made.pages[static_cast<size_t>(i)];
     const bool first = i == PackScreens::kLookupTab;
     tab->SetIsOnWithoutNotify(first);
@@ -491,18 +525,18 @@ PackScreens BuildPackScreens() {
   GameObject* controls = GameObject::Create("Lookup controls", c);
   constexpr float kControlsY = 408;
   Fix(controls, {0, kControlsY}, {cardWidth, 260});
-  engine::TextInputField* input = ui::MakeInputField(controls, "Search", "Type a word...");
+  engine::TextInputField* input = Keyed(ui::MakeInputField(controls, "Search", ""), PackText("searchHint"));
   Fix(input->gameObject(), {24, 0}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* random = ui::MakeButton(controls, "Random", "Random word");
+  engine::Button* random = Keyed(ui::MakeButton(controls, "Random", ""), PackText("randomButton"));
   Fix(random->gameObject(), {24, 64}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* filters = MakeQuietButton(controls, "Open filters", "Filters");
+  engine::Button* filters = Keyed(MakeQuietButton(controls, "Open filters", ""), PackText("filtersButton"));
   const float half = (cardWidth - 48 - 12) / 2;
   Fix(filters->gameObject(), {24, 120}, {half, ui::theme().controlHeight});
-  engine::Button* related = MakeQuietButton(controls, "Related items", "Related items");
+  engine::Button* related = Keyed(MakeQuietButton(controls, "Related items", ""), PackText("relatedButton"));
   Fix(related->gameObject(), {36 + half, 120}, {half, ui::theme().controlHeight});
   related->gameObject()->SetActive(false);
-  engine::TextLabel* hint = ui::MakeLabel(controls, "Hint", "Press a letter key to see a word", ui::theme().smallSize,
-                                          engine::TextAnchor::MiddleCenter);
+  engine::TextLabel* hint = Keyed(ui::MakeLabel(controls, "Hint", "", ui::theme().smallSize,
+                                          engine::TextAnchor::MiddleCenter), PackText("letterHint"));
   hint->color = ui::theme().mutedText;
   Fix(hint->gameObject(), {24, 180}, {cardWidth - 48, 30});
   engine::TextLabel* filterOn = ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize,
@@ -512,8 +546,8 @@ PackScreens BuildPackScreens() {
   Fix(filterOn->gameObject(), {24, 214}, {cardWidth - 48, 30});
   filterOn->gameObject()->SetActive(false);
 
-  engine::TextLabel* paused = ui::MakeLabel(c, "Input paused", "Lookup is paused", ui::theme().bodySize,
-                                            engine::TextAnchor::MiddleCenter);
+  engine::TextLabel* paused = Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize,
+                                            engine::TextAnchor::MiddleCenter), PackText("lookupPaused"));
   paused->color = ui::theme().mutedText;
   Fix(paused->gameObject(), {24, kControlsY + 60}, {cardWidth - 48, 40});
   paused->gameObject()->SetActive(false);

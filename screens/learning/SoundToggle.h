@@ -9,12 +9,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
 class SoundToggle : public engine::Behaviour {
  public:
-  static constexpr std::string_view kTextKey = "soundToggle";
+  static constexpr std::string_view kTextKey = PackText("soundToggle");
   // Preference: 1 when the user muted the sound.
   static constexpr std::string_view kMutedPreference = "Audio.muted";
   // Setting: the loudness of the whole application, 0 to 1.

@@ -23,6 +23,7 @@
 #include "screens/learning/ChoiceTile.h"
 #include "screens/learning/VideoPanel.h"
 #include "screens/learning/WordBrowserRow.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -40,7 +41,7 @@ class WordBrowserScreen : public engine::Behaviour {
   engine::Ref<engine::ToggleGroup> wordGroup;
   // Shown instead of an empty list when a chosen tile has no words (text-table key below).
   engine::Ref<engine::TextLabel> noWordsLabel;
-  static constexpr const char* kNoWordsKey = "noWordsListed";
+  static constexpr const char* kNoWordsKey = PackText("noWordsListed");
   engine::Template<learning::WordListItem> wordRowPrefab;
   engine::Ref<VideoPanel> videoPanel;
   int mode = kLetterMode;

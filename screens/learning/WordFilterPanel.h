@@ -20,14 +20,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
 class WordFilterPanel : public engine::Behaviour {
  public:
   // Text-table keys of the two refusal messages.
-  static constexpr const char* kNoCategoryKey = "noCategory";
-  static constexpr const char* kNoLetterKey = "noLetter";
+  static constexpr const char* kNoCategoryKey = PackText("noCategory");
+  static constexpr const char* kNoLetterKey = PackText("noLetter");
   static constexpr double kMessageSeconds = 2.0;
 
   engine::Template<engine::Toggle> categoryTogglePrefab;

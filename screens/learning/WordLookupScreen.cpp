@@ -7,6 +7,7 @@
 #include "content/data/PackPaths.h"
 #include "content/input/KeyboardLetterInput.h"
 #include "content/media/MediaFiles.h"
+#include "engine/core/EventSystem.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/io/Log.h"
@@ -147,6 +148,13 @@ void WordLookupScreen::OnSearchTextChanged(const std::string& text) {
     }
     if (auto* clickable = button->GetComponentInChildren<engine::Button>(true)) {
       clickable->onClick.AddListener(this, [this, results, i] { OnSuggestionClicked(results, i); });
+      // Down from the field goes to the first suggestion, Up from there back to the field.
+      if (i == 0) {
+        if (engine::TextInputField* field = inputField.Get()) {
+          field->selectOnDown = clickable;
+          clickable->selectOnUp = field;
+        }
+      }
     }
     suggestionButtons.emplace_back(button);
   }
@@ -328,6 +336,17 @@ engine::Coroutine WordLookupScreen::LetterMissingMessageRoutine(std::string lett
 
 engine::Coroutine WordLookupScreen::HideSuggestionsRoutine() {
   co_await engine::WaitForSecondsRealtime(kHideSuggestionsSeconds);
+  // The keyboard may have taken the focus into the suggestions (the arrow keys) or back to the
+  // field: they stay while it is on either.
+  co_await engine::WaitWhile([this] {
+    const engine::GameObject* focused = engine::EventSystem::current().currentSelectedGameObject();
+    const engine::GameObject* panel = suggestionPanel.Get();
+    const engine::TextInputField* field = inputField.Get();
+    for (const engine::GameObject* go = focused; go; go = go->parent()) {
+      if (go == panel || (field && go == field->gameObject())) return true;
+    }
+    return false;
+  });
   ClearSuggestions();
   HideSuggestionPanel();
 }

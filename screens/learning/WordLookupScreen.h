@@ -26,6 +26,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -39,13 +40,13 @@ class WordLookupScreen : public engine::Behaviour {
   static constexpr double kMessageSeconds = 3.0;
   static constexpr double kHideSuggestionsSeconds = 0.5;
   // Text-table key of the no-word message, and the pieces put around a letter after it.
-  static constexpr const char* kNoWordKey = "noWord";
+  static constexpr const char* kNoWordKey = PackText("noWord");
   static constexpr const char* kLetterOpening = " (";
   static constexpr const char* kLetterClosing = ")";
   // Text-table keys of the filter indicator and of the line the no-word messages add while a
   // filter excludes words.
-  static constexpr const char* kFilterOnKey = "filterOn";
-  static constexpr const char* kFilterMayHideKey = "filterMayHide";
+  static constexpr const char* kFilterOnKey = PackText("filterOn");
+  static constexpr const char* kFilterMayHideKey = PackText("filterMayHide");
 
   engine::Ref<engine::TextInputField> inputField;
   engine::Ref<engine::GameObject> suggestionPanel;

@@ -9,9 +9,8 @@
 namespace wp {
 
 std::shared_ptr<engine::Sprite> LanguageSelector::FlagFor(std::string_view code) const {
-  if (code == kFirstLocaleCode) return firstLocaleFlag;
-  if (code == kSecondLocaleCode) return secondLocaleFlag;
-  return otherLocaleFlag;
+  const auto it = localeFlags.find(code);
+  return it != localeFlags.end() && it->second ? it->second : otherLocaleFlag;
 }
 
 engine::Coroutine LanguageSelector::BuildLanguageListRoutine() {

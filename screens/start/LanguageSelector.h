@@ -7,6 +7,8 @@
 // The list is built once, when the behaviour starts (after the localisation settings finished
 // initialising); locales added later are not shown. Main thread only.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,13 +22,10 @@ namespace wp {
 
 class LanguageSelector : public engine::Behaviour {
  public:
-  // The two locale codes that have pictures of their own; every other locale shows otherLocaleFlag.
-  static constexpr std::string_view kFirstLocaleCode = "en";
-  static constexpr std::string_view kSecondLocaleCode = "es";
-
   engine::Ref<engine::TextDropdown> dropdown;
-  std::shared_ptr<engine::Sprite> firstLocaleFlag;
-  std::shared_ptr<engine::Sprite> secondLocaleFlag;
+  // The pictures of the locales that have one, by locale code; every other locale shows
+  // otherLocaleFlag.
+  std::map<std::string, std::shared_ptr<engine::Sprite>, std::less<>> localeFlags;
   std::shared_ptr<engine::Sprite> otherLocaleFlag;
 
   void Start() override { StartCoroutine(BuildLanguageListRoutine()); }

@@ -1,15 +1,18 @@
 // The pack manager's remote list and installations: refreshing the list of packs the web service
 // offers, one row per pack, the download's progress and what happens when a download ends.
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 #include "content/packs/ContentApiClient.h"
 #include "screens/start/PackListRow.h"
 #include "screens/start/PackManagerScreen.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Log.h"
+#include "engine/localization/LocalizedLabel.h"
 #include "engine/net/WebRequest.h"
 
 namespace wp {
@@ -58,18 +61,43 @@ void PackManagerScreen::RefreshRemotePacks() {
       [this](const std::shared_ptr<engine::WebRequest>& request) { OnRemotePackList(request); }));
 }
 
+const char* PackManagerScreen::ListFailureKey(const engine::WebRequest* request) {
+  if (!request || request->result() == engine::WebRequestResult::ConnectionError) return "list-failed-unreachable";
+  const long code = request->responseCode();
+  if (code == 401 || code == 403) return "list-failed-refused";
+  if (code >= 500) return "list-failed-server";
+  return "list-failed-other";
+}
+
+void PackManagerScreen::ShowListProblem(const char* key) {
+  DestroyChildren(listContent.Get());
+  engine::GameObject* row = engine::Instantiate(loadingPrefab, listContent.Get());
+  if (row == nullptr) return;
+  if (auto* label = row->GetComponentInChildren<engine::LocalizedLabel>(true)) label->SetStringReference({kTextTable, key});
+}
+
 void PackManagerScreen::OnRemotePackList(const std::shared_ptr<engine::WebRequest>& request) {
   DestroyChildren(listContent.Get());
   if (!request || request->result() != engine::WebRequestResult::Success) {
     engine::Debug::LogWarning("Pack manager: the pack list could not be fetched: " +
                               (request ? request->error() : std::string("no request")));
+    ShowListProblem(ListFailureKey(request.get()));
     return;
   }
   engine::Debug::Log("Pack manager: the pack list arrived.");
   const std::string body = request->downloadHandler() ? request->downloadHandler()->text() : std::string();
-  // Not guarded: a body that is not a pack list raises the reader's failure to the engine, which
-  // logs it; no row is shown.
-  const PackList remote = ReadRemotePackList(body);
+  PackList remote;
+  try {
+    remote = ReadRemotePackList(body);
+  } catch (const std::exception& failure) {
+    engine::Debug::LogError(std::string("Pack manager: the pack list cannot be read: ") + failure.what());
+    ShowListProblem("list-failed-invalid");
+    return;
+  }
+  if (remote.packs.empty()) {
+    ShowListProblem("list-empty");
+    return;
+  }
   engine::Ref<PackManagerScreen> self(this);
   for (const PackInfo& pack : remote.packs) {
     PackListRow* row = engine::Instantiate(rowPrefab, listContent.Get());
@@ -118,11 +146,19 @@ void PackManagerScreen::OnPackDownloadProgress(const PackInfo& pack, float downl
   if (engine::TextBase* text = progressText.Get()) text->text = PercentText(fraction);
 }
 
+const engine::LocalizedString& PackManagerScreen::FailureText(const PackInstallResult& outcome) const {
+  // A full disk can also surface as a failed write of the download or of the folders.
+  const bool diskFull = outcome.error.find(std::error_code(ENOSPC, std::generic_category()).message()) != std::string::npos;
+  if (outcome.kind == PackInstallError::TooLarge || diskFull) return noSpaceText;
+  if (outcome.kind == PackInstallError::BadArchive || outcome.kind == PackInstallError::BadPackDatabase) return damagedText;
+  return installFailedText;
+}
+
 void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome) {
   if (!outcome) {
     engine::Debug::LogWarning("Pack manager: the pack could not be installed: " + engine::JsonUtility::ToJson(pack) +
                               " (" + outcome.error + ")");
-    ShowMessage(installFailedText);
+    ShowMessage(FailureText(outcome));
     SetActive(progressPanel, false);
     SetActive(remoteListPanel, false);
     FillInstalledPacksDropdown(-1);

@@ -72,6 +72,10 @@ class PackManagerScreen : public engine::Behaviour {
   engine::Ref<engine::DbManager> mergeUserManager;
   engine::Ref<engine::GameObject> messagePanel;
   engine::LocalizedString installFailedText{kTextTable, "install-failed"};
+  // Said instead when the reason is one the person can act on: too little disk space, or an archive
+  // that arrived damaged.
+  engine::LocalizedString noSpaceText{kTextTable, "install-failed-no-space"};
+  engine::LocalizedString damagedText{kTextTable, "install-failed-damaged"};
   // Said when an installation or an update has succeeded.
   engine::LocalizedString installDoneText{kTextTable, "install-done"};
   engine::LocalizedString updateDoneText{kTextTable, "update-done"};
@@ -132,6 +136,11 @@ class PackManagerScreen : public engine::Behaviour {
   void RefreshRemotePacks();
   // The list request's callback: one row per remote pack.
   void OnRemotePackList(const std::shared_ptr<engine::WebRequest>& request);
+  // The text key (of kTextTable) that says in plain words why the pack list did not come: the
+  // service unreachable, access refused, the service's own error, or another HTTP failure.
+  static const char* ListFailureKey(const engine::WebRequest* request);
+  // Shows one row in the remote list with that text instead of packs.
+  void ShowListProblem(const char* key);
   // The rows' install callback: shows the progress panel and starts the download; refused with a
   // warning while the same pack is being installed.
   void InstallPack(const PackInfo& pack);
@@ -139,6 +148,8 @@ class PackManagerScreen : public engine::Behaviour {
   void OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes);
   // Called once per installation with its outcome (its kind and reason on a failure).
   void OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome);
+  // The message for a failed installation: noSpaceText, damagedText or installFailedText.
+  const engine::LocalizedString& FailureText(const PackInstallResult& outcome) const;
 
   // Releases the merge's connections (user first, then work), then closes both managers; a manager
   // without an open connection is left as it is.

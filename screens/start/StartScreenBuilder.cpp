@@ -27,6 +27,9 @@ constexpr Color kInstalledPill = Color::Rgb(0xdcefe3);
 constexpr Color kInstalledPillText = Color::Rgb(0x2d6a4f);
 constexpr Color kUpdateColor = Color::Rgb(0xe07a2f);
 constexpr float kRowHeight = 76.0f;
+// A pack row's state pill (beside the revision) and install button (at the right edge).
+constexpr float kPillWidth = 190.0f;
+constexpr float kInstallWidth = 140.0f;
 constexpr float kMargin = 56.0f;
 
 engine::LocalizedLabel* Localize(engine::TextBase* label, const char* key) {
@@ -106,8 +109,10 @@ LanguageSelector* BuildHeader(GameObject* canvas) {
 
   auto* selector = dropdown->gameObject()->AddComponent<LanguageSelector>();
   selector->dropdown = dropdown;
-  selector->firstLocaleFlag = engine::Resources::LoadSprite("localization/flags/en");
-  selector->secondLocaleFlag = engine::Resources::LoadSprite("localization/flags/es");
+  // One picture per language of the start scene (assets/localization/flags, made by make_flags.py).
+  for (const char* code : {"en", "es", "de"}) {
+    selector->localeFlags[code] = engine::Resources::LoadSprite(std::string("localization/flags/") + code);
+  }
   selector->otherLocaleFlag = engine::Resources::LoadSprite("localization/flags/other");
   return selector;
 }
@@ -207,19 +212,22 @@ engine::Template<PackListRow> PackListRowTemplate() {
     element->preferredHeight = kRowHeight;
     element->minHeight = kRowHeight;
 
+    // The name runs up to the install button; the revision and the state share the line below.
     engine::TextLabel* name = Label(row, "Name", kTopLeft, {20, 12}, {240, 30}, ui::theme().bodySize);
+    ui::Rect(name->gameObject())->Stretch(20, 10, kInstallWidth + 16 + 12, kRowHeight - 40);
     name->fontStyle = engine::FontStyle::Bold;
+    name->wrap = false;
     engine::TextLabel* revisionCaption =
         Label(row, "Revision caption", kTopLeft, {20, 42}, {84, 22}, ui::theme().smallSize);
     revisionCaption->color = ui::theme().mutedText;
     Localize(revisionCaption, "label-revision");
-    engine::TextLabel* revision = Label(row, "Revision", kTopLeft, {104, 42}, {156, 22}, ui::theme().smallSize);
+    engine::TextLabel* revision = Label(row, "Revision", kTopLeft, {104, 42}, {60, 22}, ui::theme().smallSize);
     revision->color = ui::theme().mutedText;
     revision->fontStyle = engine::FontStyle::Bold;
 
     engine::Image* pill = ui::MakePanel(row, "State", {0, 0}, {0, 0}, kInstalledPill);
-    ui::Rect(pill->gameObject())->Place(kRightMiddle, {-170, 0}, {180, 32});
-    pill->cornerRadius = 16.0f;
+    ui::Rect(pill->gameObject())->Place(kTopLeft, {172, 41}, {kPillWidth, 26});
+    pill->cornerRadius = 13.0f;
     pill->raycastTarget = false;
     engine::TextLabel* stateText =
         ui::MakeLabel(pill->gameObject(), "State text", "", ui::theme().smallSize, TextAnchor::MiddleCenter);
@@ -227,7 +235,7 @@ engine::Template<PackListRow> PackListRowTemplate() {
     stateText->raycastTarget = false;
 
     engine::Button* install = LocalizedButton(row, "Install button", "button-install", kRightMiddle, {-16, 0},
-                                              {140, 44});
+                                              {kInstallWidth, 44});
     install->SetInteractable(false);
 
     auto* behaviour = row->AddComponent<PackListRow>();
@@ -275,11 +283,15 @@ StartScreens BuildStartScreens() {
   // The client reads its address, paths and credential from the settings when it wakes.
   screen->apiClient = GameObject::Create("Content web client", screenObject)->AddComponent<ContentApiClient>();
 
-  made.languageSelector = BuildHeader(canvas);
-  BuildInstalledCard(canvas, *screen);
-  BuildProgressPanel(canvas, *screen);
-  made.refreshButton = BuildRemoteCard(canvas, *screen);
-  BuildMessagePanel(canvas, *screen);
+  // The layout is made for 1280 x 800 canvas units; the canvas fits that area into the window and
+  // a window of another shape leaves the extra space around it, equally on both sides.
+  GameObject* column = GameObject::Create("Start column", canvas);
+  ui::Rect(column)->Place({0.5f, 0.5f}, {0, 0}, {1280, 800});
+  made.languageSelector = BuildHeader(column);
+  BuildInstalledCard(column, *screen);
+  BuildProgressPanel(column, *screen);
+  made.refreshButton = BuildRemoteCard(column, *screen);
+  BuildMessagePanel(column, *screen);
   made.packManager = screen;
   return made;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the language pictures of the language drop-down: en.png, es.png and other.png.
+"""Draws the language pictures of the language drop-down: en.png, es.png, de.png and other.png.
 
 Simple flat flags on rounded tiles (96 x 64). Run from this folder: python3 make_flags.py.
 Uses only the standard library.
@@ -17,6 +17,9 @@ RED = (200, 16, 46)
 WHITE = (255, 255, 255)
 SPAIN_RED = (198, 11, 30)
 SPAIN_YELLOW = (255, 196, 0)
+GERMAN_BLACK = (0, 0, 0)
+GERMAN_RED = (221, 0, 0)
+GERMAN_GOLD = (255, 206, 0)
 TILE = (214, 224, 236)
 GLOBE = (63, 114, 175)
 GLOBE_LINE = (214, 224, 236)
@@ -52,6 +55,12 @@ def english(x, y):
 
 def spanish(x, y):
     return SPAIN_YELLOW if HEIGHT / 4 <= y < HEIGHT * 3 / 4 else SPAIN_RED
+
+
+def german(x, y):
+    if y < HEIGHT / 3:
+        return GERMAN_BLACK
+    return GERMAN_RED if y < HEIGHT * 2 / 3 else GERMAN_GOLD
 
 
 def other(x, y):
@@ -106,5 +115,5 @@ def write_png(path, pixels):
 
 
 if __name__ == "__main__":
-    for name, painter in (("en", english), ("es", spanish), ("other", other)):
+    for name, painter in (("en", english), ("es", spanish), ("de", german), ("other", other)):
         write_png(name + ".png", render(painter))

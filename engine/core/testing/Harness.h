@@ -62,6 +62,12 @@ class Harness {
     Step();
     Input::FeedKeyUp(key);
   }
+  // A key pressed while a modifier (Shift, Control) is held.
+  void PressWith(KeyCode modifier, KeyCode key) {
+    Input::FeedKeyDown(modifier);
+    Press(key);
+    Input::FeedKeyUp(modifier);
+  }
   // Requests the load and runs the frame at whose end it happens.
   void LoadScene(const std::string& name) {
     SceneManager::LoadScene(name);

@@ -153,7 +153,7 @@ TEST(RunApplicationTest, WindowModeRunsOnSdlsDummyDisplay) {
   ::unsetenv("SDL_VIDEODRIVER");
   ASSERT_EQ(result, 0) << "see the log for the SDL error";
   EXPECT_EQ(g_frames, 3);
-  EXPECT_EQ(width, 400) << "the screen follows the window's drawable size";
+  EXPECT_EQ(width, 800) << "the screen follows the window, which keeps its minimum size of 800 x 600";
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the video system is shut down after the run";
 }
 

@@ -48,7 +48,7 @@ TEST_F(EditorScreenshots, WordEditor) {
   Shoot("word_editor");
   editor->BeginEdit();
   editor->ShowDeleteConfirm(true);
-  editor->RestartToast("Picture saved");
+  editor->RestartToast(data().GetText("pictureChanged"));
   Shoot("word_editor_editing");
 }
 

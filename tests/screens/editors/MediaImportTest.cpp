@@ -150,7 +150,9 @@ TEST_F(MediaImportTest, TheDialogOpensWithOneFilterAndTheTextsOfTheKeys) {
   ASSERT_TRUE(engine::FileBrowser::IsOpen());
   const engine::FilterChoices choices = engine::FileBrowser::filterChoices();
   ASSERT_EQ(choices.filters.size(), 1u) << "no all-files entry";
-  EXPECT_EQ(choices.filters[0].name, "Pictures");
+  EXPECT_EQ(choices.filters[0].name, DemoText("picturesFilter"));
+  EXPECT_EQ(engine::FileBrowser::dialogTexts().cancelButton, DemoText("cancelButton"));
+  EXPECT_EQ(engine::FileBrowser::dialogTexts().placesHeading, DemoText("filePlacesHeading"));
   EXPECT_EQ(engine::FileBrowser::openDialog()->request().title, DemoText("pictureDialogTitle"));
   EXPECT_EQ(engine::FileBrowser::openDialog()->request().loadButtonText, DemoText("loadButton"));
   CancelDialog();

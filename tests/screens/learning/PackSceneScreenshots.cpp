@@ -23,15 +23,8 @@ class PackSceneScreenshots : public LearningTest {
     spec.pictureSize = 48;
     spec.mediaItemsPerWord = 2;
     spec.videoSource = Fixture("clip_mpeg4.mp4");
-    spec.texts.push_back({WordLookupScreen::kNoWordKey, "No word begins with this letter"});
+    // The demo pack's own texts, so that every label shows in the pack's one language.
     testdata::UseManifestTexts(spec, testdata::ManifestTexts(testdata::DemoManifestPath(WP_ASSETS_DIR)));
-    spec.texts.push_back({"rightAnswer1", "Well done!"});
-    spec.texts.push_back({"rightAnswer2", "That's right!"});
-    spec.texts.push_back({"rightAnswer3", "Great!"});
-    spec.texts.push_back({"wrongAnswer1", "Almost, try again"});
-    spec.texts.push_back({"wrongAnswer2", "Not quite"});
-    spec.texts.push_back({"wrongAnswer3", "Have another go"});
-    spec.texts.push_back({"solution", "Here is the word"});
     spec.rootPictures = {"home.png", "home2.png", "list.png"};
     LoadPackScene(spec);
   }

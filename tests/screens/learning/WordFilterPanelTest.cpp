@@ -163,7 +163,7 @@ TEST_F(WordFilterPanelTest, WithoutADataManagerThePanelStaysEmptyAndItsMessagesA
   h.Step();
   h.log.Clear();
   Open();
-  EXPECT_EQ(h.log.Count(LogLevel::Error, "no data manager"), 1) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Error, "Word filter panel: there is no data manager"), 1) << h.log.Dump();
   EXPECT_TRUE(filter().categoryToggles.empty());
   filter().SetCategoryFilterEnabled(true);
   filter().Close();

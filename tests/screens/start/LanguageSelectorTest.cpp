@@ -47,11 +47,14 @@ TEST_F(LanguageSelectorTest, ListsEveryLocaleWithItsFlagAndMarksTheSelectedOne) 
   EXPECT_EQ(options[0].text, "English");
   EXPECT_EQ(options[1].text, "Español");
   EXPECT_EQ(options[2].text, "Deutsch");
-  ASSERT_NE(selector.firstLocaleFlag, nullptr) << "the flag pictures ship with the assets";
-  ASSERT_NE(selector.otherLocaleFlag, nullptr);
-  EXPECT_EQ(options[0].image, selector.firstLocaleFlag);
-  EXPECT_EQ(options[1].image, selector.secondLocaleFlag);
-  EXPECT_EQ(options[2].image, selector.otherLocaleFlag);
+  // Each of the three languages shows its own flag; a language without one would show the globe.
+  ASSERT_NE(selector.otherLocaleFlag, nullptr) << "the flag pictures ship with the assets";
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    ASSERT_NE(options[i].image, nullptr) << options[i].text;
+    EXPECT_NE(options[i].image, selector.otherLocaleFlag) << options[i].text;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(options[i].image, options[j].image) << options[i].text;
+  }
+  EXPECT_EQ(selector.FlagFor("fr"), selector.otherLocaleFlag);
   EXPECT_EQ(selector.dropdown->value(), 1);
 }
 

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "content/data/DataManager.h"
 #include "content/packs/ContentApiClient.h"
@@ -19,6 +24,7 @@
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
+#include "engine/localization/LocalizedLabel.h"
 #include "tests/screens/start/StartSceneFixture.h"
 #include "tests/tools/TestServers.h"
 
@@ -239,6 +245,39 @@ TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothi
   EXPECT_FALSE(screen().messagePanel->activeSelf());
 }
 
+// An archive that arrives damaged, or a pack the disk has no room for, is named as the reason.
+TEST_F(RemotePacksTest, ADamagedArchiveSaysSoAndChangesNothing) {
+  PackInfo boats = Publish("Boats", "boats", "1", 4);
+  testing_servers::WriteFile(serverFolder.path() / "root" / "boats.zip", testing_servers::RandomBytes(4000));
+  boats.sizeBytes = 4000;
+  Serve({boats});
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+  RowOf("boats")->installButton->Press();
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().damagedText);
+  h.Step(2);
+  std::ifstream file(std::string(WP_ASSETS_DIR) + "/localization/en/PackManager.json");
+  EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text,
+            nlohmann::json::parse(file).at("install-failed-damaged").get<std::string>());
+  EXPECT_TRUE(screen().installedPacks.packs.empty());
+
+  struct Case {
+    PackInstallResult outcome;
+    const LocalizedString* text;
+  };
+  const std::string noSpace = std::error_code(ENOSPC, std::generic_category()).message();
+  const std::vector<Case> cases = {
+      {PackInstallResult::Failed(PackInstallError::TooLarge, "the archive would expand beyond the free space"), &screen().noSpaceText},
+      {PackInstallResult::Failed(PackInstallError::Download, "the download failed: " + noSpace), &screen().noSpaceText},
+      {PackInstallResult::Failed(PackInstallError::BadPackDatabase, "no pack database"), &screen().damagedText},
+      {PackInstallResult::Failed(PackInstallError::Download, "the download failed: timeout"), &screen().installFailedText},
+      {PackInstallResult::Failed(PackInstallError::MergeFailed, "locked"), &screen().installFailedText},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screen().FailureText(c.outcome), *c.text) << c.outcome.error;
+}
+
 TEST_F(RemotePacksTest, AnUpdateWhoseMergeFailsKeepsTheOldRecordAndTellsTheUser) {
   InstalledPack cars = MakePack("Cars", "cars");
   StoreInstalled({cars});
@@ -262,15 +301,59 @@ TEST_F(RemotePacksTest, AnUpdateWhoseMergeFailsKeepsTheOldRecordAndTellsTheUser)
   EXPECT_EQ(testing_servers::ReadFile(userDatabase), "not a database at all");
 }
 
-TEST_F(RemotePacksTest, ARefusedListRequestLeavesTheListEmptyWithOneWarning) {
-  Serve({Publish("Boats", "boats", "1", 4)}, "another-credential");
+// A list that does not come shows why, in plain words, in the list panel instead of rows.
+TEST_F(RemotePacksTest, AListThatCannotBeFetchedShowsWhyInTheListPanel) {
+  std::ifstream file(std::string(WP_ASSETS_DIR) + "/localization/en/PackManager.json");
+  const nlohmann::json english = nlohmann::json::parse(file);
+  testing_servers::FaultServer faults;
+  struct Case {
+    const char* name;
+    std::string base, path;  // empty base: the pack service with another credential
+    const char* key;
+  };
+  const std::string closed = "http://127.0.0.1:" + std::to_string(testing_servers::ClosedPort());
+  const std::string fault = faults.url("");
+  const std::vector<Case> cases = {
+      {"refused", "", "/packs", "list-failed-refused"},
+      {"unreachable", closed, "/packs", "list-failed-unreachable"},
+      {"server error", fault, "/status/500", "list-failed-server"},
+      {"not found", fault, "/status/404", "list-failed-other"},
+      {"not JSON", fault, "/notjson", "list-failed-invalid"},
+      {"not a list", fault, "/object", "list-failed-invalid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Serve({Publish("Boats", "boats", "1", 4)}, "another-credential");
+    if (!c.base.empty()) Settings::SetForTests(kBaseAddressSetting, c.base);
+    Settings::SetForTests(kListPathSetting, c.path);
+    OpenStartScene();
+    h.log.Clear();
+    screen().RefreshRemotePacks();
+    ASSERT_TRUE(h.StepUntil([&] {
+      return LiveChildren() == 1 && screen().listContent->children().front()->GetComponentInChildren<LocalizedLabel>(
+                                        true)->stringReference().key == c.key;
+    })) << h.log.Dump();
+    h.Step(2);
+    GameObject* row = nullptr;
+    for (GameObject* child : screen().listContent->children()) {
+      if (!child->destroyPending()) row = child;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetComponentInChildren<TextLabel>(true)->text, english.at(c.key).get<std::string>());
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(screen().remoteListPanel->activeSelf());
+  }
+}
+
+TEST_F(RemotePacksTest, AnEmptyListSaysThatNoPackIsOffered) {
+  Serve({});
   OpenStartScene();
   screen().RefreshRemotePacks();
-  ASSERT_TRUE(h.StepUntil([&] { return LiveChildren() == 0; })) << h.log.Dump();
-  h.Step(2);
-  EXPECT_EQ(LiveChildren(), 0);
-  EXPECT_TRUE(screen().remoteListPanel->activeSelf());
-  EXPECT_EQ(h.log.Count(LogLevel::Warning, "pack list could not be fetched"), 1) << h.log.Dump();
+  ASSERT_TRUE(h.StepUntil([&] {
+    return LiveChildren() == 1 && screen().listContent->children().back()->GetComponentInChildren<LocalizedLabel>(
+                                      true)->stringReference().key == std::string("list-empty");
+  })) << h.log.Dump();
+  EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(RemotePacksTest, ProgressIsTheReceivedShareOfTheAnnouncedSize) {

@@ -1,0 +1,201 @@
+#include "engine/ui/KeyboardNavigation.h"
+
+#include <algorithm>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UiInternal.h"
+
+namespace engine {
+namespace {
+
+bool g_focusVisible = false;
+
+bool CoversWindow(const ScreenRect& r) {
+  return r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= static_cast<float>(Screen::width()) - 0.5f &&
+         r.yMax() >= static_cast<float>(Screen::height()) - 0.5f;
+}
+
+bool IsBackdrop(const UISystem::Visit& v, const Canvas* canvas) {
+  if (v.object == canvas->gameObject() || !CoversWindow(v.rect)) return false;
+  for (const auto& c : v.object->components()) {
+    if (!(ui_detail::RolesOf(c.get()) & ui_detail::kGraphic)) continue;
+    auto* g = static_cast<Graphic*>(c.get());
+    if (g->raycastTarget && g->isActiveAndEnabled()) return true;
+  }
+  return false;
+}
+
+struct Reachable {
+  std::vector<Selectable*> controls;
+  std::vector<ICancelHandler*> cancels;  // drawing order: the last is the topmost
+};
+
+// One walk over every drawn canvas; a backdrop forgets what was drawn before it. The canvas's own
+// first background (the window's floor) is drawn before anything, so it forgets nothing.
+Reachable CollectReachable() {
+  Reachable out;
+  for (Canvas* canvas : UISystem::CanvasesInDrawOrder()) {
+    UISystem::Walk(canvas, [&](const UISystem::Visit& v) {
+      if (!v.blocksRaycasts) return false;
+      // A row scrolled out of its list is still reachable (focusing it scrolls it in); what a
+      // mask hides entirely is not.
+      const bool shown = v.rect.width > 0 && v.rect.height > 0 && v.clip.width > 0 && v.clip.height > 0;
+      if (IsBackdrop(v, canvas)) {
+        out.controls.clear();
+        out.cancels.clear();
+      }
+      for (const auto& c : v.object->components()) {
+        Component* component = c.get();
+        if (component->destroyPending()) continue;
+        auto* cancel = dynamic_cast<ICancelHandler*>(component);
+        auto* behaviour = dynamic_cast<Behaviour*>(component);
+        if (cancel && behaviour && behaviour->isActiveAndEnabled()) out.cancels.push_back(cancel);
+        auto* sel = dynamic_cast<Selectable*>(component);
+        // Scroll bars follow the focus (ScrollIntoView); they take none themselves.
+        if (sel && !dynamic_cast<Scrollbar*>(sel) && sel->isActiveAndEnabled() && v.interactable && sel->IsInteractable() && shown) {
+          out.controls.push_back(sel);
+          break;
+        }
+      }
+      return true;
+    });
+  }
+  return out;
+}
+
+InputFieldBase* FocusedField() {
+  GameObject* selected = EventSystem::current().currentSelectedGameObject();
+  if (!selected) return nullptr;
+  auto* field = selected->GetComponent<InputFieldBase>();
+  return field && field->isFocused() ? field : nullptr;
+}
+
+// Moves the nearest scroll view above the control so that the control shows in its viewport.
+void ScrollIntoView(Selectable* control) {
+  for (GameObject* go = control->gameObject()->parent(); go; go = go->parent()) {
+    auto* scroll = go->GetComponent<ScrollRect>();
+    if (!scroll || !scroll->isActiveAndEnabled() || !scroll->vertical) continue;
+    RectTransform* content = scroll->content.Get();
+    if (!content) return;
+    const GameObject* viewObject = scroll->viewport ? scroll->viewport->gameObject() : scroll->gameObject();
+    const ScreenRect view = RectTransform::WorldRectOf(viewObject);
+    const ScreenRect item = RectTransform::WorldRectOf(control->gameObject());
+    const ScreenRect all = content->worldRect();
+    const float overflow = all.height - view.height;
+    if (overflow <= 0) return;
+    float offset = (1.0f - scroll->verticalNormalizedPosition()) * overflow;
+    if (item.y < view.y) offset -= view.y - item.y;
+    else if (item.yMax() > view.yMax()) offset += std::min(item.yMax() - view.yMax(), item.y - view.y);
+    else return;
+    scroll->SetVerticalNormalizedPosition(1.0f - std::clamp(offset / overflow, 0.0f, 1.0f));
+    return;
+  }
+}
+
+void Submit(GameObject* selected) {
+  if (!selected) return;
+  std::vector<Ref<Component>> targets;
+  for (const auto& c : selected->components()) {
+    if (dynamic_cast<ISubmitHandler*>(c.get())) targets.emplace_back(c.get());
+  }
+  for (auto& ref : targets) {
+    auto* b = dynamic_cast<Behaviour*>(ref.Get());
+    if (!b || !b->isActiveAndEnabled()) continue;
+    Guarded("OnSubmit", [&] { dynamic_cast<ISubmitHandler*>(b)->OnSubmit(); });
+  }
+}
+
+bool ShiftHeld() { return Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift); }
+
+}  // namespace
+
+bool KeyboardNavigation::focusVisible() {
+  return g_focusVisible && EventSystem::current().currentSelectedGameObject() != nullptr;
+}
+void KeyboardNavigation::SetFocusVisible(bool visible) { g_focusVisible = visible; }
+
+std::vector<Selectable*> KeyboardNavigation::FocusOrder() { return CollectReachable().controls; }
+
+void KeyboardNavigation::Focus(Selectable* control) {
+  if (!control) return;
+  g_focusVisible = true;
+  control->Select();
+  ScrollIntoView(control);
+}
+
+Selectable* KeyboardNavigation::MoveFocus(int step, Wrap wrap) {
+  const std::vector<Selectable*> order = FocusOrder();
+  if (order.empty() || step == 0) return nullptr;
+  GameObject* selected = EventSystem::current().currentSelectedGameObject();
+  const auto at = std::find_if(order.begin(), order.end(),
+                               [selected](Selectable* s) { return selected && s->gameObject() == selected; });
+  const int n = static_cast<int>(order.size());
+  int next = 0;
+  if (at == order.end()) {
+    next = step > 0 ? 0 : n - 1;
+  } else {
+    next = static_cast<int>(at - order.begin()) + step;
+    if (wrap == Wrap::Yes) next = ((next % n) + n) % n;
+    else if (next < 0 || next >= n) return nullptr;
+  }
+  Selectable* target = order[static_cast<std::size_t>(next)];
+  Focus(target);
+  return target;
+}
+
+void KeyboardNavigation::ProcessKeys() {
+  if (Input::GetMouseButtonDown(0)) g_focusVisible = false;
+  InputFieldBase* field = FocusedField();
+
+  if (Input::GetKeyDown(KeyCode::Tab)) {
+    Input::UseKeyDown(KeyCode::Tab);
+    MoveFocus(ShiftHeld() ? -1 : 1, Wrap::Yes);
+    return;
+  }
+  const bool down = Input::GetKeyDown(KeyCode::DownArrow), up = Input::GetKeyDown(KeyCode::UpArrow);
+  if ((down || up) && !(field && field->multiLine)) {
+    const KeyCode key = down ? KeyCode::DownArrow : KeyCode::UpArrow;
+    GameObject* selected = EventSystem::current().currentSelectedGameObject();
+    Selectable* from = selected ? selected->GetComponent<Selectable>() : nullptr;
+    Selectable* explicitTarget = from ? (down ? from->selectOnDown : from->selectOnUp).Get() : nullptr;
+    if (explicitTarget) {
+      const std::vector<Selectable*> order = FocusOrder();
+      if (std::find(order.begin(), order.end(), explicitTarget) != order.end()) {
+        Input::UseKeyDown(key);
+        Focus(explicitTarget);
+        return;
+      }
+    }
+    if (MoveFocus(down ? 1 : -1, Wrap::No)) Input::UseKeyDown(key);
+    return;
+  }
+  if (field) return;  // the field owns Enter, Space and Escape
+
+  GameObject* selected = EventSystem::current().currentSelectedGameObject();
+  for (KeyCode key : {KeyCode::Return, KeyCode::Space}) {
+    if (!Input::GetKeyDown(key) || !selected || !selected->GetComponent<Selectable>()) continue;
+    // Only a focus the person can see takes Enter and Space: a button clicked with the mouse
+    // leaves those keys to the screen.
+    if (!g_focusVisible) break;
+    Input::UseKeyDown(key);
+    Submit(selected);
+    return;
+  }
+  if (Input::GetKeyDown(KeyCode::Escape)) {
+    Reachable reach = CollectReachable();
+    if (reach.cancels.empty()) return;
+    Input::UseKeyDown(KeyCode::Escape);
+    ICancelHandler* top = reach.cancels.back();
+    Guarded("OnCancel", [&] { top->OnCancel(); });
+  }
+}
+
+}  // namespace engine

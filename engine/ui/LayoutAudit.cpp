@@ -1,0 +1,113 @@
+#include "engine/ui/LayoutAudit.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+namespace {
+
+constexpr float kSlack = 1.0f;  // window pixels of rounding allowed
+constexpr float kDrawnWidthMargin = 1.05f;
+
+std::string PathOf(const GameObject* go) {
+  std::string path = go->name();
+  for (const GameObject* p = go->parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+std::string Describe(const ScreenRect& r) {
+  auto n = [](float v) { return std::to_string(static_cast<int>(v)); };
+  return "(" + n(r.x) + "," + n(r.y) + " " + n(r.width) + "x" + n(r.height) + ")";
+}
+
+bool Inside(const ScreenRect& r, const ScreenRect& area) {
+  return r.x >= area.x - kSlack && r.y >= area.y - kSlack && r.xMax() <= area.xMax() + kSlack &&
+         r.yMax() <= area.yMax() + kSlack;
+}
+
+bool HasMask(const GameObject* go) {
+  for (const auto& c : go->components()) {
+    if (auto* mask = dynamic_cast<RectMask2D*>(c.get()); mask && mask->enabled()) return true;
+  }
+  return false;
+}
+
+bool InsideMask(const GameObject* go) {
+  for (const GameObject* p = go->parent(); p; p = p->parent()) {
+    if (HasMask(p)) return true;
+  }
+  return false;
+}
+
+void CheckText(const TextBase& text, const UISystem::Visit& v, std::vector<std::string>& faults) {
+  if (text.text.empty() || v.rect.width <= 0 || v.rect.height <= 0) return;
+  const float s = v.scale > 0 ? v.scale : 1.0f;
+  const float boxW = v.rect.width / s, boxH = v.rect.height / s;
+  const TextLayout layout = text.Layout();
+  const float slack = kSlack / s;
+  // Small pixel sizes draw a few per cent wider than the text measures (hinting): a width must
+  // fit with that margin.
+  const float width = text.preferredWidth() * kDrawnWidthMargin;
+  const bool tooWide = !text.wrap && width > boxW + slack;
+  // A wrapped text that breaks a word between its letters is cut as well.
+  const bool brokenWord = text.wrap && width > boxW + slack && text.text.find(' ') == std::string::npos;
+  // The label of a control (a button, a toggle, a tab) reads on one line.
+  const bool controlLabel = v.object->GetComponentInParent<Selectable>() != nullptr && text.text.find('\n') == std::string::npos;
+  const bool wrapsInControl = controlLabel && width > boxW + slack;
+  if (tooWide || brokenWord || wrapsInControl || layout.height > boxH + slack) {
+    faults.push_back("text does not fit: " + PathOf(v.object) + " \"" + text.text + "\" needs " +
+                     std::to_string(static_cast<int>(std::max(layout.width, text.preferredWidth()))) + "x" +
+                     std::to_string(static_cast<int>(layout.height)) + " in " +
+                     std::to_string(static_cast<int>(boxW)) + "x" + std::to_string(static_cast<int>(boxH)));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FindLayoutFaults() {
+  std::vector<std::string> faults;
+  const ScreenRect window{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  for (Canvas* canvas : UISystem::CanvasesInDrawOrder()) {
+    std::map<const GameObject*, std::vector<std::pair<const GameObject*, ScreenRect>>> controlsByParent;
+    UISystem::Walk(canvas, [&](const UISystem::Visit& v) {
+      if (v.alpha <= 0.01f) return false;
+      if (v.object->GetComponent<Canvas>() == nullptr && HasMask(v.object) && !Inside(v.rect, window)) {
+        faults.push_back("scroll view leaves the window: " + PathOf(v.object) + " " + Describe(v.rect));
+      }
+      for (const auto& c : v.object->components()) {
+        if (auto* text = dynamic_cast<TextBase*>(c.get()); text && text->isActiveAndEnabled() && text->widgetAlpha > 0) {
+          CheckText(*text, v, faults);
+        }
+        auto* control = dynamic_cast<Selectable*>(c.get());
+        if (!control || !control->isActiveAndEnabled()) continue;
+        if (!InsideMask(v.object) && !Inside(v.rect, window)) {
+          faults.push_back("control leaves the window: " + PathOf(v.object) + " " + Describe(v.rect));
+        }
+        if (v.object->parent()) controlsByParent[v.object->parent()].emplace_back(v.object, v.rect);
+        break;
+      }
+      return true;
+    });
+    for (const auto& [parent, controls] : controlsByParent) {
+      for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+          const ScreenRect overlap = controls[i].second.Intersect(controls[j].second);
+          if (overlap.width > kSlack && overlap.height > kSlack) {
+            faults.push_back("controls overlap: " + PathOf(controls[i].first) + " " + Describe(controls[i].second) +
+                             " and " + controls[j].first->name() + " " + Describe(controls[j].second));
+          }
+        }
+      }
+    }
+  }
+  return faults;
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+// Finds what a person would see as a broken layout in the canvases that are drawn now, at the
+// current window size (run UISystem::UpdateLayout first, with the fonts the window draws with):
+//
+//   - a control (any active selectable) outside a scroll view whose rectangle leaves the window,
+//     or a scroll view's visible area that leaves it;
+//   - two active controls under the same parent whose rectangles overlap;
+//   - a label whose text does not fit its rectangle (wider without wrapping, or taller, or a word
+//     broken between letters), or a control's label that wraps onto a second line.
+//
+// Each fault is one line naming the objects by their path. Slow (lays out every label): for
+// tests and diagnostics only.
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+std::vector<std::string> FindLayoutFaults();
+
+}  // namespace engine
