@@ -178,6 +178,8 @@ void DataManager::LoadLetters() {
 void DataManager::LoadCategories() {
   try {
     categories = Db().Query<Category>(sql::kAllCategories);
+    // Every screen lists the categories by name, as they are after an add or an update.
+    SortCategories();
     Debug::Log(Count("categories", categories.size()));
   } catch (const std::exception& e) {
     Debug::LogError(std::string("Loading the categories failed: ") + e.what());

@@ -60,7 +60,7 @@ class DataManager : public engine::Behaviour {
   std::map<char32_t, WordList> wordsByInitial;  // by first character upper-cased (current culture); no empty texts
   std::unordered_map<std::string, std::string> texts;  // user-interface texts by key
   LetterMap letters;
-  CategoryList categories;  // load order; sorted by name (ordinal, ignoring case) after an add or update
+  CategoryList categories;  // sorted by name (ordinal, ignoring case) at load and after an add or update
   std::map<std::string, bool> letterFilter;  // letter name upper-cased (invariant) -> enabled
   std::map<int, bool> categoryFilter;        // category id -> enabled; a missing id counts as enabled
   WordCategoryLinkList wordCategoryLinks;    // as of the last full load

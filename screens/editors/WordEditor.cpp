@@ -138,12 +138,11 @@ void WordEditor::OnWordSelected(WordPtr word) {
   StopPanel(videoPanel);
   StopPanel(secondVideoPanel);
   const auto isSet = [](const OptText& t) { return t && !t->empty(); };
-  if (isSet(currentWord->pictureFile)) {
-    auto sprite = MediaFiles::LoadSprite(MediaPath(currentWord->pictureFile));
-    if (sprite) {
-      if (engine::Image* image = pictureImage.Get()) image->sprite = sprite;
-    }
-  }
+  // A word without a picture shows the default one, never the previous word's.
+  std::shared_ptr<engine::Sprite> sprite = isSet(currentWord->pictureFile)
+                                               ? MediaFiles::LoadSprite(MediaPath(currentWord->pictureFile))
+                                               : MediaFiles::DefaultSprite();
+  if (engine::Image* image = pictureImage.Get()) image->sprite = std::move(sprite);
   if (isSet(currentWord->videoFile)) {
     if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(MediaPath(currentWord->videoFile));
   }

@@ -282,7 +282,12 @@ void MissingLetterExercise::ShowSolution() {
 
 // ---- revealing ----
 
-void MissingLetterExercise::RevealNextLetter() { RevealStep(); }
+void MissingLetterExercise::RevealNextLetter() {
+  // Characters already shown (all but the blank in modes 0 and 1) are passed over, so that every
+  // press shows a letter while one is hidden.
+  while (nextIndex >= 0 && nextIndex < Length() && shownLetters[static_cast<size_t>(nextIndex)] != kBlank) ++nextIndex;
+  RevealStep();
+}
 
 void MissingLetterExercise::RevealStep() {
   if (wordLetters_.empty() || nextIndex < 0 || nextIndex >= Length()) return;

@@ -90,7 +90,7 @@ class MissingLetterExercise : public engine::Behaviour {
   void SetMode(int newMode);
   // A typed letter (from the keyboard hub); ignored once the round is over.
   void OnLetterTyped(char32_t letter);
-  // Reveals the next character in order, whatever the mode.
+  // Reveals the next hidden character in order, whatever the mode.
   void RevealNextLetter();
   void CheckHiddenLetter(char32_t letter);
   void CheckNextLetter(char32_t letter);

@@ -42,6 +42,11 @@ void WordFilterPanel::Start() {
   }
 }
 
+void WordFilterPanel::OnEnable() {
+  DataManager* data = DataManager::Instance();
+  if (data && data->IsReady()) Refresh();
+}
+
 void WordFilterPanel::Refresh() {
   DataManager* data = DataManager::Instance();
   if (!data) return;
@@ -91,7 +96,7 @@ void WordFilterPanel::BuildCategoryToggles(const CategoryList& categories) {
     toggle->onValueChanged.AddListener(this, [id](bool on) {
       if (DataManager* dm = DataManager::Instance()) dm->SetCategoryFilter(id, on);
     });
-    toggle->SetInteractable(false);
+    toggle->SetInteractable(categoryFilterEnabled);
     categoryToggles.emplace_back(toggle);
   }
 }

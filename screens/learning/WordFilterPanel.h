@@ -4,9 +4,10 @@
 //
 // The filters themselves live in the data manager; the panel only writes them. It builds one
 // toggle per category (in the data manager's order by name) and one per base letter (in load
-// order) once, at its first refresh. Every toggle is built non-interactable and stays so until its
-// section's filter is switched on. The panel's own filter flags start clear and change only through
-// SetCategoryFilterEnabled / SetLetterFilterEnabled.
+// order) at its first refresh. Each later opening refreshes again, and the category toggles are
+// rebuilt when the categories changed since (one added, renamed or deleted in the editors). A
+// toggle is interactable only while its section's filter is switched on. The panel's own filter
+// flags start clear and change only through SetCategoryFilterEnabled / SetLetterFilterEnabled.
 //
 // closed is raised by Close only when the choice is usable: every enabled filter has a toggle on.
 // A refusal shows that filter's message for 2 seconds of scaled time. Main thread only.
@@ -53,7 +54,9 @@ class WordFilterPanel : public engine::Behaviour {
   engine::Event<> closed;
 
   void Start() override;
-  // Runs once per panel: at start when the data are ready, else at the first ready event.
+  // Refreshes when the data are ready (the panel opens).
+  void OnEnable() override;
+  // At start when the data are ready, else at the first ready event; then at every opening.
   void Refresh();
 
   // Categories ordered by identifier, "<id>:<name>" joined by "|"; "" for none.

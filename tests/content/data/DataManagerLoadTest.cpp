@@ -214,6 +214,19 @@ TEST_F(DataManagerLoadTest, WordsAreGroupedByTheirUpperCaseInitialInLoadOrder) {
   EXPECT_EQ(data().words[2]->text, "");
 }
 
+// The pack's rows are in no particular order; every screen lists the categories by name from the
+// first load on, as it does after an add or an update.
+TEST_F(DataManagerLoadTest, CategoriesAreListedByNameIgnoringCaseFromTheFirstLoad) {
+  const auto pack = Make(SmallSpec());
+  Exec(pack.databasePath, {"UPDATE Categories SET name = 'naturaleza' WHERE id = 1",
+                           "UPDATE Categories SET name = 'Comida' WHERE id = 2",
+                           "UPDATE Categories SET name = 'animales' WHERE id = 3"});
+  Load(pack);
+  std::vector<std::string> names;
+  for (const auto& c : *data().GetCategories()) names.push_back(c->name.value_or("<null>"));
+  EXPECT_EQ(names, (std::vector<std::string>{"animales", "Comida", "naturaleza"}));
+}
+
 TEST_F(DataManagerLoadTest, LetterRowsAndTextsKeepTheLaterRowAndSkipEmptyOnes) {
   const auto pack = Make(SmallSpec());
   Exec(pack.databasePath,

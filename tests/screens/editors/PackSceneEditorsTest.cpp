@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/media/MediaFiles.h"
+#include "screens/learning/WordFilterPanel.h"
 #include "screens/learning/WordLookupScreen.h"
 #include "tests/screens/editors/EditorsFixture.h"
 
@@ -80,6 +81,49 @@ TEST_F(PackSceneEditorsTest, AWordDeletedUnderTheEditTabIsNoLongerFound) {
   LookUp(text);
   const WordEntry* shown = packScreens.lookup->currentEntry.get();
   EXPECT_TRUE(shown == nullptr || shown->text != text) << "the deleted word is never shown";
+}
+
+TEST_F(PackSceneEditorsTest, TheWordFilterOffersACategoryMadeUnderTheEditTab) {
+  // The filter was opened and closed before the category exists.
+  ShowPage(PackScreens::kLookupTab);
+  packScreens.filterButton->Press();
+  h.Step();
+  packScreens.filterCloseButton->Press();
+  h.Step();
+  const std::size_t before = packScreens.filter->categoryToggles.size();
+
+  ShowPage(PackScreens::kEditTab);
+  ShowTab(1);
+  screens.newCategoryButton->Press();
+  NewCategoryPopup* popup = screens.categoryEditor->openPopup.Get();
+  ASSERT_NE(popup, nullptr);
+  h.Step();
+  popup->nameInput->SetText("ábaco");
+  popup->ChoosePicture();
+  Pick(kPicture);
+  WordListItem* candidate = RowAt<WordListItem>(popup->resultContainer.Get(), 0);
+  ASSERT_NE(candidate, nullptr);
+  candidate->toggle->SetIsOn(true);
+  popup->AddChosenWord();
+  h.Step();
+  popup->Save();
+  h.Step();
+
+  ShowPage(PackScreens::kLookupTab);
+  packScreens.categoryFilterSwitch->SetIsOn(true);
+  packScreens.filterButton->Press();
+  h.Step();
+  const WordFilterPanel& filter = *packScreens.filter;
+  std::vector<std::string> names;
+  for (const CategoryPtr& c : *data().GetCategories()) names.push_back(c->name.value_or(""));
+  ASSERT_EQ(names.size(), before + 1) << h.log.Dump();
+  std::vector<std::string> labels;
+  for (const auto& toggle : filter.categoryToggles) {
+    labels.push_back(toggle->GetComponentInChildren<engine::TextLabel>(true)->text);
+    EXPECT_TRUE(toggle->interactable()) << "the category filter is switched on";
+  }
+  EXPECT_EQ(labels, names);
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Error), 0) << h.log.Dump();
 }
 
 }  // namespace

@@ -77,6 +77,21 @@ TEST_F(WordEditorTest, ChoosingAWordShowsItsTextPictureAndVideos) {
   EXPECT_EQ(h.log.Count(engine::LogLevel::Error), 0) << h.log.Dump();
 }
 
+TEST_F(WordEditorTest, AWordWithoutAPictureShowsTheDefaultOneNotThePreviousWords) {
+  const WordPtr bare = Word("aba");
+  ASSERT_TRUE(bare);
+  bare->pictureFile = std::nullopt;
+  ASSERT_TRUE(data().UpdateWord(bare)) << h.log.Dump();
+  h.Step();
+
+  Choose("aaa");
+  ASSERT_TRUE(editor->pictureImage->sprite);
+  EXPECT_NE(editor->pictureImage->sprite, MediaFiles::DefaultSprite());
+  Choose("aba");
+  EXPECT_EQ(editor->currentWord, bare);
+  EXPECT_EQ(editor->pictureImage->sprite, MediaFiles::DefaultSprite());
+}
+
 TEST_F(WordEditorTest, SavingATextChecksItAndRelabelsTheRowInPlace) {
   const WordPtr word = Choose("aba");
   ASSERT_TRUE(word);

@@ -234,6 +234,20 @@ TEST_F(MissingLetterExerciseTest, RevealControlWorksInEveryMode) {
   EXPECT_EQ(Shown(), "s a l");
   h.Press(engine::KeyCode::Space);  // the key reveals in mode 3 only
   EXPECT_EQ(ex().nextIndex, 1);
+
+  // A hidden letter past the first: one press shows it, as the shown letters are passed over.
+  ex().SetMode(1);
+  for (int round = 0; round < 100 && ex().hiddenIndex < 1; ++round) ex().NewRound();
+  ASSERT_GE(ex().hiddenIndex, 1);
+  view.revealButton->onClick.Invoke();
+  EXPECT_TRUE(ex().IsComplete());
+  EXPECT_EQ(Shown(), "s a l");
+
+  // In order: the control and typed letters take turns on the same blanks.
+  ex().SetMode(2);
+  h.Type("s");
+  view.revealButton->onClick.Invoke();
+  EXPECT_EQ(Raw(), "s a " + kActive);
 }
 
 struct AccentCase {
