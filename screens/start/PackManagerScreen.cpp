@@ -137,12 +137,18 @@ void PackManagerScreen::OnSelectedLocaleChanged(const engine::Locale&) {
 // ---- loading ----
 
 void PackManagerScreen::UpdateLoadButton() {
-  if (engine::Button* button = loadButton.Get()) button->SetInteractable(!installedPacks.packs.empty());
+  if (engine::Button* button = loadButton.Get()) {
+    button->SetInteractable(!installedPacks.packs.empty() && installationsRunning == 0);
+  }
 }
 
 void PackManagerScreen::LoadSelectedPack() {
   if (isLoading) {
     engine::Debug::LogWarning("Pack manager: a pack is already being loaded.");
+    return;
+  }
+  if (installationsRunning > 0) {
+    engine::Debug::LogWarning("Pack manager: a pack is being installed; packs open once it has ended.");
     return;
   }
   if (installedPacks.packs.empty()) {

@@ -85,6 +85,8 @@ class PackManagerScreen : public engine::Behaviour {
   engine::CoroutineHandle messageRoutine;
   PackList installedPacks;
   bool isLoading = false;
+  // Installations started and not yet ended (their outcome not yet received).
+  int installationsRunning = 0;
 
   static float MessageSecondsSetting();
 
@@ -101,9 +103,10 @@ class PackManagerScreen : public engine::Behaviour {
   // Reads the installed list, fills the drop-down without requesting an index, then starts
   // listening to the drop-down (so the first fill never writes the selected-index preference).
   void Initialize();
-  // Interactable exactly while at least one pack is installed. Every frame.
+  // Interactable exactly while at least one pack is installed and no installation runs. Every frame.
   void UpdateLoadButton();
-  // The load button's click. Refused with a warning while a load runs, without packs, or with a
+  // The load button's click. Refused with a warning while a load or an installation runs (opening a
+  // pack leaves the scene, which would end the installation unseen), without packs, or with a
   // selection outside the list; otherwise sets isLoading and installs the selected pack's database.
   void LoadSelectedPack();
   // The drop-down's value listener: stores an index that lies within the installed list.
