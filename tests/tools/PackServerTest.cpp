@@ -172,6 +172,37 @@ TEST(PackServerBindTest, RefusesToStartWithoutCredentialOrFolder) {
   }
 }
 
+// A port a running service listens on is refused to a second one, which would otherwise take a
+// share of its connections without a word; once the first stops, the port can be taken again.
+TEST(PackServerBindTest, APortInUseIsRefusedAndFreeAgainOnceTheServiceStops) {
+  ScratchFolder scratch;
+  WriteFile(scratch.path() / "packs.json", kList);
+  auto first = std::make_unique<RunningPackServer>(scratch.path());
+  ASSERT_EQ(first->bindError(), "");
+  const int port = first->port();
+
+  tools::PackServerOptions options;
+  options.port = port;
+  options.root = scratch.path();
+  options.credential = kTestCredential;
+  {
+    tools::PackServer second(options);
+    EXPECT_EQ(second.Bind(), "cannot listen on 127.0.0.1:" + std::to_string(port));
+  }
+
+  // A client's connection closed by the first service leaves the port in TIME_WAIT: still taken.
+  {
+    httplib::Client client("127.0.0.1", port);
+    auto response = client.Get("/packs", {{"Authorization", std::string("Bearer ") + kTestCredential}});
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+  }
+  first.reset();
+  tools::PackServer again(options);
+  EXPECT_EQ(again.Bind(), "");
+  EXPECT_EQ(again.port(), port);
+}
+
 TEST(ServerOptionsTest, CommandLineAndEnvironment) {
   using Args = std::vector<std::string>;
   {

@@ -131,6 +131,13 @@ PackServer::PackServer(PackServerOptions options) : impl_(std::make_unique<Impl>
   impl_->options = std::move(options);
   impl_->expectedHeader = std::string(kCredentialPrefix) + impl_->options.credential;
 
+  // The library's default also sets SO_REUSEPORT, under which a second service binds a port that
+  // one already listens on and the two share its connections unseen. Address reuse alone lets a
+  // restarted service take its port back at once; a port in use is refused by Bind.
+  impl_->http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   impl_->http.set_pre_routing_handler([impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
     if (impl->Authorized(request)) return httplib::Server::HandlerResponse::Unhandled;
     response.status = 401;
