@@ -10,8 +10,9 @@
 // registered and the pack's database is installed. The ready handler is a closure that holds the
 // pack record by value and nothing of the screen; it stays registered on the data manager, which
 // outlives the scene change, so every later full load of the data logs again and opens the pack
-// scene again. isLoading is set by the first load that passes its checks and never cleared: while
-// it is set, loads and refreshes are refused with a warning (a new screen starts clear).
+// scene again. isLoading is set by the first load that passes its checks and cleared only when that
+// load fails: while it is set, loads and refreshes are refused with a warning (a new screen starts
+// clear).
 //
 // The installed list is the screen's installedPacks; the installation steps change and save it.
 // Main thread only.
@@ -108,6 +109,8 @@ class PackManagerScreen : public engine::Behaviour {
   // The load button's click. Refused with a warning while a load or an installation runs (opening a
   // pack leaves the scene, which would end the installation unseen), without packs, or with a
   // selection outside the list; otherwise sets isLoading and installs the selected pack's database.
+  // A load that fails (the pack's data do not load) clears isLoading again and removes its ready
+  // handler, so the screen stays usable.
   void LoadSelectedPack();
   // The drop-down's value listener: stores an index that lies within the installed list.
   void OnPackSelected(int index);
