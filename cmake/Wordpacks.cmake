@@ -10,6 +10,17 @@ if(WP_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing instruments every module for libFuzzer's coverage; tests/fuzz links its targets with
+# libFuzzer itself. Only clang has it.
+if(WP_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "WP_FUZZ needs clang: -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14")
+  endif()
+  # clang 14 cannot emit the function-type check in coroutine frames ("cannot represent a
+  # difference across sections"); the other undefined-behaviour checks stay on.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+endif()
+
 # wp_library(<target> SOURCES <files...> [DEPS <targets...>])
 # A static library whose headers are included from the repository root ("engine/core/GameObject.h").
 function(wp_library target)

@@ -9,6 +9,6 @@ BUILD=build/asan
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWP_SANITIZE=ON -DWP_WERROR=ON -DWP_TESTS=ON
 cmake --build "$BUILD" --parallel "$(nproc)"
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -1,11 +1,24 @@
-// The frame in which a typed letter shows a word, on a 100,000-word generated pack, against the
-// same frame with nothing typed. Both run the whole pack scene (lookup, media panel, layout of the
-// canvases); compare their CPU times for the letter's own cost.
+// The frame in which a typed letter shows a word, on generated packs of 10,000, 100,000 and
+// 1,000,000 words (the benchmark's argument), against the same frame with nothing typed. Both run
+// the whole pack scene (lookup, media panel, layout of the canvases); compare their CPU times for
+// the letter's own cost.
+//
+//   SearchFieldKeystroke/n  one letter typed into the lookup's search field (its suggestions made
+//                           and laid out) against an idle frame just before it, in main-thread CPU
+//                           time; above_idle_ms is the keystroke's own cost (median of the runs)
+//
+// WP_BENCH_MAX_WORDS=100000 leaves the largest pack out.
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
@@ -16,15 +29,16 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
+#include "engine/ui/InputField.h"
 #include "screens/learning/PackScreens.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// One loaded pack scene for the whole run (generating and loading the pack takes seconds).
+// One loaded pack scene at a time (generating and loading a pack takes seconds).
 struct Scene {
-  Scene() {
+  explicit Scene(int words) {
     engine::Debug::SetStderrEnabled(false);
     engine::World::Get().Reset();
     engine::SceneManager::ClearRegistry();
@@ -32,7 +46,7 @@ struct Scene {
     engine::SceneManager::Register("Pack", [this] { screens = wp::BuildPackScreens(); });
     Load("Boot");
     wp::testdata::PackSpec spec;
-    spec.words = 100000;
+    spec.words = words;
     spec.pictures = wp::testdata::FileMode::Shared;
     spec.videos = wp::testdata::FileMode::NamesOnly;
     const auto pack = wp::testdata::GeneratePack(folders.dataPath(), spec);
@@ -51,18 +65,26 @@ struct Scene {
   wp::PackScreens screens;
 };
 
-Scene& TheScene() {
-  static Scene scene;
-  return scene;
+Scene& TheScene(int words) {
+  static std::unique_ptr<Scene> scene;
+  static int loaded = 0;
+  if (loaded != words) {
+    scene.reset();
+    scene = std::make_unique<Scene>(words);
+    loaded = words;
+  }
+  return *scene;
 }
 
+Scene& TheScene(const benchmark::State& state) { return TheScene(static_cast<int>(state.range(0))); }
+
 void BM_FrameWithoutLetter(benchmark::State& state) {
-  TheScene();
+  TheScene(state);
   for (auto _ : state) engine::World::Get().Step(kFrame);
 }
 
 void BM_FrameWithTypedLetter(benchmark::State& state) {
-  Scene& scene = TheScene();
+  Scene& scene = TheScene(state);
   const char* letters[] = {"c", "s", "a", "n"};
   int i = 0;
   for (auto _ : state) {
@@ -74,12 +96,72 @@ void BM_FrameWithTypedLetter(benchmark::State& state) {
 
 // The search alone, to tell its share of the letter's frame.
 void BM_SearchForOneLetter(benchmark::State& state) {
-  TheScene();
+  TheScene(state);
   for (auto _ : state) benchmark::DoNotOptimize(wp::DataManager::Instance()->Search(std::string("C")));
 }
 
-BENCHMARK(BM_FrameWithoutLetter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FrameWithTypedLetter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SearchForOneLetter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void SearchFieldKeystroke(benchmark::State& state) {
+  Scene& scene = TheScene(state);
+  engine::TextInputField* field = scene.screens.lookup->inputField.Get();
+  if (field == nullptr) {
+    state.SkipWithError("the lookup has no search field");
+    return;
+  }
+  const char* letters[] = {"c", "s", "a", "n"};
+  std::vector<double> idle, typed;
+  int i = 0;
+  for (auto _ : state) {
+    field->SetText("");
+    engine::World::Get().Step(kFrame);
+    const double start = ThreadCpuMs();
+    engine::World::Get().Step(kFrame);
+    const double between = ThreadCpuMs();
+    field->SetText(letters[i++ % 4]);  // raises the change a typed letter raises
+    engine::World::Get().Step(kFrame);
+    const double end = ThreadCpuMs();
+    idle.push_back(between - start);
+    typed.push_back(end - between);
+  }
+  if (scene.screens.lookup->suggestionButtons.empty()) state.SkipWithError("no suggestion was shown");
+  state.counters["idle_frame_ms"] = Median(idle);
+  state.counters["keystroke_frame_ms"] = Median(typed);
+  state.counters["above_idle_ms"] = Median(typed) - Median(idle);
+}
+
+void Register() {
+  std::vector<int> sizes = {10000, 100000, 1000000};
+  if (const char* max = std::getenv("WP_BENCH_MAX_WORDS")) {
+    std::erase_if(sizes, [limit = std::atol(max)](int n) { return n > limit; });
+  }
+  for (int n : sizes) {
+    benchmark::RegisterBenchmark("SearchFieldKeystroke", SearchFieldKeystroke)->Arg(n)->Iterations(40)->Unit(benchmark::kMillisecond);
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> frames[] = {{"BM_FrameWithoutLetter", BM_FrameWithoutLetter},
+                                                       {"BM_FrameWithTypedLetter", BM_FrameWithTypedLetter},
+                                                       {"BM_SearchForOneLetter", BM_SearchForOneLetter}};
+    for (const auto& [name, fn] : frames) {
+      benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+  }
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -125,6 +125,9 @@ void DataManager::LoadAll() {
   searchIndex_.Clear();
 
   LoadWords();
+  // The index is made while the other tables load, so that the first search costs what later
+  // ones do; the data count as ready only once it is finished.
+  searchIndex_.StartBuild(words);
   LoadTexts();
   LoadLetters();
   LoadCategories();
@@ -132,6 +135,7 @@ void DataManager::LoadAll() {
   BuildFilterMaps();
   LoadItemGroups();
   LoadMediaItems();
+  searchIndex_.FinishBuild();
 
   isReady = true;
   dataReady.Invoke();
@@ -146,7 +150,6 @@ void DataManager::LoadWords() {
       if (!word->text) throw ContentLoadError("word " + std::to_string(word->id) + " has no text");
       SetSearchKey(*word);
       words.push_back(word);
-      searchIndex_.Add(word);
       AddToInitials(word);
     }
   } catch (const std::exception& e) {
@@ -224,12 +227,12 @@ void DataManager::LoadMediaItems() {
 // ---- caches of words ----
 
 void DataManager::SetSearchKey(WordEntry& word) {
-  word.searchKey = word.text ? NormalizeText(engine::intl::ToLowerInvariant(*word.text)) : std::nullopt;
+  word.searchKey = SearchKeyOf(word.text);
 }
 
 std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   if (!text || text->empty()) return std::nullopt;
-  const char32_t first = engine::intl::CodePoints(engine::intl::Substring(*text, 0, 1)).front();
+  const char32_t first = engine::intl::CodePointAt(*text, 0).value_or(U'\0');
   return engine::intl::ToUpper(first, engine::Culture::Current());
 }
 

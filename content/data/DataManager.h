@@ -20,6 +20,7 @@
 // comment says the operation raises (engine::DbError from the kit, ContentLoadError from a loader).
 // Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -144,12 +145,16 @@ class DataManager : public engine::Behaviour {
   void BuildCharMap();
   // Words whose search key starts with the folded query (culture-sensitive prefix test), ordered by
   // text (current culture, stable). Not ready, no words or a null query: a warning, an empty list.
-  // The empty query gives every word.
-  WordList SearchWords(const OptText& query);
+  // The empty query gives every word. With a limit: the first `limit` words of that list, without
+  // ordering the others (suggestions).
+  WordList SearchWords(const OptText& query, std::size_t limit = WordSearchIndex::kAll);
   // The same restricted by the filters that apply; not ready, a null or an empty query: empty.
-  WordList SearchWordsFiltered(const OptText& query);
+  WordList SearchWordsFiltered(const OptText& query, std::size_t limit = WordSearchIndex::kAll);
   // SearchWordsFiltered when either filter applies, else SearchWords.
-  WordList Search(const OptText& query);
+  WordList Search(const OptText& query, std::size_t limit = WordSearchIndex::kAll);
+  // The search key of a text, and of a query: lower-cased with the invariant culture's simple
+  // (length-keeping) mapping, then folded. Builds the fold map on first use.
+  OptText SearchKeyOf(const OptText& text);
   // Sets the letter and the first variant of it (load order) whose name is in the filter map.
   void SetLetterFilter(const OptText& letter, bool enabled);
   void SetCategoryFilter(int categoryId, bool enabled);
@@ -229,6 +234,9 @@ class DataManager : public engine::Behaviour {
   WordSearchIndex& Index();
 
   WordSearchIndex searchIndex_;
+  // Made with the fold map: each ASCII character's fold, when every ASCII character folds to an
+  // ASCII one (then an ASCII text's search key is made byte by byte); absent otherwise.
+  std::optional<std::array<char, 128>> asciiFold_;
   static inline engine::Ref<DataManager> instance_;
 };
 

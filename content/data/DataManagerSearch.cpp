@@ -1,4 +1,6 @@
 // DataManager: text lookup, accent folding, search, filters and random words.
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "content/data/DataManager.h"
@@ -31,10 +33,19 @@ std::string DataManager::GetText(std::string_view key) const {
 
 void DataManager::BuildCharMap() {
   charFoldMap.emplace();
+  asciiFold_.reset();
   for (const auto& row : Db().Query<LetterInfo>(sql::kFoldingLetters)) {
     if (Empty(row->name) || Empty(row->baseLetter)) continue;
     charFoldMap->try_emplace(FirstLower(*row->name), FirstLower(*row->baseLetter));  // the first row wins
   }
+  std::array<char, 128> ascii{};
+  for (std::size_t c = 0; c < ascii.size(); ++c) {
+    const auto it = charFoldMap->find(static_cast<char32_t>(c));
+    const char32_t folded = it == charFoldMap->end() ? static_cast<char32_t>(c) : it->second;
+    if (folded >= 0x80) return;  // folds out of ASCII: the general path
+    ascii[c] = static_cast<char>(folded);
+  }
+  asciiFold_ = ascii;
 }
 
 OptText DataManager::NormalizeText(const OptText& text) {
@@ -53,18 +64,27 @@ OptText DataManager::NormalizeText(const OptText& text) {
 
 // ---- search ----
 
+OptText DataManager::SearchKeyOf(const OptText& text) {
+  if (!text) return std::nullopt;
+  if (!charFoldMap) BuildCharMap();
+  // Most texts are ASCII: lower-cased and folded byte by byte (the same result, a load's worth
+  // of time saved on a large pack).
+  if (asciiFold_ && std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string key = *text;
+    for (char& c : key) c = (*asciiFold_)[static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)];
+    return key;
+  }
+  // The simple mapping keeps the length: "İ" becomes "i", not "i" and a combining dot.
+  return NormalizeText(engine::intl::ToLowerSimple(*text, engine::Culture::Invariant()));
+}
+
 WordSearchIndex& DataManager::Index() {
   // Words changed behind the data manager's back (a list edited directly) are indexed again.
-  if (searchIndex_.size() != words.size()) {
-    searchIndex_.Clear();
-    for (const auto& word : words) {
-      if (word) searchIndex_.Add(word);
-    }
-  }
+  if (searchIndex_.size() != words.size()) searchIndex_.Build(words);
   return searchIndex_;
 }
 
-WordList DataManager::SearchWords(const OptText& query) {
+WordList DataManager::SearchWords(const OptText& query, std::size_t limit) {
   if (!isReady) {
     Debug::LogWarning("Word search before the data are ready");
     return {};
@@ -77,8 +97,8 @@ WordList DataManager::SearchWords(const OptText& query) {
     Debug::LogError("Word search without a query");
     return {};
   }
-  const OptText key = NormalizeText(engine::intl::ToLowerInvariant(*query));
-  return Index().Find(key.value_or(""), nullptr);
+  const OptText key = SearchKeyOf(query);
+  return Index().Find(key.value_or(""), nullptr, limit);
 }
 
 std::unordered_multimap<int, int> DataManager::CategoriesByWord() const {
@@ -120,19 +140,19 @@ bool DataManager::PassesFilters(const WordEntry& word, const std::unordered_mult
   return true;
 }
 
-WordList DataManager::SearchWordsFiltered(const OptText& query) {
+WordList DataManager::SearchWordsFiltered(const OptText& query, std::size_t limit) {
   if (!isReady || Empty(query)) return {};
-  const OptText key = NormalizeText(engine::intl::ToLowerInvariant(*query));
+  const OptText key = SearchKeyOf(query);
   const auto byWord = categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{};
   InitialMemo initials;
   return Index().Find(key.value_or(""), [&](const WordEntry& word) {
     if (Empty(word.text) || Empty(word.searchKey)) return false;
     return PassesFilters(word, &byWord, &initials);
-  });
+  }, limit);
 }
 
-WordList DataManager::Search(const OptText& query) {
-  return letterFilterOn || categoryFilterOn ? SearchWordsFiltered(query) : SearchWords(query);
+WordList DataManager::Search(const OptText& query, std::size_t limit) {
+  return letterFilterOn || categoryFilterOn ? SearchWordsFiltered(query, limit) : SearchWords(query, limit);
 }
 
 // ---- filters ----

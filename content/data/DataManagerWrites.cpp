@@ -57,7 +57,7 @@ void DataManager::AddWord(const WordPtr& word) {
   word->id = *id;
   SetSearchKey(*word);
   words.push_back(word);
-  Index().Add(word);
+  searchIndex_.Add(word);  // the list already holds it: Index() would take it for an outside edit
   AddToInitials(word);
 }
 

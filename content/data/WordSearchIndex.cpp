@@ -1,129 +1,273 @@
 #include "content/data/WordSearchIndex.h"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 
 #include "engine/text/Collation.h"
 
 namespace wp {
 namespace {
 
-constexpr auto kBySearchKey = [](const auto& a, const auto& b) { return a.searchSortKey < b.searchSortKey; };
+using Maker = engine::intl::SortKeyMaker;
+
+// Below this many words one thread makes every key: starting threads would cost more than it saves.
+constexpr std::size_t kWordsPerExtraThread = 5000;
+constexpr unsigned kMaxKeyThreads = 4;
+
+// The first eight bytes of a key as a number that orders like the bytes (zero-padded).
+std::uint64_t Head(const std::string& key) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    head = (head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  }
+  return head;
+}
+
+// Orders positions by (key, position). The sort moves (head, position) pairs held side by side, so
+// most comparisons touch no record: with a million words, following every comparison to its two
+// keys costs more than making the keys.
+template <class Entries, class Key>
+void SortByKey(const Entries& entries, std::vector<std::uint32_t>& positions, Key key) {
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t position;
+  };
+  std::vector<Item> items;
+  items.reserve(positions.size());
+  for (const std::uint32_t p : positions) items.push_back({Head(entries[p].*key), p});
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int order = (entries[a.position].*key).compare(entries[b.position].*key);
+    return order != 0 ? order < 0 : a.position < b.position;
+  });
+  for (std::size_t i = 0; i < items.size(); ++i) positions[i] = items[i].position;
+}
 
 }  // namespace
 
-void WordSearchIndex::Clear() {
-  entries_.clear();
-  sorted_ = false;  // words added from now on are sorted once, by the next Find
-  ranked_ = false;
-  nextSequence_ = 0;
+struct WordSearchIndex::KeyMakers {
+  std::vector<std::unique_ptr<Maker>> makers;
+};
+
+// Made here, on the main thread, as collators must be.
+std::shared_ptr<const WordSearchIndex::KeyMakers> WordSearchIndex::MakersFor(const engine::Culture& culture,
+                                                                              std::size_t words) {
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t wanted = std::max<std::size_t>(1, words / kWordsPerExtraThread);
+  const std::size_t count = std::min<std::size_t>({wanted, hardware, kMaxKeyThreads});
+  auto result = std::make_shared<KeyMakers>();
+  for (std::size_t i = 0; i < count; ++i) result->makers.push_back(std::make_unique<Maker>(culture));
+  return result;
 }
 
-WordSearchIndex::Entry WordSearchIndex::MakeEntry(const WordPtr& word, std::uint64_t sequence) const {
+WordSearchIndex::~WordSearchIndex() { FinishBuild(); }
+
+WordSearchIndex::Table WordSearchIndex::MakeTable(const WordList& words, const engine::Culture& culture,
+                                                  const KeyMakers& keyMakers) {
+  const auto& makers = keyMakers.makers;
+  Table table;
+  table.culture = culture;
+  table.entries.resize(words.size());
+  auto makeRange = [&](const Maker& maker, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      Entry& entry = table.entries[i];
+      entry.word = words[i];
+      if (!entry.word) continue;
+      if (entry.word->searchKey) entry.searchSortKey = maker.Make(*entry.word->searchKey);
+      entry.textSortKey = maker.Make(entry.word->text.value_or(""));
+    }
+  };
+  {
+    const std::size_t n = words.size();
+    const std::size_t parts = makers.size();
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+      helpers.emplace_back(makeRange, std::cref(*makers[part]), n * part / parts, n * (part + 1) / parts);
+    }
+    makeRange(*makers.front(), 0, n / parts);
+    for (auto& helper : helpers) helper.join();
+  }
+  // Null records (a list edited by hand) are left out.
+  std::vector<std::uint32_t> positions;
+  positions.reserve(words.size());
+  for (std::uint32_t i = 0; i < table.entries.size(); ++i) {
+    if (table.entries[i].word) positions.push_back(i);
+  }
+  table.bySearch = positions;
+  table.byText = std::move(positions);
+  auto sortBySearch = [&] { SortByKey(table.entries, table.bySearch, &Entry::searchSortKey); };
+  std::thread helper;
+  if (makers.size() > 1) helper = std::thread(sortBySearch);
+  else sortBySearch();
+  SortByKey(table.entries, table.byText, &Entry::textSortKey);
+  if (helper.joinable()) helper.join();
+  Rank(table);
+  return table;
+}
+
+void WordSearchIndex::Rank(Table& table) {
+  table.rank.assign(table.entries.size(), 0);
+  for (std::uint32_t i = 0; i < table.byText.size(); ++i) table.rank[table.byText[i]] = i;
+  table.searchRanks.resize(table.bySearch.size());
+  for (std::size_t i = 0; i < table.bySearch.size(); ++i) table.searchRanks[i] = table.rank[table.bySearch[i]];
+  table.ranked = true;
+}
+
+void WordSearchIndex::Clear() {
+  FinishBuild();
+  table_ = Table{};
+  table_.culture = engine::Culture::Current();
+}
+
+void WordSearchIndex::Build(const WordList& words) {
+  FinishBuild();
+  const engine::Culture culture = engine::Culture::Current();
+  table_ = MakeTable(words, culture, *MakersFor(culture, words.size()));
+}
+
+void WordSearchIndex::StartBuild(const WordList& words) {
+  FinishBuild();
+  const engine::Culture culture = engine::Culture::Current();
+  pending_ = std::async(std::launch::async, [words, culture, makers = MakersFor(culture, words.size())] {
+    return MakeTable(words, culture, *makers);
+  });
+}
+
+void WordSearchIndex::FinishBuild() {
+  if (pending_.valid()) table_ = pending_.get();
+}
+
+std::size_t WordSearchIndex::size() {
+  FinishBuild();
+  return table_.bySearch.size();
+}
+
+WordSearchIndex::Entry WordSearchIndex::MakeEntry(const WordPtr& word) const {
   Entry entry;
-  entry.sequence = sequence;
   entry.word = word;
-  MakeKeys(entry);
+  if (word->searchKey) entry.searchSortKey = engine::intl::SortKey(*word->searchKey, table_.culture);
+  entry.textSortKey = engine::intl::SortKey(word->text.value_or(""), table_.culture);
   return entry;
 }
 
-void WordSearchIndex::MakeKeys(Entry& entry) const {
-  const WordEntry& word = *entry.word;
-  entry.searchSortKey = word.searchKey ? engine::intl::SortKey(*word.searchKey, culture_) : std::string();
-  entry.textSortKey = engine::intl::SortKey(word.text.value_or(""), culture_);
-  entry.keyed = true;
+// Puts an entry's position into both orders.
+void WordSearchIndex::Insert(std::uint32_t position) {
+  const auto& entries = table_.entries;
+  const Entry& entry = entries[position];
+  auto place = [&](std::vector<std::uint32_t>& order, std::string Entry::*key) {
+    auto at = std::lower_bound(order.begin(), order.end(), position, [&](std::uint32_t a, std::uint32_t b) {
+      const int c = (entries[a].*key).compare(entry.*key);
+      return c != 0 ? c < 0 : a < b;
+    });
+    order.insert(at, position);
+  };
+  place(table_.bySearch, &Entry::searchSortKey);
+  place(table_.byText, &Entry::textSortKey);
+  table_.ranked = false;  // renumbered by the next Find
+}
+
+// Takes an entry's position out of both orders.
+void WordSearchIndex::Unlink(std::uint32_t position) {
+  std::erase(table_.bySearch, position);
+  std::erase(table_.byText, position);
+  table_.ranked = false;
 }
 
 void WordSearchIndex::Add(const WordPtr& word) {
   if (!word) return;
-  if (!sorted_) {
-    // A bulk load: the keys are made by the next Find, so a load that is never searched pays nothing.
-    Entry entry;
-    entry.sequence = nextSequence_++;
-    entry.word = word;
-    entries_.push_back(std::move(entry));
-    return;
-  }
-  Entry entry = MakeEntry(word, nextSequence_++);
-  entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry, kBySearchKey), std::move(entry));
-  ranked_ = false;
+  FinishBuild();
+  Prepare();
+  const auto position = static_cast<std::uint32_t>(table_.entries.size());
+  table_.entries.push_back(MakeEntry(word));
+  table_.rank.push_back(0);
+  Insert(position);
 }
 
 void WordSearchIndex::Remove(const WordEntry* word) {
-  std::erase_if(entries_, [word](const Entry& e) { return e.word.get() == word; });
+  FinishBuild();
+  auto& entries = table_.entries;
+  auto it = std::find_if(entries.begin(), entries.end(), [word](const Entry& e) { return e.word.get() == word; });
+  if (it == entries.end()) return;
+  const auto position = static_cast<std::uint32_t>(it - entries.begin());
+  Unlink(position);
+  entries.erase(it);
+  for (auto* order : {&table_.bySearch, &table_.byText}) {
+    for (auto& p : *order) p -= p > position ? 1 : 0;
+  }
+  table_.rank.resize(entries.size());
 }
 
 void WordSearchIndex::Rekey(const WordPtr& word) {
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->word != word) continue;
-    const std::uint64_t sequence = it->sequence;
-    entries_.erase(it);
-    Entry entry = MakeEntry(word, sequence);
-    ranked_ = false;
-    if (sorted_) {
-      entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry, kBySearchKey),
-                      std::move(entry));
-    } else {
-      entries_.push_back(std::move(entry));
-    }
-    return;
-  }
+  if (!word) return;
+  FinishBuild();
+  auto& entries = table_.entries;
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.word == word; });
+  if (it == entries.end()) return;
+  const auto position = static_cast<std::uint32_t>(it - entries.begin());
+  Unlink(position);
+  *it = MakeEntry(word);
+  Insert(position);
 }
 
 void WordSearchIndex::Prepare() {
-  const engine::Culture current = engine::Culture::Current();
-  if (current != culture_) {
-    culture_ = current;
-    for (auto& entry : entries_) entry.keyed = false;
-    sorted_ = false;
-    ranked_ = false;
+  FinishBuild();
+  if (engine::Culture::Current() != table_.culture) {
+    WordList words;
+    words.reserve(table_.entries.size());
+    for (const auto& entry : table_.entries) words.push_back(entry.word);
+    Build(words);
   }
-  if (!sorted_) {
-    for (auto& entry : entries_) {
-      if (!entry.keyed) MakeKeys(entry);
-    }
-    std::stable_sort(entries_.begin(), entries_.end(), kBySearchKey);
-    sorted_ = true;
-  }
-  if (!ranked_) {
-    std::vector<Entry*> byText;
-    byText.reserve(entries_.size());
-    for (auto& entry : entries_) byText.push_back(&entry);
-    std::sort(byText.begin(), byText.end(), [](const Entry* a, const Entry* b) { return a->textSortKey < b->textSortKey; });
-    std::uint32_t rank = 0;
-    for (std::size_t i = 0; i < byText.size(); ++i) {
-      if (i > 0 && byText[i]->textSortKey != byText[i - 1]->textSortKey) ++rank;
-      byText[i]->textRank = rank;
-    }
-    ranked_ = true;
-  }
+  if (!table_.ranked) Rank(table_);
 }
 
-WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep) {
+WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep,
+                               std::size_t limit) {
   Prepare();
-  auto first = entries_.cbegin();
-  auto last = entries_.cend();
+  const auto& entries = table_.entries;
+  const auto& order = table_.bySearch;
+  auto first = order.cbegin();
+  auto last = order.cend();
   if (!key.empty()) {
-    const engine::intl::PrefixKeyRange range = engine::intl::PrefixRange(key, culture_);
-    first = std::lower_bound(entries_.cbegin(), entries_.cend(), range.lower,
-                             [](const Entry& e, const std::string& k) { return e.searchSortKey < k; });
-    last = std::upper_bound(first, entries_.cend(), range.upper,
-                            [](const std::string& k, const Entry& e) { return k < e.searchSortKey; });
+    const engine::intl::PrefixKeyRange range = engine::intl::PrefixRange(key, table_.culture);
+    first = std::lower_bound(order.cbegin(), order.cend(), range.lower,
+                             [&](std::uint32_t p, const std::string& k) { return entries[p].searchSortKey < k; });
+    last = std::upper_bound(first, order.cend(), range.upper,
+                            [&](const std::string& k, std::uint32_t p) { return k < entries[p].searchSortKey; });
   }
-  std::vector<const Entry*> hits;
-  for (auto it = first; it != last; ++it) {
-    const WordEntry& word = *it->word;
-    if (!word.searchKey) continue;
-    if (!key.empty() && !engine::intl::StartsWith(*word.searchKey, key, culture_)) continue;
-    if (keep && !keep(word)) continue;
-    hits.push_back(&*it);
-  }
-  std::sort(hits.begin(), hits.end(), [](const Entry* a, const Entry* b) {
-    if (a->textRank != b->textRank) return a->textRank < b->textRank;
-    return a->sequence < b->sequence;
-  });
+  engine::intl::PrefixTester prefix(key, table_.culture);
+  auto accepts = [&](const WordEntry& word) {
+    if (!word.searchKey) return false;
+    if (!key.empty() && !prefix.Test(*word.searchKey)) return false;
+    return !keep || keep(word);
+  };
+  const auto& rank = table_.rank;
+  // Ranks are unique, so ordering by rank alone keeps equal texts in list order.
+  std::vector<std::uint32_t> ranks;
+  ranks.reserve(static_cast<std::size_t>(last - first));
   WordList result;
-  result.reserve(hits.size());
-  for (const Entry* hit : hits) result.push_back(hit->word);
+  if (limit == kAll) {
+    for (auto it = first; it != last; ++it) {
+      if (accepts(*entries[*it].word)) ranks.push_back(rank[*it]);
+    }
+    std::sort(ranks.begin(), ranks.end());
+    result.reserve(ranks.size());
+  } else {
+    // The candidates leave a heap in text order and are tested only until enough are accepted;
+    // their ranks are copied in one sweep, without visiting the records.
+    const auto from = table_.searchRanks.begin() + (first - order.cbegin());
+    ranks.assign(from, from + (last - first));
+    std::make_heap(ranks.begin(), ranks.end(), std::greater<>());
+    std::vector<std::uint32_t> accepted;
+    for (auto end = ranks.end(); end != ranks.begin() && accepted.size() < limit; --end) {
+      std::pop_heap(ranks.begin(), end, std::greater<>());
+      const std::uint32_t candidate = *(end - 1);
+      if (accepts(*entries[table_.byText[candidate]].word)) accepted.push_back(candidate);
+    }
+    ranks.swap(accepted);
+    result.reserve(ranks.size());
+  }
+  for (const std::uint32_t r : ranks) result.push_back(entries[table_.byText[r]].word);
   return result;
 }
 

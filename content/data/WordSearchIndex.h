@@ -2,17 +2,24 @@
 // The data manager's prefix index over the words' search keys. Each word carries two collation
 // keys: one of its search key (to find the range of keys a query's prefix can match) and one of its
 // text (to order the hits). Keys belong to the culture that made them; a change of the current
-// culture rebuilds them on the next Find.
+// culture makes them again on the next Find.
 //
-// Cost: during a bulk load (after Clear) Add only appends; the next Find makes the keys of the new
-// words and sorts once (about as much as one unindexed search). After that Add makes its keys at
-// once and is O(n), and the next Find ranks the texts again (O(n log n)). Find is two binary
-// searches, one culture prefix test per key in the range and a sort of the hits by text rank.
-// Records are held, not owned: the index answers the records the data manager holds.
+// Cost: Build makes two keys per word and sorts twice; with many words it shares the key making
+// among a few worker threads, and StartBuild runs all of it on a thread of its own, so that the
+// caller can go on loading (the index answers nothing else until it is finished). Add, Rekey and
+// Remove make the keys of that one word and move O(n) 32-bit positions; the next Find then renumbers
+// the text order once (O(n), no sort). Find is two binary searches, one culture prefix test per key
+// in the range and an ordering of the hits by text: a full sort, or with a limit a heap that stops
+// after the first `limit` hits (O(range) plus O(limit log range)).
+// Records are held, not owned: the index answers the records the data manager holds. Main thread
+// only, except for the worker that StartBuild starts, which touches only its own copy of the list.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,42 +31,66 @@ namespace wp {
 
 class WordSearchIndex {
  public:
-  // Empties the index; the words added next are sorted once, by the next Find.
+  WordSearchIndex() = default;
+  WordSearchIndex(const WordSearchIndex&) = delete;
+  WordSearchIndex& operator=(const WordSearchIndex&) = delete;
+  ~WordSearchIndex();
+
+  // Empties the index (a build still running is waited for and dropped).
   void Clear();
-  // Appends the word after every word added before (the list order); reads text and searchKey.
+  // Replaces the index by these words in list order, with the current culture's keys. Reads text
+  // and searchKey of each word; they must not change until the build is finished.
+  void Build(const WordList& words);
+  // Build on a worker thread; every other call waits for it first. The words must not change
+  // until then (the data manager's load does not touch them).
+  void StartBuild(const WordList& words);
+  // Waits for a build StartBuild started; nothing when none runs.
+  void FinishBuild();
+
+  // Appends the word after every word added before (the list order); its keys are made at once.
   void Add(const WordPtr& word);
   // Removes that very record; nothing when it is not indexed.
   void Remove(const WordEntry* word);
   // Makes the keys again after the word's text or search key changed; keeps its list order.
   void Rekey(const WordPtr& word);
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size();
 
+  static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
   // Every indexed word whose search key starts with key under the current culture's collation and
   // that keep accepts (null keep: all), ordered by text with the culture's comparison; words with
-  // equal texts keep list order. The empty key matches every word with a search key.
-  WordList Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep);
+  // equal texts keep list order. The empty key matches every word with a search key. With a
+  // limit: the first `limit` of that list, found without ordering the rest.
+  WordList Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep, std::size_t limit = kAll);
 
  private:
   struct Entry {
-    std::string searchSortKey;
+    std::string searchSortKey;  // empty for a word without a search key
     std::string textSortKey;
-    std::uint64_t sequence = 0;
     WordPtr word;
-    bool keyed = false;        // the two keys are made
-    std::uint32_t textRank = 0;  // position of textSortKey among all entries' (equal keys, equal rank)
+  };
+  // Everything a build makes; positions are indices into entries (the list order).
+  struct Table {
+    engine::Culture culture;
+    std::vector<Entry> entries;
+    std::vector<std::uint32_t> bySearch;  // positions ordered by (searchSortKey, position)
+    std::vector<std::uint32_t> byText;    // positions ordered by (textSortKey, position)
+    std::vector<std::uint32_t> rank;      // position -> its place in byText, when ranked
+    std::vector<std::uint32_t> searchRanks;  // rank of bySearch[i], when ranked (read in one sweep)
+    bool ranked = false;
   };
 
-  Entry MakeEntry(const WordPtr& word, std::uint64_t sequence) const;
-  void MakeKeys(Entry& entry) const;
+  // One collator per thread that makes keys (at least one), made on the main thread.
+  struct KeyMakers;
+  static std::shared_ptr<const KeyMakers> MakersFor(const engine::Culture& culture, std::size_t words);
+  static Table MakeTable(const WordList& words, const engine::Culture& culture, const KeyMakers& makers);
+  static void Rank(Table& table);
+  Entry MakeEntry(const WordPtr& word) const;
+  void Insert(std::uint32_t position);
+  void Unlink(std::uint32_t position);
   void Prepare();
 
-  std::vector<Entry> entries_;  // by searchSortKey once sorted_
-  bool sorted_ = false;
-  // The hits of a Find are ordered by textRank; an added or re-keyed word makes the next Find
-  // rank every entry again (one sort of the text keys).
-  bool ranked_ = false;
-  std::uint64_t nextSequence_ = 0;
-  engine::Culture culture_ = engine::Culture::Current();
+  Table table_;
+  std::future<Table> pending_;
 };
 
 }  // namespace wp

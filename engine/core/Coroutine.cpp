@@ -101,6 +101,11 @@ CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) {
   return CoroutineHandle{r->id};
 }
 
+std::size_t RunningCoroutineCount() {
+  const auto& records = Sched().records;
+  return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [](const auto& r) { return !r->finished; }));
+}
+
 void Behaviour::StopCoroutine(CoroutineHandle handle) {
   auto r = FindRecord(handle.id);
   if (!r || r->finished || r->owner.GetUnchecked() != this) return;

@@ -17,6 +17,7 @@
 // (and captured `this`) are never touched after its owner is freed.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ struct CoroutineHandle {
 
 // True while the coroutine runs or waits.
 bool IsCoroutineRunning(CoroutineHandle handle);
+// How many coroutines run or wait, whoever owns them (the window keeps its frame rate while any does).
+std::size_t RunningCoroutineCount();
 
 struct WaitForSeconds {
   double seconds;

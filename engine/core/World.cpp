@@ -234,6 +234,13 @@ void World::FreeComponent(GameObject* owner, Component* component) {
   std::erase_if(list, [component](const std::unique_ptr<Component>& p) { return p.get() == component; });
 }
 
+void World::PerformPendingSceneLoads(int maxLoads) {
+  for (int i = 0; i < maxLoads && core_detail::Scenes().pending >= 0; ++i) PerformSceneLoad();
+  // Start is due before the first Update; running it now lets what it asks for (a localised text,
+  // which arrives at the start of the next frame) be there for the first frame.
+  RunStarts();
+}
+
 void World::PerformSceneLoad() {
   auto& scenes = core_detail::Scenes();
   if (scenes.pending < 0) return;

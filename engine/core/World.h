@@ -42,6 +42,12 @@ class World {
   int AddHook(FramePhase phase, std::function<void()> hook);
   void RemoveHook(int id);
 
+  // Builds a requested scene now instead of at the end of the next frame, then the scene its
+  // builder requests, and so on, at most maxLoads scenes, and runs the Start of every behaviour
+  // that is due one. The run loop calls it before its first frame, so that the first frame drawn
+  // is already the scene a boot scene leads to, complete.
+  void PerformPendingSceneLoads(int maxLoads = 4);
+
   bool quitRequested() const { return quitRequested_; }
   void RequestQuit() { quitRequested_ = true; }
 

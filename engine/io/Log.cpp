@@ -29,13 +29,41 @@ const char* LevelName(LogLevel level) {
   return "?";
 }
 
+// A control character in a message (a name typed by a user, a path from a request) could move the
+// terminal's cursor, change its colours or forge a line of its own: C0 controls and DEL are written
+// as \xNN, the C1 controls U+0080..U+009F as \u00NN. Everything else, invalid UTF-8 included, is
+// written as it is.
+std::string Escaped(std::string_view message) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(message.size());
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const auto u = static_cast<unsigned char>(message[i]);
+    if (u < 0x20 || u == 0x7f) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xf];
+    } else if (u == 0xc2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(message[i + 1]) <= 0x9f) {
+      const auto c1 = static_cast<unsigned char>(message[++i]);
+      out += "\\u00";
+      out += kHex[c1 >> 4];
+      out += kHex[c1 & 0xf];
+    } else {
+      out += message[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void Debug::Log(std::string_view message) { Write(LogLevel::Info, message); }
 void Debug::LogWarning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Debug::LogError(std::string_view message) { Write(LogLevel::Error, message); }
 
-void Debug::Write(LogLevel level, std::string_view message) {
+void Debug::Write(LogLevel level, std::string_view raw) {
+  const std::string message = Escaped(raw);
   auto& s = State();
   std::lock_guard lock(s.mutex);
   if (s.stderrEnabled) {
@@ -46,7 +74,7 @@ void Debug::Write(LogLevel level, std::string_view message) {
     s.file.flush();
   }
   for (auto* capture : s.captures) {
-    capture->entries_.push_back({level, std::string(message)});
+    capture->entries_.push_back({level, message});
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The application log: three levels, written to standard error, to an optional log file and to any
 // number of captures (tests read them). Never pass a secret (credential, pass phrase, key) to it.
+// Every output gets the same text, one line per message: control characters are written escaped
+// (a line break as \x0a, ESC as \x1b, the C1 controls as \u0080..\u009f), so a name or a path
+// cannot forge a line or drive the terminal.
 
 #include <functional>
 #include <mutex>

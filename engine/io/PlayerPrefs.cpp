@@ -1,7 +1,9 @@
 #include "engine/io/PlayerPrefs.h"
 
+#include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <variant>
 
@@ -27,6 +29,33 @@ PrefsState& State() {
   return state;
 }
 
+// The value as this store holds it, or nullopt when it would not read back as the number written:
+// integers outside int's range (stored unsigned or signed), floats outside float's finite range or
+// that would round to zero, and every JSON value that is neither a number nor a text.
+std::optional<Value> StoredValue(const nlohmann::json& value) {
+  constexpr auto kIntMin = std::numeric_limits<int>::min();
+  constexpr auto kIntMax = std::numeric_limits<int>::max();
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v <= static_cast<std::uint64_t>(kIntMax)) return Value(static_cast<int>(v));
+  } else if (value.is_number_integer()) {
+    const auto v = value.get<std::int64_t>();
+    if (v >= kIntMin && v <= kIntMax) return Value(static_cast<int>(v));
+  } else if (value.is_number_float()) {
+    const auto v = value.get<double>();
+    // Below this a double rounds to a finite float (the largest float plus half its last step);
+    // the largest float's shortest decimal form lies just above the largest float itself.
+    constexpr double kFloatOverflow = 0x1.ffffffp+127;
+    if (std::isfinite(v) && std::fabs(v) < kFloatOverflow) {
+      const auto f = static_cast<float>(v);
+      if (f != 0.0f || v == 0.0) return Value(f);
+    }
+  } else if (value.is_string()) {
+    return Value(value.get<std::string>());
+  }
+  return std::nullopt;
+}
+
 std::map<std::string, Value> ReadFile(const std::string& path) {
   std::map<std::string, Value> values;
   if (!File::Exists(path)) return values;
@@ -37,15 +66,11 @@ std::map<std::string, Value> ReadFile(const std::string& path) {
     return values;
   }
   for (const auto& [key, value] : json.items()) {
-    if (value.is_number_integer()) {
-      const auto v = value.get<std::int64_t>();
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-        values[key] = static_cast<int>(v);
-      }
-    } else if (value.is_number_float()) {
-      values[key] = static_cast<float>(value.get<double>());
-    } else if (value.is_string()) {
-      values[key] = value.get<std::string>();
+    if (auto stored = StoredValue(value)) {
+      values[key] = std::move(*stored);
+    } else {
+      Debug::LogWarning("PlayerPrefs: '" + key + "' in '" + path +
+                        "' is not an integer, float or text that reads back unchanged; it is ignored");
     }
   }
   return values;
@@ -92,7 +117,13 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 }
 
 void PlayerPrefs::SetInt(const std::string& key, int value) { Put(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Put(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+  if (!std::isfinite(value)) {
+    Debug::LogWarning("PlayerPrefs: '" + key + "' cannot hold an infinite or undefined float; it keeps its value");
+    return;
+  }
+  Put(key, value);
+}
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Put(key, value); }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {

@@ -3,11 +3,13 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "engine/io/Log.h"
+#include "engine/io/Settings.h"
+#include "engine/media/PictureBytes.h"
 
 namespace engine {
 
@@ -19,6 +21,18 @@ std::size_t ByteCount(int width, int height) {
 
 }  // namespace
 
+ImageLimits ImageLimits::FromSettings() {
+  ImageLimits limits;
+  limits.maxSide = std::max(1, Settings::GetInt(kMaxSideSetting, kDefaultMaxSide));
+  limits.maxPixels = std::max(1, Settings::GetInt(kMaxMegapixelsSetting, kDefaultMaxMegapixels)) * std::int64_t{1000000};
+  return limits;
+}
+
+bool ImageLimits::Allows(int width, int height) const {
+  return width > 0 && height > 0 && width <= maxSide && height <= maxSide &&
+         std::int64_t{width} * std::int64_t{height} <= maxPixels;
+}
+
 Texture2D::Texture2D(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(ByteCount(width_, height_)) {}
 
@@ -27,15 +41,37 @@ std::shared_ptr<Texture2D> Texture2D::Create(int width, int height) {
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    return false;
+  return LoadImage(bytes, ImageLimits::FromSettings());
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+  const picture_bytes::Format format = picture_bytes::Detect(bytes);
+  if (format == picture_bytes::Format::Other) return false;
+  std::optional<std::vector<std::uint8_t>> prepared;
+  if (format == picture_bytes::Format::Jpeg) {
+    if (!picture_bytes::HuffmanTablesFit(bytes)) return false;
+    prepared = picture_bytes::WithDefaultTables(bytes);
+  } else {
+    picture_bytes::PngCheck png = picture_bytes::CheckPng(bytes);
+    if (png.refused) return false;
+    prepared = std::move(png.cleaned);
   }
+  if (prepared) bytes = *prepared;
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+
+  const auto* data = bytes.data();
+  const int size = static_cast<int>(bytes.size());
   int w = 0;
   int h = 0;
   int channels = 0;
-  stbi_uc* decoded = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                           &channels, STBI_rgb_alpha);
+  if (stbi_info_from_memory(data, size, &w, &h, &channels) == 0 || !limits.Allows(w, h)) return false;
+  stbi_uc* decoded = stbi_load_from_memory(data, size, &w, &h, &channels, STBI_rgb_alpha);
   if (decoded == nullptr) return false;
+  if (!limits.Allows(w, h)) {
+    stbi_image_free(decoded);
+    return false;
+  }
   std::vector<std::uint8_t> rgba(decoded, decoded + ByteCount(w, h));
   stbi_image_free(decoded);
   return SetPixels(w, h, std::move(rgba));

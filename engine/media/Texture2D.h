@@ -15,6 +15,23 @@
 
 namespace engine {
 
+// The largest picture LoadImage decodes. Both bounds are checked from the file's header, before
+// any pixel memory is taken. A megapixel is 1,000,000 pixels.
+struct ImageLimits {
+  static constexpr int kDefaultMaxSide = 8192;
+  static constexpr int kDefaultMaxMegapixels = 64;
+  // Setting names (engine::Settings) that override the defaults.
+  static constexpr const char* kMaxSideSetting = "Texture2D.maxPictureSide";
+  static constexpr const char* kMaxMegapixelsSetting = "Texture2D.maxPictureMegapixels";
+
+  int maxSide = kDefaultMaxSide;                  // width and height, each
+  std::int64_t maxPixels = kDefaultMaxMegapixels * std::int64_t{1000000};  // width * height
+
+  // The defaults, overridden by the two settings (a value below 1 counts as 1).
+  static ImageLimits FromSettings();
+  bool Allows(int width, int height) const;
+};
+
 class Texture2D {
  public:
   // A texture of width x height pixels, all transparent black. Negative sizes count as 0.
@@ -29,9 +46,13 @@ class Texture2D {
   // compares it with the value it uploaded and uploads again when it differs.
   std::uint64_t version() const { return version_; }
 
-  // Decodes a PNG or JPEG (and the other formats stb_image reads) and takes the picture's size.
-  // On failure the texture keeps its size and pixels, and the version does not change.
+  // Decodes a PNG or JPEG and takes the picture's size; any other format is refused, as is a
+  // picture over the limits (ImageLimits::FromSettings() when none are given). On failure the
+  // texture keeps its size and pixels, and the version does not change. Cost: the header is read
+  // first, so a refused picture costs no pixel memory; a decoded one holds about twice its
+  // width * height * 4 bytes while it is converted.
   [[nodiscard]] bool LoadImage(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] bool LoadImage(std::span<const std::uint8_t> bytes, const ImageLimits& limits);
 
   // Replaces size and pixels; rgba must hold width * height * 4 bytes, otherwise nothing changes
   // and false is returned.

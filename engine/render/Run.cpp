@@ -4,12 +4,19 @@
 
 #include <SDL.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "engine/core/Coroutine.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
 #include "engine/media/ImageWrite.h"
@@ -23,6 +30,10 @@ namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;
 constexpr int kMaxSide = 16384;
+// A window whose frames stopped changing this long ago, with no coroutine waiting, steps only every
+// kIdleStepMillis (or at the next event).
+constexpr double kIdleAfterSeconds = 0.5;
+constexpr Uint32 kIdleStepMillis = 100;
 
 // The offscreen target is kept between frames of the same size (its texture uploads with it).
 render::Target* OffscreenTarget(int width, int height) {
@@ -34,6 +45,25 @@ render::Target* OffscreenTarget(int width, int height) {
   return target.get();
 }
 
+// Milliseconds since the process started (the kernel's start time has a resolution of one clock
+// tick, 10 ms); -1 when unknown.
+long MillisSinceLaunch() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i < 22) continue;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<long>((static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started) * 1000.0);
+  }
+  return -1;
+}
+
 bool DrawableSize(int width, int height) {
   if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide) return true;
   Debug::LogError("render: cannot draw a frame of " + std::to_string(width) + "x" + std::to_string(height));
@@ -42,6 +72,7 @@ bool DrawableSize(int width, int height) {
 
 int RunHeadless(const RunOptions& options) {
   Screen::SetSize(options.width, options.height);
+  World::Get().PerformPendingSceneLoads();
   // Fixed steps keep runs reproducible; without a frame count they are paced to the real clock
   // instead of spinning.
   using Clock = std::chrono::steady_clock;
@@ -67,6 +98,7 @@ int RunScreenshot(const RunOptions& options) {
   ok = ok && target;
   if (ok) {
     Screen::SetSize(options.width, options.height);
+    world.PerformPendingSceneLoads();
     for (int frame = 0; frame < frames && !world.quitRequested(); ++frame) {
       world.Step(kFixedStep);
       if (!target->Draw(kFixedStep)) {
@@ -110,23 +142,46 @@ int RunWindow(const RunOptions& options) {
   }
   SDL_StartTextInput();
   render::SyncScreenSize(window);
+  world.PerformPendingSceneLoads();
 
   const Uint64 frequency = SDL_GetPerformanceFrequency();
+  auto seconds = [frequency](Uint64 from, Uint64 to) {
+    return static_cast<double>(to - from) / static_cast<double>(frequency);
+  };
   Uint64 last = SDL_GetPerformanceCounter();
+  Uint64 lastActivity = last;
+  bool idle = false;
   for (int frame = 0; !world.quitRequested() && (options.frames == 0 || frame < options.frames); ++frame) {
+    bool input = false;
+    bool exposed = false;
+    auto handle = [&](const SDL_Event& event) {
+      input = true;
+      if (event.type == SDL_WINDOWEVENT) exposed = true;
+      render::HandleWindowEvent(event, window);
+    };
     SDL_Event event;
-    while (SDL_PollEvent(&event)) render::HandleWindowEvent(event, window);
+    // Idle: nothing was drawn for a while and nothing waits on the clock; the loop sleeps until an
+    // event comes or the next idle step is due (behaviours still update, a few times a second).
+    if (idle && SDL_WaitEventTimeout(&event, kIdleStepMillis)) handle(event);
+    while (SDL_PollEvent(&event)) handle(event);
     const Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) counts as a quarter second at most.
-    const double delta = std::min(static_cast<double>(now - last) / static_cast<double>(frequency), 0.25);
+    const double delta = std::min(seconds(last, now), 0.25);
     last = now;
     world.Step(delta);
     if (world.quitRequested()) break;
-    target->Draw(delta);
-    target->Present();
-    // Without vsync (software fallback) the loop is held near 60 frames per second.
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-    if (spent < kFixedStep * 0.5) SDL_Delay(static_cast<Uint32>((kFixedStep - spent) * 1000.0 * 0.9));
+    // A frame that would look as the last one is not drawn again.
+    const bool drew = target->DrawIfChanged(delta, exposed || frame == 0);
+    if (drew) target->Present();
+    if (frame == 0) Debug::Log("render: first frame shown " + std::to_string(MillisSinceLaunch()) + " ms after launch");
+    if (drew || input) lastActivity = now;
+    idle = RunningCoroutineCount() == 0 && seconds(lastActivity, SDL_GetPerformanceCounter()) > kIdleAfterSeconds;
+    if (idle) continue;
+    // Without vsync (software fallback, or nothing presented) the loop is held near 60 frames per second.
+    const double spent = seconds(now, SDL_GetPerformanceCounter());
+    if (!drew || spent < kFixedStep * 0.5) {
+      SDL_Delay(static_cast<Uint32>(std::max(0.0, kFixedStep - spent) * 1000.0 * 0.9));
+    }
   }
   world.Quit();
   SDL_StopTextInput();

@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -105,28 +106,107 @@ void Target::Bind() {
   if (bound) ImGui_ImplSDLRenderer_Shutdown();
   ImGui_ImplSDLRenderer_Init(renderer_);
   bound = renderer_;
+  fontGeneration_ = Fonts::generation();  // the fresh backend uploads the atlas as it stands
 }
 
-bool Target::Draw(double deltaSeconds) {
+bool Target::Compose(double deltaSeconds) {
   if (!EnsureContext()) return false;
   Bind();
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(width()), static_cast<float>(height()));
   io.DeltaTime = deltaSeconds > 0 ? static_cast<float>(deltaSeconds) : 1.0f / 60.0f;
-  ImGui_ImplSDLRenderer_NewFrame();
-  ImGui::NewFrame();
-  try {
-    PaintCanvases(*ImGui::GetBackgroundDrawList(), *textures_);
-  } catch (const std::exception& e) {
-    // The frame still closes, so that the next one starts cleanly; what was painted is shown.
-    Debug::LogError(std::string("render: drawing failed: ") + e.what());
+  // A run whose size was not baked yet is noted while painting; the frame is then painted once
+  // more with it baked, so that no frame shows a stand-in size.
+  for (int pass = 0; pass < 2; ++pass) {
+    // Sizes asked for since the last frame are baked first; a new atlas needs a new texture.
+    Fonts::BakePending();
+    if (fontGeneration_ != Fonts::generation()) {
+      ImGui_ImplSDLRenderer_DestroyFontsTexture();
+      fontGeneration_ = Fonts::generation();
+    }
+    ImGui_ImplSDLRenderer_NewFrame();  // uploads the font texture when it has none
+    // The atlas's pixels live on in the texture; the CPU copy (tens of megabytes) is not kept. A
+    // later upload (another target, a new bake) builds the atlas again.
+    io.Fonts->ClearTexData();
+    ImGui::NewFrame();
+    try {
+      PaintCanvases(*ImGui::GetBackgroundDrawList(), *textures_);
+    } catch (const std::exception& e) {
+      // The frame still closes, so that the next one starts cleanly; what was painted is shown.
+      Debug::LogError(std::string("render: drawing failed: ") + e.what());
+    }
+    ImGui::Render();
+    if (!Fonts::HasPending()) break;
   }
-  ImGui::Render();
+  return true;
+}
+
+void Target::Rasterize() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool Target::Draw(double deltaSeconds) {
+  if (!Compose(deltaSeconds)) return false;
+  Rasterize();
+  drawnSignature_ = 0;
   textures_->Prune();
   return true;
+}
+
+namespace {
+
+// A 64-bit multiply-xor hash over the bytes, continuing from h (word at a time: a frame's
+// vertices are a few hundred kilobytes).
+std::uint64_t Mix(std::uint64_t h, const void* data, std::size_t size) {
+  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    h = (h ^ word) * kPrime;
+    h ^= h >> 29;
+  }
+  for (; i < size; ++i) h = (h ^ bytes[i]) * kPrime;
+  return h;
+}
+
+// Everything the rasteriser reads from ImGui's draw data: vertices, indices, clip rectangles and
+// textures of every command.
+std::uint64_t Signature(const ImDrawData& data, int width, int height) {
+  std::uint64_t h = 14695981039346656037ull;
+  h = Mix(h, &width, sizeof width);
+  h = Mix(h, &height, sizeof height);
+  for (int i = 0; i < data.CmdListsCount; ++i) {
+    const ImDrawList& list = *data.CmdLists[i];
+    h = Mix(h, list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+    h = Mix(h, list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      h = Mix(h, &cmd.ClipRect, sizeof cmd.ClipRect);
+      h = Mix(h, &cmd.TextureId, sizeof cmd.TextureId);
+      h = Mix(h, &cmd.ElemCount, sizeof cmd.ElemCount);
+      h = Mix(h, &cmd.IdxOffset, sizeof cmd.IdxOffset);
+      h = Mix(h, &cmd.VtxOffset, sizeof cmd.VtxOffset);
+    }
+  }
+  return h | 1;  // never 0, which stands for "nothing drawn yet"
+}
+
+}  // namespace
+
+bool Target::DrawIfChanged(double deltaSeconds, bool force) {
+  const std::uint64_t uploadsBefore = textures_->uploadCount();
+  if (!Compose(deltaSeconds)) return false;
+  const std::uint64_t signature = Signature(*ImGui::GetDrawData(), width(), height());
+  const bool changed = force || signature != drawnSignature_ || textures_->uploadCount() != uploadsBefore;
+  if (changed) {
+    Rasterize();
+    drawnSignature_ = signature;
+  }
+  textures_->Prune();
+  return changed;
 }
 
 void Target::Present() {

@@ -41,6 +41,11 @@ class Target {
   // Clears and draws every canvas as the tree stands now (run layout first). deltaSeconds feeds
   // ImGui's own clock only. False (logged) when no context could be made.
   bool Draw(double deltaSeconds = 1.0 / 60.0);
+  // As Draw, but leaves the target untouched when the frame would come out as the last one drawn
+  // here: the same geometry, the same textures and no texture uploaded with new pixels. Composing
+  // the frame costs a small fraction of drawing it. force draws anyway (the window was exposed or
+  // resized). True when it drew (then Present).
+  bool DrawIfChanged(double deltaSeconds, bool force);
   // Shows the drawn frame (window targets).
   void Present();
   // The drawn frame as width * height RGBA8 pixels, rows from the top; empty on failure (logged).
@@ -51,11 +56,16 @@ class Target {
  private:
   Target() = default;
   void Bind();
+  // NewFrame, the canvases painted into ImGui's draw lists, Render; false without a context.
+  bool Compose(double deltaSeconds);
+  void Rasterize();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
+  std::uint64_t drawnSignature_ = 0;  // of the last frame rasterised; 0: none yet
+  static inline std::uint64_t fontGeneration_ = 0;  // of the atlas the bound backend's texture shows
 };
 
 }  // namespace engine::render

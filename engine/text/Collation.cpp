@@ -1,5 +1,6 @@
 #include "engine/text/Collation.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/usearch.h>
+#include <unicode/uset.h>
 
 #include "engine/io/Log.h"
 #include "engine/text/CodePoints.h"
@@ -140,6 +142,75 @@ std::string SortKey(std::string_view s, const Culture& culture) {
   icu::Collator* collator = CollatorFor(culture);
   if (collator == nullptr) return text_detail::Sanitized(s);
   std::string key = RawSortKey(*collator, s);
+  if (!key.empty() && key.back() == '\0') key.pop_back();
+  return key;
+}
+
+namespace {
+
+bool PrintableAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+// Whether some contraction (or context) of the culture's collation begins with two printable ASCII
+// characters ("ch" under cs, "aa" under da). Without one, a text whose first characters up to one
+// past a prefix are printable ASCII has a collation unit boundary after each of them: a contraction
+// that would span the prefix's end would have to begin with two of them (root's "l·" cannot). Cached
+// per culture.
+bool AsciiPairStartsContraction(const Culture& culture) {
+  static std::map<std::string, bool> cache;
+  if (auto found = cache.find(culture.name()); found != cache.end()) return found->second;
+  auto printable = [](UChar c) { return c >= 0x20 && c <= 0x7e; };
+  bool starts = true;  // unknown counts as yes
+  if (icu::Collator* collator = CollatorFor(culture)) {
+    UErrorCode status = U_ZERO_ERROR;
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(collator->toUCollator(), contractions, nullptr, true, &status);
+    if (U_SUCCESS(status)) {
+      starts = false;
+      UChar buffer[64];
+      for (int32_t i = 0, n = uset_getItemCount(contractions); i < n && !starts; ++i) {
+        UChar32 first = 0, last = 0;
+        const int32_t length = uset_getItem(contractions, i, &first, &last, buffer, 64, &status);
+        if (U_FAILURE(status)) starts = true;  // a string too long for the buffer: be safe
+        else if (length >= 2) starts = printable(buffer[0]) && printable(buffer[1]);
+      }
+    }
+    uset_close(contractions);
+  }
+  return cache.emplace(culture.name(), starts).first->second;
+}
+
+}  // namespace
+
+PrefixTester::PrefixTester(std::string_view prefix, const Culture& culture)
+    : prefix_(prefix), culture_(culture), length_(prefix.size()) {
+  remember_ = !prefix_.empty() && PrintableAscii(prefix_) && !AsciiPairStartsContraction(culture_);
+}
+
+bool PrefixTester::Test(std::string_view s) {
+  if (!remember_) return StartsWith(s, prefix_, culture_);
+  const std::string_view lead = s.substr(0, length_ + 1);
+  if (!PrintableAscii(lead)) return StartsWith(s, prefix_, culture_);
+  if (auto found = known_.find(lead); found != known_.end()) return found->second;
+  const bool answer = StartsWith(lead, prefix_, culture_);
+  known_.emplace(std::string(lead), answer);
+  return answer;
+}
+
+struct SortKeyMaker::Impl {
+  std::unique_ptr<icu::Collator> collator;  // null: ordinal keys, as SortKey without a collator
+};
+
+SortKeyMaker::SortKeyMaker(const Culture& culture) : impl_(std::make_unique<Impl>()) {
+  if (icu::Collator* shared = CollatorFor(culture)) impl_->collator.reset(shared->clone());
+}
+
+SortKeyMaker::~SortKeyMaker() = default;
+
+std::string SortKeyMaker::Make(std::string_view s) const {
+  if (!impl_->collator) return text_detail::Sanitized(s);
+  std::string key = RawSortKey(*impl_->collator, s);
   if (!key.empty() && key.back() == '\0') key.pop_back();
   return key;
 }

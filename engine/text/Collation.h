@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,9 +37,42 @@ int Compare(std::string_view a, std::string_view b, const Culture& culture = Cul
 // the next call, so testing many texts against one prefix in a row is the cheap order.
 bool StartsWith(std::string_view s, std::string_view prefix, const Culture& culture = Culture::Current());
 
+// StartsWith for one prefix against many texts, with the same answers, remembered by the texts'
+// leading characters where those decide them alone: when the prefix and the text's first
+// characters are printable ASCII and no contraction of the culture begins with two such characters,
+// each of those characters is a collation unit of its own, so the answer depends only on the text's
+// first (prefix length + 1) characters. Other texts are tested as StartsWith does. Main thread.
+class PrefixTester {
+ public:
+  PrefixTester(std::string_view prefix, const Culture& culture);
+  bool Test(std::string_view s);
+
+ private:
+  std::string prefix_;
+  Culture culture_;
+  std::size_t length_ = 0;  // of the prefix, when it is printable ASCII and the culture allows
+  bool remember_ = false;
+  std::map<std::string, bool, std::less<>> known_;  // leading characters -> answer
+};
+
 // Collation key bytes: sign(Compare(a, b)) == sign(SortKey(a).compare(SortKey(b))) under the same
 // culture. Keys hold no zero byte. Valid only for the culture (and ICU version) that made them.
 std::string SortKey(std::string_view s, const Culture& culture = Culture::Current());
+
+// Makes the same keys as SortKey with a collator of its own, so that a maker can work on another
+// thread than the one that made it (one thread at a time per maker). Construct on the main thread.
+class SortKeyMaker {
+ public:
+  explicit SortKeyMaker(const Culture& culture);
+  ~SortKeyMaker();
+  SortKeyMaker(const SortKeyMaker&) = delete;
+  SortKeyMaker& operator=(const SortKeyMaker&) = delete;
+  std::string Make(std::string_view s) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 struct PrefixKeyRange {
   std::string lower;

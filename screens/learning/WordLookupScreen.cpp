@@ -132,7 +132,8 @@ void WordLookupScreen::OnSearchTextChanged(const std::string& text) {
     HideSuggestionPanel();
     return;
   }
-  auto results = std::make_shared<const WordList>(data->Search(trimmed));
+  // Only the suggestions shown are asked for: the data pick them without ordering every hit.
+  auto results = std::make_shared<const WordList>(data->Search(trimmed, static_cast<std::size_t>(kMaxSuggestions)));
   if (results->empty()) {
     HideSuggestionPanel();
     return;

@@ -1,6 +1,10 @@
 #include "tools/server/PackServer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -172,37 +176,6 @@ TEST(PackServerBindTest, RefusesToStartWithoutCredentialOrFolder) {
   }
 }
 
-// A port a running service listens on is refused to a second one, which would otherwise take a
-// share of its connections without a word; once the first stops, the port can be taken again.
-TEST(PackServerBindTest, APortInUseIsRefusedAndFreeAgainOnceTheServiceStops) {
-  ScratchFolder scratch;
-  WriteFile(scratch.path() / "packs.json", kList);
-  auto first = std::make_unique<RunningPackServer>(scratch.path());
-  ASSERT_EQ(first->bindError(), "");
-  const int port = first->port();
-
-  tools::PackServerOptions options;
-  options.port = port;
-  options.root = scratch.path();
-  options.credential = kTestCredential;
-  {
-    tools::PackServer second(options);
-    EXPECT_EQ(second.Bind(), "cannot listen on 127.0.0.1:" + std::to_string(port));
-  }
-
-  // A client's connection closed by the first service leaves the port in TIME_WAIT: still taken.
-  {
-    httplib::Client client("127.0.0.1", port);
-    auto response = client.Get("/packs", {{"Authorization", std::string("Bearer ") + kTestCredential}});
-    ASSERT_TRUE(response);
-    EXPECT_EQ(response->status, 200);
-  }
-  first.reset();
-  tools::PackServer again(options);
-  EXPECT_EQ(again.Bind(), "");
-  EXPECT_EQ(again.port(), port);
-}
-
 TEST(ServerOptionsTest, CommandLineAndEnvironment) {
   using Args = std::vector<std::string>;
   {
@@ -249,6 +222,179 @@ TEST(ServerOptionsTest, CredentialComparison) {
   for (const char* other : {"", "Bearer ab", "Bearer abcd", "Bearer abd", "bearer abc"}) {
     EXPECT_FALSE(tools::ConstantTimeEquals("Bearer abc", other)) << other;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_servers;
+
+// A raw TCP connection to 127.0.0.1, closed with the object.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    timeval timeout{5, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return connected_; }
+  bool Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const auto sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+  }
+  // What arrives until the head of a response is complete (or the peer stops sending).
+  std::string ReceiveHead() {
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const auto got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      head.append(buffer, static_cast<std::size_t>(got));
+    }
+    return head;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+class PackServerHostileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(scratch.path() / "packs.json", R"({"packs":[{"name":"Animals","idText":"animals"}]})");
+    server = std::make_unique<RunningPackServer>(scratch.path());
+    ASSERT_EQ(server->bindError(), "");
+  }
+  httplib::Result AuthorizedGet(httplib::Client& client, const char* path = "/packs") {
+    return client.Get(path, {{"Authorization", std::string("Bearer ") + kTestCredential}});
+  }
+
+  ScratchFolder scratch;
+  std::unique_ptr<RunningPackServer> server;
+};
+
+TEST_F(PackServerHostileTest, ATakenPortIsNeverShared) {
+  // The service itself, a second time in the process.
+  tools::PackServerOptions options;
+  options.port = server->port();
+  options.root = scratch.path();
+  options.credential = kTestCredential;
+  tools::PackServer second(options);
+  EXPECT_NE(second.Bind().find("already in use"), std::string::npos);
+
+  // Any other listener that asks for port reuse.
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  int yes = 1;
+  ::setsockopt(other, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+  ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(server->port()));
+  EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(other);
+
+  // The program: exits non-zero at once with a message that names the cause (a program that
+  // started would wait for a signal until `timeout` ends it).
+  const std::string command = "WORDPACKS_SERVER_CREDENTIAL=x timeout 20 '" WP_SERVER_TOOL "' --root '" +
+                              scratch.path().string() + "' --port " + std::to_string(server->port()) + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+  EXPECT_NE(output.find("already in use"), std::string::npos) << output;
+
+  httplib::Client client("127.0.0.1", server->port());
+  auto response = AuthorizedGet(client);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+}
+
+// A 300 MB body without a credential: refused from the headers, the connection closed, so the
+// body is neither read nor kept (a body read as the next request's line would be kept whole).
+TEST_F(PackServerHostileTest, ABodyWithoutTheCredentialIsRefusedBeforeItIsRead) {
+  constexpr std::size_t kBodyBytes = 300u * 1024 * 1024;
+  const long peakBefore = PeakResidentKilobytes();
+  RawConnection connection(server->port());
+  ASSERT_TRUE(connection.connected());
+  const std::string slice(1024 * 1024, 'x');
+  ASSERT_TRUE(connection.Send("POST /packs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                              std::to_string(kBodyBytes) + "\r\n\r\n" + slice));
+  const std::string head = connection.ReceiveHead();
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 401")) << head;
+  std::size_t sent = slice.size();
+  while (sent < kBodyBytes && connection.Send(slice)) sent += slice.size();
+  EXPECT_LT(sent, kBodyBytes) << "the service read the whole body";
+  EXPECT_LT(PeakResidentKilobytes() - peakBefore, 64 * 1024);
+}
+
+TEST_F(PackServerHostileTest, BodiesOverTheSmallLimitAreRefusedEvenWithTheCredential) {
+  const std::string authorization = std::string("Authorization: Bearer ") + kTestCredential + "\r\n";
+  struct Case {
+    const char* label;
+    std::string request;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"no body", "GET /packs HTTP/1.1\r\nHost: a\r\n" + authorization + "\r\n", "200"},
+      {"small body", "GET /packs HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n" + authorization + "\r\nhello", "200"},
+      {"large body", "POST /packs HTTP/1.1\r\nHost: a\r\nContent-Length: 1048576\r\n" + authorization + "\r\n", "413"},
+      {"negative length", "GET /packs HTTP/1.1\r\nHost: a\r\nContent-Length: -1\r\n" + authorization + "\r\n", "413"},
+      {"chunked", "POST /packs HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n" + authorization + "\r\n", "413"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RawConnection connection(server->port());
+    ASSERT_TRUE(connection.Send(c.request));
+    const std::string head = connection.ReceiveHead();
+    EXPECT_TRUE(head.starts_with(std::string("HTTP/1.1 ") + c.status)) << head;
+  }
+}
+
+// Every open connection holds a worker; silent ones must not keep an authorized request waiting.
+TEST_F(PackServerHostileTest, IdleConnectionsDoNotDelayAnAuthorizedRequest) {
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 100; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(server->port()));
+    ASSERT_TRUE(idle.back()->connected()) << i;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of them accepted and waiting
+
+  httplib::Client client("127.0.0.1", server->port());
+  auto fastest = std::chrono::steady_clock::duration::max();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto start = std::chrono::steady_clock::now();
+    auto response = AuthorizedGet(client);
+    fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+  }
+  EXPECT_LT(fastest, std::chrono::milliseconds(100));
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -36,21 +41,24 @@ bool ConstantTimeEquals(std::string_view expected, std::string_view given) {
 
 namespace {
 
-// Request paths arrive decoded, so they can hold line breaks: escaped before they reach the log.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f || c == '\\') {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out;
+// The service takes no request body.
+constexpr std::size_t kMaxBodyBytes = 4 * 1024;
+
+// No chunked body, and at most one Content-Length that is a plain number within the limit.
+bool BodyWithinLimit(const httplib::Request& request) {
+  if (request.has_header("Transfer-Encoding")) return false;
+  const std::size_t lengths = request.get_header_value_count("Content-Length");
+  if (lengths == 0) return true;
+  if (lengths > 1) return false;
+  const std::string value = request.get_header_value("Content-Length");
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  return !value.empty() && error == std::errc() && end == value.data() + value.size() && length <= kMaxBodyBytes;
+}
+
+void Refuse(httplib::Response& response, int status, const char* text) {
+  response.status = status;
+  response.set_content(text, "text/plain");
 }
 
 }  // namespace
@@ -60,6 +68,7 @@ struct PackServer::Impl {
   std::string expectedHeader;  // prefix + credential
   httplib::Server http;
   int port = -1;
+  int listenSocket = -1;  // the last socket the library made for listening
   std::thread thread;
 
   bool Authorized(const httplib::Request& request) const {
@@ -131,19 +140,37 @@ PackServer::PackServer(PackServerOptions options) : impl_(std::make_unique<Impl>
   impl_->options = std::move(options);
   impl_->expectedHeader = std::string(kCredentialPrefix) + impl_->options.credential;
 
-  // The library's default also sets SO_REUSEPORT, under which a second service binds a port that
-  // one already listens on and the two share its connections unseen. Address reuse alone lets a
-  // restarted service take its port back at once; a port in use is refused by Bind.
-  impl_->http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  // Runs once the request line and headers are read and before any body is: the credential and
+  // the announced body size are checked from the headers alone.
   impl_->http.set_pre_routing_handler([impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
-    if (impl->Authorized(request)) return httplib::Server::HandlerResponse::Unhandled;
-    response.status = 401;
-    response.set_header("WWW-Authenticate", "Bearer");
-    response.set_content("unauthorized\n", "text/plain");
-    return httplib::Server::HandlerResponse::Handled;
+    if (!impl->Authorized(request)) {
+      response.set_header("WWW-Authenticate", "Bearer");
+      Refuse(response, 401, "unauthorized\n");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!BodyWithinLimit(request)) {
+      Refuse(response, 413, "request body too large\n");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  impl_->http.set_payload_max_length(kMaxBodyBytes);
+  // One request per connection: the library reads whatever follows a request's head as the next
+  // request, without bound, so the unread body of a refused request must never be read on. The
+  // keep-alive timeout is then how long a connection may stay silent before its request.
+  impl_->http.set_keep_alive_max_count(1);
+  impl_->http.set_read_timeout(impl_->options.readTimeout);
+  impl_->http.set_write_timeout(impl_->options.writeTimeout);
+  impl_->http.set_keep_alive_timeout(impl_->options.keepAliveTimeout.count());
+  impl_->http.new_task_queue = [workers = impl_->options.workers] {
+    return new httplib::ThreadPool(static_cast<std::size_t>(workers));
+  };
+  // Address reuse lets a restart bind while old connections wait out their close; port reuse (the
+  // library's default) would let a second service share the port and take part of the requests.
+  impl_->http.set_socket_options([impl = impl_.get()](int socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    impl->listenSocket = socket;
   });
   const auto route = [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
     impl->Route(request, response);
@@ -151,7 +178,7 @@ PackServer::PackServer(PackServerOptions options) : impl_(std::make_unique<Impl>
   impl_->http.Get(R"([\s\S]*)", route);  // any path, also one holding a decoded line break
   // Method, path and status only: the query and the headers (the credential) stay out of the log.
   impl_->http.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    engine::Debug::Log(Printable(request.method) + " " + Printable(request.path) + " " + std::to_string(response.status));
+    engine::Debug::Log(request.method + " " + request.path + " " + std::to_string(response.status));
   });
 }
 
@@ -165,12 +192,23 @@ std::string PackServer::Bind() {
   if (!options.listPath.starts_with("/") || !options.itemPath.starts_with("/")) {
     return "the list and item paths must start with /";
   }
+  if (options.workers < 1 || options.listenBacklog < 1) return "the worker count and the listen backlog must be positive";
+  errno = 0;
   if (options.port == 0) {
     impl_->port = impl_->http.bind_to_any_port(options.host);
   } else {
     impl_->port = impl_->http.bind_to_port(options.host, options.port) ? options.port : -1;
   }
-  if (impl_->port < 0) return "cannot listen on " + options.host + ":" + std::to_string(options.port);
+  const int bindError = errno;
+  const std::string address = options.host + ":" + std::to_string(options.port);
+  if (impl_->port < 0) {
+    if (bindError == EADDRINUSE) return "cannot listen on " + address + ": the port is already in use";
+    return "cannot listen on " + address + (bindError != 0 ? ": " + std::string(std::strerror(bindError)) : "");
+  }
+  // The library listens with a short fixed backlog; listening again on the socket sets ours.
+  if (::listen(impl_->listenSocket, options.listenBacklog) != 0) {
+    return "cannot set the listen backlog on " + address + ": " + std::strerror(errno);
+  }
   return {};
 }
 

@@ -7,8 +7,11 @@
 //
 //   GET <listPath>        200, the JSON array of the list's pack objects, members kept as written
 //   GET <itemPath><id>    200, the archive of pack <id> (one plain file name, no folders)
-//   without the header    401
+//   without the header    401 (checked from the headers, before any body is read)
+//   with a body           413 (the service takes no body)
+// Every connection carries one request and is closed after its answer.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,6 +34,14 @@ struct PackServerOptions {
   std::string credential;
   std::string listPath = "/packs";
   std::string itemPath = "/packs/";
+  // Every connection holds one worker while it is open, idle or not: with more workers than the
+  // idle connections a client keeps, a request never waits for one, and the timeouts bound how
+  // long a silent or slow client holds its worker.
+  int workers = 128;
+  int listenBacklog = 512;
+  std::chrono::seconds readTimeout{5};
+  std::chrono::seconds writeTimeout{5};
+  std::chrono::seconds keepAliveTimeout{2};
 };
 
 struct ParsedOptions {
@@ -59,7 +70,8 @@ class PackServer {
   PackServer(const PackServer&) = delete;
   PackServer& operator=(const PackServer&) = delete;
 
-  // Checks the options and binds the listening socket. Returns an error text, empty on success.
+  // Checks the options and binds the listening socket, never sharing the port with another
+  // listener. Returns an error text, empty on success; a port in use says so.
   [[nodiscard]] std::string Bind();
   // The bound port, valid after a successful Bind.
   int port() const;

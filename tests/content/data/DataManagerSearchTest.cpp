@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/text/Casing.h"
+#include "engine/text/CodePoints.h"
 #include "engine/text/Collation.h"
 #include "tests/content/data/DataTestSupport.h"
 
@@ -197,7 +200,38 @@ TEST(DataManagerNoVariantsTest, WithoutVariantsKeysAreTheLowerCasedTexts) {
   EXPECT_EQ(DataManager::Instance()->NormalizeText(std::nullopt), std::nullopt);
 }
 
-// The index answers what a scan with the culture's prefix test and a stable culture sort would.
+// The words of data.words whose search key starts with the query's under the current culture, in
+// a stable culture sort of their texts: what the index must answer.
+WordList ScannedSearch(DataManager& data, const std::string& query) {
+  const Culture culture = Culture::Current();
+  const std::string key = data.SearchKeyOf(query).value();
+  WordList expected;
+  for (const auto& w : data.words) {
+    if (intl::StartsWith(*w->searchKey, key, culture)) expected.push_back(w);
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](const WordPtr& x, const WordPtr& y) { return intl::Compare(*x->text, *y->text, culture) < 0; });
+  return expected;
+}
+
+WordList FirstOf(const WordList& words, std::size_t n) {
+  return WordList(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(std::min(n, words.size())));
+}
+
+void ExpectIndexAgreesWithScan(DataManager& data) {
+  for (const char* query : {"a", "á", "ab", "aab", "ñ", "n", "o", "os", "zz", "ba", "Ü", "c", "ch", "i"}) {
+    SCOPED_TRACE(query);
+    const WordList expected = ScannedSearch(data, query);
+    EXPECT_EQ(data.SearchWords(std::string(query)), expected);
+    // Suggestions: the first few of the same order, whatever the limit.
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{5}, expected.size() + 1}) {
+      EXPECT_EQ(data.SearchWords(std::string(query), limit), FirstOf(expected, limit)) << "limit " << limit;
+    }
+  }
+}
+
+// The index answers what a scan with the culture's prefix test and a stable culture sort would:
+// after the load, after words are added and deleted, and in another culture.
 TEST(DataManagerSearchScanTest, TheIndexAgreesWithAPlainScan) {
   testdata::ScratchFolders folders;
   testkit::Harness h;
@@ -208,23 +242,70 @@ TEST(DataManagerSearchScanTest, TheIndexAgreesWithAPlainScan) {
   const auto pack = testdata::GeneratePack(folders.dataPath(), spec);
   engine::SqliteConnection db;
   db.Open(pack.databasePath);
-  db.Execute("INSERT INTO Words (text) VALUES ('Oso'), ('oso'), ('OSO'), ('o-so'), ('ÓSO')", Params{});
+  db.Execute("INSERT INTO Words (text) VALUES ('Oso'), ('oso'), ('OSO'), ('o-so'), ('ÓSO'), ('chata'), ('cola')",
+             Params{});
   PackPaths::Instance()->activePackFolder = pack.folderName;
   DataManager& data = *DataManager::Instance();
   data.InstallDatabase(pack.databasePath);
   ASSERT_TRUE(data.IsReady());
-  const Culture culture = Culture::Current();
-  for (const char* query : {"a", "á", "ab", "aab", "ñ", "n", "o", "os", "zz", "ba", "Ü"}) {
-    SCOPED_TRACE(query);
-    const std::string key = data.NormalizeText(intl::ToLowerInvariant(query)).value();
-    WordList expected;
-    for (const auto& w : data.words) {
-      if (intl::StartsWith(*w->searchKey, key, culture)) expected.push_back(w);
-    }
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](const WordPtr& x, const WordPtr& y) { return intl::Compare(*x->text, *y->text, culture) < 0; });
-    EXPECT_EQ(data.SearchWords(std::string(query)), expected);
+  {
+    SCOPED_TRACE("as loaded");
+    ExpectIndexAgreesWithScan(data);
   }
+  // Added words join the index at once, equal texts after the loaded ones.
+  for (const char* text : {"oso", "aaa", "Ábside", "zz", "ch"}) {
+    auto word = std::make_shared<WordEntry>();
+    word->text = text;
+    data.AddWord(word);
+    ASSERT_EQ(data.words.back(), word);
+  }
+  {
+    SCOPED_TRACE("after adds");
+    ExpectIndexAgreesWithScan(data);
+    EXPECT_EQ(data.SearchWords(std::string("zz"), 1).front()->text, "zz");
+  }
+  data.DeleteWord(data.words[3]);
+  data.DeleteWord(data.words.back());
+  {
+    SCOPED_TRACE("after deletes");
+    ExpectIndexAgreesWithScan(data);
+  }
+  // Under cs "ch" is one letter after "h": "chata" no longer starts with "c".
+  Culture::SetCurrent("cs");
+  {
+    SCOPED_TRACE("cs");
+    ExpectIndexAgreesWithScan(data);
+    const auto c = data.SearchWords(std::string("c"));
+    EXPECT_TRUE(std::none_of(c.begin(), c.end(), [](const WordPtr& w) { return w->text == "chata"; }));
+  }
+  Culture::SetCurrent(Culture::Invariant());
+}
+
+// The filtered search with a limit answers the first words of the unlimited one, with words the
+// filter refuses left out before the limit counts.
+TEST_F(DataManagerSearchTest, SuggestionsAreTheFirstFilteredWordsInTextOrder) {
+  data().SetLetterFilterOn(true);
+  data().SetLetterFilter(std::string("á"), false);  // "ábaco" and "Ábaco" no longer pass
+  const WordList all = data().Search(std::string("a"));
+  EXPECT_EQ(Texts(all), (std::vector<std::string>{"abeja"}));
+  EXPECT_EQ(data().Search(std::string("a"), 1), all);
+  data().SetLetterFilter(std::string("á"), true);
+  EXPECT_EQ(Texts(data().Search(std::string("a"), 2)), Texts(FirstOf(data().Search(std::string("a")), 2)));
+}
+
+// Search keys keep the text's length: the simple lower case of "İ" is "i", where the full mapping
+// would add a combining dot and the key would no longer start with "i".
+TEST_F(DataManagerSearchTest, ASearchForIFindsIstanbulWithAKeyOfTheTextsLength) {
+  Exec(Working(), {"INSERT INTO Words (text) VALUES ('İstanbul'), ('İZMİR')"});
+  data().LoadAll();
+  ASSERT_TRUE(data().IsReady());
+  EXPECT_EQ(Texts(data().SearchWords(std::string("i"))), (std::vector<std::string>{"İstanbul", "İZMİR"}));
+  EXPECT_EQ(Texts(data().SearchWords(std::string("İ"))), (std::vector<std::string>{"İstanbul", "İZMİR"}));
+  for (const auto& word : data().words) {
+    SCOPED_TRACE(*word->text);
+    EXPECT_EQ(intl::CodePoints(*word->searchKey).size(), intl::CodePoints(*word->text).size());
+  }
+  EXPECT_EQ(data().words[data().words.size() - 2]->searchKey, "istanbul");
 }
 
 }  // namespace

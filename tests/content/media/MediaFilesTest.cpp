@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -79,6 +82,30 @@ TEST_F(MediaFilesTest, BytesThatDoNotDecodeGiveTheDefaultPictureWithTheWarning) 
     SCOPED_TRACE(path);
     h.log.Clear();
     EXPECT_EQ(MediaFiles::LoadSprite(path), MediaFiles::DefaultSprite());
+    EXPECT_EQ(h.log.Count(LogLevel::Warning, path), 1) << h.log.Dump();
+  }
+}
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A 17-byte PNM and a 46-byte TGA whose headers claim about 250 and 180 million pixels, and PNG
+// and JPEG headers over the side or pixel limit: refused from the header, without their memory.
+TEST_F(MediaFilesTest, HostilePicturesGiveTheDefaultPictureQuicklyAndWithoutTheirMemory) {
+  const auto fallback = MediaFiles::DefaultSprite();
+  ASSERT_NE(fallback, nullptr);
+  for (const char* name : {"huge.pnm", "huge.tga", "wide.png", "many_pixels.png", "many_pixels.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(WP_FIXTURES_DIR "/hostile/") + name;
+    h.log.Clear();
+    const long peakBefore = PeakResidentKilobytes();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MediaFiles::LoadSprite(path), fallback);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(PeakResidentKilobytes() - peakBefore, 8 * 1024);
     EXPECT_EQ(h.log.Count(LogLevel::Warning, path), 1) << h.log.Dump();
   }
 }

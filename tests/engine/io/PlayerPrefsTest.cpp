@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
@@ -87,6 +88,52 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsLoggedReadAsEmptyAndRepairedBySave) {
     EXPECT_EQ(PlayerPrefs::GetInt("selected"), 2);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
   }
+}
+
+// Numbers this store cannot hold exactly are refused with a warning each, never read as another
+// value; the values it can hold read back exactly, also after a save.
+TEST_F(PlayerPrefsTest, StoredNumbersReadBackExactlyOrAreRefused) {
+  ASSERT_TRUE(Directory::CreateDirectory(root + "/config"));
+  std::filesystem::copy_file(WP_FIXTURES_DIR "/hostile/prefs_numbers.json", PrefsFile());
+  PlayerPrefs::ReloadForTests();
+  LogCapture log;
+  for (const char* refused : {"unsignedNearMax", "overInt", "belowInt", "overFloat", "underFloat", "flag", "nothing", "list"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(PlayerPrefs::HasKey(refused));
+    EXPECT_EQ(log.Count(LogLevel::Warning, std::string("'") + refused + "'"), 1) << log.Dump();
+  }
+  const auto expectKept = [] {
+    EXPECT_EQ(PlayerPrefs::GetInt("intMax"), 2147483647);
+    EXPECT_EQ(PlayerPrefs::GetInt("intMin"), -2147483647 - 1);
+    EXPECT_EQ(PlayerPrefs::GetFloat("tenth"), 0.1f);
+    EXPECT_EQ(PlayerPrefs::GetFloat("floatMax"), std::numeric_limits<float>::max());
+    EXPECT_EQ(PlayerPrefs::GetFloat("zero", 5.0f), 0.0f);
+    EXPECT_EQ(PlayerPrefs::GetString("text"), "kept");
+  };
+  expectKept();
+  EXPECT_EQ(log.Count(LogLevel::Warning), 8) << log.Dump();
+
+  ASSERT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::ReloadForTests();
+  expectKept();
+  EXPECT_EQ(log.Count(LogLevel::Warning), 8) << "the saved file reads back without a warning";
+}
+
+TEST_F(PlayerPrefsTest, AFloatWithoutAJsonNumberIsRefusedWhenSet) {
+  PlayerPrefs::SetFloat("volume", 0.5f);
+  LogCapture log;
+  for (const float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()}) {
+    PlayerPrefs::SetFloat("volume", bad);
+    PlayerPrefs::SetFloat("fresh", bad);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning, "'volume'"), 3) << log.Dump();
+  EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+  EXPECT_FALSE(PlayerPrefs::HasKey("fresh"));
+  ASSERT_TRUE(PlayerPrefs::Save());
+  EXPECT_EQ(File::ReadAllText(PrefsFile()).value_or("").find("null"), std::string::npos);
+  PlayerPrefs::ReloadForTests();
+  EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
 }
 
 TEST_F(PlayerPrefsTest, SaveLeavesOnlyThePreferencesFile) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/io/Log.h"
+#include "engine/io/Settings.h"
 #include "engine/media/ImageWrite.h"
 #include "engine/media/RenderTexture.h"
 #include "engine/media/Texture2D.h"
@@ -75,6 +76,55 @@ TEST(Texture2DTest, FailedDecodeLeavesTextureUnchanged) {
     EXPECT_EQ(texture->pixels(), std::vector<std::uint8_t>(16, 7)) << c.label;
     EXPECT_EQ(texture->version(), version) << c.label;
   }
+}
+
+std::vector<std::uint8_t> ReadHostile(const std::string& name) {
+  std::ifstream in(std::string(WP_FIXTURES_DIR) + "/hostile/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Pictures whose headers claim more pixels than the limits allow, or that are in a format the
+// application does not accept (each of them decodes with the full decoder).
+TEST(Texture2DTest, RefusesOtherFormatsAndPicturesOverTheLimits) {
+  for (const char* name : {"huge.pnm", "huge.tga", "wide.png", "many_pixels.png", "many_pixels.jpg"}) {
+    SCOPED_TRACE(name);
+    auto texture = Texture2D::Create(2, 2);
+    EXPECT_FALSE(texture->LoadImage(ReadHostile(name)));
+    EXPECT_EQ(texture->width(), 2);
+    EXPECT_EQ(texture->height(), 2);
+  }
+}
+
+TEST(Texture2DTest, LimitsApplyToWidthHeightAndPixelCount) {
+  const auto picture = ReadFixture("rgba_3x2.png");  // 3 x 2
+  struct Case {
+    int maxSide;
+    std::int64_t maxPixels;
+    bool decodes;
+  };
+  for (const Case& c : {Case{3, 6, true}, Case{2, 6, false}, Case{3, 5, false}, Case{100, 100, true}}) {
+    SCOPED_TRACE(std::to_string(c.maxSide) + " " + std::to_string(c.maxPixels));
+    auto texture = Texture2D::Create(2, 2);
+    EXPECT_EQ(texture->LoadImage(picture, ImageLimits{c.maxSide, c.maxPixels}), c.decodes);
+  }
+  // Without limits given, the settings' limits apply.
+  Settings::SetForTests(ImageLimits::kMaxSideSetting, "2");
+  auto texture = Texture2D::Create(2, 2);
+  EXPECT_FALSE(texture->LoadImage(picture));
+  Settings::ClearOverrides();
+  EXPECT_TRUE(texture->LoadImage(picture));
+}
+
+TEST(Texture2DTest, PngWithAnEmptyFirstDataChunkDecodesExactly) {
+  auto texture = Texture2D::Create(0, 0);
+  ASSERT_TRUE(texture->LoadImage(ReadHostile("empty_first_idat.png")));
+  ASSERT_EQ(texture->width(), 2);
+  ASSERT_EQ(texture->height(), 2);
+  EXPECT_EQ(texture->GetPixel(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(texture->GetPixel(1, 0), 0x00FF00FFu);
+  EXPECT_EQ(texture->GetPixel(0, 1), 0x0000FFFFu);
+  EXPECT_EQ(texture->GetPixel(1, 1), 0x0A141E80u);
 }
 
 TEST(Texture2DTest, VersionGrowsOnEveryPixelChangeOnly) {

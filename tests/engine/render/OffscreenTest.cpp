@@ -10,6 +10,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/Run.h"
 #include "engine/render/Surface.h"
+#include "engine/ui/UISystem.h"
 #include "TestScene.h"
 
 using namespace engine;
@@ -243,6 +244,68 @@ TEST(OffscreenTest, ScrollViewShowsOnlyTheRowsInsideItsViewport) {
   EXPECT_TRUE(frame.Near(60, 240, 0xe9eef3));
   ASSERT_TRUE(Offscreen::RenderScreenshot(kWidth, kHeight,
                                           (std::filesystem::path(::testing::TempDir()) / "wordpacks-render-list.png").string()));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame is drawn again only when it would look different: a moved colour, new texture pixels,
+// another size, or when forced.
+TEST(OffscreenTest, DrawIfChangedSkipsFramesThatWouldLookTheSame) {
+  testkit::Harness h;
+  Screen::SetSize(kWidth, kHeight);
+  rendertest::TestScene scene;
+  {
+    BuildScope scope;
+    scene = rendertest::BuildTestScene();
+  }
+  h.Step();
+  ASSERT_TRUE(render::EnsureContext());
+  auto target = render::Target::Offscreen(kWidth, kHeight);
+  ASSERT_NE(target, nullptr);
+  UISystem::UpdateLayout();
+  EXPECT_TRUE(target->DrawIfChanged(1.0 / 60, false)) << "the first frame is always drawn";
+  EXPECT_FALSE(target->DrawIfChanged(1.0 / 60, false));
+  EXPECT_TRUE(target->DrawIfChanged(1.0 / 60, true)) << "forced";
+
+  scene.picture->color = Color{0.5f, 0.5f, 0.5f, 1.0f};
+  UISystem::UpdateLayout();
+  EXPECT_TRUE(target->DrawIfChanged(1.0 / 60, false)) << "a colour changed";
+  EXPECT_FALSE(target->DrawIfChanged(1.0 / 60, false));
+
+  // Same texture object, same geometry, new pixels (a video's next frame).
+  std::vector<std::uint8_t> green(8 * 8 * 4, 0);
+  for (std::size_t i = 1; i < green.size(); i += 4) green[i] = green[i + 2] = 255;
+  ASSERT_TRUE(scene.picture->texture->SetPixels(green));
+  EXPECT_TRUE(target->DrawIfChanged(1.0 / 60, false)) << "the texture's pixels changed";
+  EXPECT_FALSE(target->DrawIfChanged(1.0 / 60, false));
+  const std::vector<std::uint8_t> frame = target->ReadPixels();
+  // The picture's centre (magenta before) now shows the green pixels, tinted grey.
+  const std::size_t centre = (220 * static_cast<std::size_t>(kWidth) + 80) * 4;
+  ASSERT_GT(frame.size(), centre + 2);
+  EXPECT_LT(frame[centre], 10) << "what was drawn last is what the target holds";
+  EXPECT_GT(frame[centre + 1], 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Faces and sizes are baked when first asked for; a width does not depend on which sizes happen
+// to be baked when it is measured.
+TEST(OffscreenTest, WidthsMeasureTheSameBeforeAndAfterTheirSizeIsBaked) {
+  ASSERT_TRUE(render::EnsureContext());
+  for (const float size : {13.0f, 31.0f, 40.0f}) {
+    const float before = render::Fonts::Measure(rendertest::kAccented, size, true, true).width;
+    render::Fonts::Want(size, true, true);
+    render::Fonts::BakePending();
+    EXPECT_FALSE(render::Fonts::HasPending());
+    ImFont* font = render::Fonts::Pick(size, true, true);
+    ASSERT_NE(font, nullptr);
+    EXPECT_GE(font->FontSize, size) << "the drawing size is baked, not scaled up";
+    EXPECT_NEAR(render::Fonts::Measure(rendertest::kAccented, size, true, true).width, before, 0.05f);
+  }
 }
 
 }  // namespace

@@ -65,6 +65,39 @@ TEST(RunApplicationTest, ScreenshotModeRunsAtLeastOneFrame) {
   EXPECT_TRUE(std::filesystem::exists(options.screenshotPath));
 }
 
+// Turns the test scene's picture green in Start, as screens fill themselves when they start.
+class GreenOnStart : public Behaviour {
+ public:
+  RawImage* picture = nullptr;
+  void Start() override { picture->texture = rendertest::SolidTexture(8, 8, 0, 255, 0); }
+};
+
+// A boot scene that leads to another, whose content is made in Start: the one frame of
+// `--frames 1` already shows it, complete.
+TEST(RunApplicationTest, TheFirstFrameShowsTheStartedSceneABootSceneLeadsTo) {
+  testkit::Harness h;
+  g_frames = 0;
+  SceneManager::Register("Boot", [] { SceneManager::LoadScene("Test"); });
+  SceneManager::Register("Test", [] {
+    const rendertest::TestScene scene = rendertest::BuildTestScene();
+    scene.picture->gameObject()->AddComponent<GreenOnStart>()->picture = scene.picture;
+  });
+  SceneManager::LoadScene("Boot");
+  World::Get().AddHook(FramePhase::EndOfFrame, [] { ++g_frames; });
+  RunOptions options;
+  options.width = 320;
+  options.height = 200;
+  options.frames = 1;
+  options.screenshotPath = TempFile("wordpacks-run-first.png");
+  ASSERT_EQ(RunApplication(options), 0);
+  EXPECT_EQ(g_frames, 1);
+  std::ifstream in(options.screenshotPath, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Texture2D png(0, 0);
+  ASSERT_TRUE(png.LoadImage(bytes));
+  EXPECT_EQ(png.GetPixel(40, 110), 0x00ff00ffu);
+}
+
 TEST(RunApplicationTest, UnwritableScreenshotFailsWithOne) {
   testkit::Harness h;
   PrepareRun();

@@ -84,6 +84,24 @@ const std::vector<std::string> kWords = {
     "chata", "cosa", "ch", "c", "дом", "дочь", "да", "Дом", "ωμέγα", "ώρα", "straße", "strasse", "",
     "zz", "Zebra", "æble", "aabenraa", "ılık", "ilik", "д", "до", "ω"};
 
+// The tester remembers answers by leading characters only where they decide alone: Czech and
+// Danish letters, accents and ignorable characters must still come out as StartsWith says.
+TEST(PrefixTester, AnswersAsStartsWithWhateverItRemembers) {
+  std::vector<std::string> texts = kWords;
+  for (const char* more : {"cha", "cab", "aab", "aac", "a\u00adb", "ab\u0301", "ac", "zza", "c h"}) texts.push_back(more);
+  for (const char* culture : {"", "en", "es", "cs", "da", "tr"}) {
+    for (const char* prefix : {"a", "c", "ch", "aa", "ab", "z", "zz", "á", "c ", "д"}) {
+      intl::PrefixTester tester(prefix, Culture(culture));
+      for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& text : texts) {
+          EXPECT_EQ(tester.Test(text), intl::StartsWith(text, prefix, Culture(culture)))
+              << text << " / " << prefix << " under '" << culture << "'";
+        }
+      }
+    }
+  }
+}
+
 TEST(SortKey, OrdersLikeCompare) {
   for (const char* name : {"en", "es", "cs", "tr", ""}) {
     const Culture culture(name);
