@@ -125,6 +125,8 @@ void PackManagerScreen::InstallPack(const PackInfo& pack) {
   if (engine::TextBase* text = progressText.Get()) text->text = PercentText(0.0f);
   // The merge runs inside the installation, before anything installed is replaced.
   PackInstallContext context{std::nullopt, mergeWorkManager, mergeUserManager};
+  // Counted before the routine starts: it may end (and report) before StartCoroutine returns.
+  ++installationsRunning;
   if (const int index = FindPackIndex(installedPacks, pack); index >= 0) {
     context.installed = installedPacks.packs[static_cast<std::size_t>(index)];
   }
@@ -155,6 +157,7 @@ const engine::LocalizedString& PackManagerScreen::FailureText(const PackInstallR
 }
 
 void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome) {
+  if (installationsRunning > 0) --installationsRunning;
   if (!outcome) {
     engine::Debug::LogWarning("Pack manager: the pack could not be installed: " + engine::JsonUtility::ToJson(pack) +
                               " (" + outcome.error + ")");

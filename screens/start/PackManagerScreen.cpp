@@ -1,5 +1,6 @@
 #include "screens/start/PackManagerScreen.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,12 +138,18 @@ void PackManagerScreen::OnSelectedLocaleChanged(const engine::Locale&) {
 // ---- loading ----
 
 void PackManagerScreen::UpdateLoadButton() {
-  if (engine::Button* button = loadButton.Get()) button->SetInteractable(!installedPacks.packs.empty());
+  if (engine::Button* button = loadButton.Get()) {
+    button->SetInteractable(!installedPacks.packs.empty() && installationsRunning == 0);
+  }
 }
 
 void PackManagerScreen::LoadSelectedPack() {
   if (isLoading) {
     engine::Debug::LogWarning("Pack manager: a pack is already being loaded.");
+    return;
+  }
+  if (installationsRunning > 0) {
+    engine::Debug::LogWarning("Pack manager: a pack is being installed; packs open once it has ended.");
     return;
   }
   if (installedPacks.packs.empty()) {
@@ -168,10 +175,25 @@ void PackManagerScreen::LoadSelectedPack() {
 
   isLoading = true;
   paths->activePackFolder = *folder;
-  data->AddReadyListener(nullptr, [pack] { OnPackDataReady(pack); });
-  data->InstallDatabase(engine::Path::Combine(engine::Application::persistentDataPath(), paths->activePackFolder,
-                                              PackPaths::DatabaseFolderName(),
-                                              paths->activePackFolder + PackPaths::PackDatabaseSuffix()));
+  // Set by the ready handler; the load runs to its end inside InstallDatabase.
+  const auto opened = std::make_shared<bool>(false);
+  const engine::ListenerId ready = data->AddReadyListener(nullptr, [pack, opened] {
+    *opened = true;
+    OnPackDataReady(pack);
+  });
+  try {
+    data->InstallDatabase(engine::Path::Combine(engine::Application::persistentDataPath(), paths->activePackFolder,
+                                                PackPaths::DatabaseFolderName(),
+                                                paths->activePackFolder + PackPaths::PackDatabaseSuffix()));
+  } catch (const std::exception& failure) {
+    engine::Debug::LogError(std::string("Pack manager: the pack's data could not be loaded: ") + failure.what());
+  }
+  if (*opened) return;
+  // A pack whose data do not load (a damaged database) leaves the screen as it was: the list can
+  // be refreshed, another pack opened, this one tried again.
+  data->RemoveReadyListener(ready);
+  isLoading = false;
+  engine::Debug::LogWarning("Pack manager: " + pack.name.value_or("") + " could not be opened.");
 }
 
 void PackManagerScreen::OnPackDataReady(const PackInfo& pack) {

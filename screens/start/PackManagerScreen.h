@@ -10,8 +10,9 @@
 // registered and the pack's database is installed. The ready handler is a closure that holds the
 // pack record by value and nothing of the screen; it stays registered on the data manager, which
 // outlives the scene change, so every later full load of the data logs again and opens the pack
-// scene again. isLoading is set by the first load that passes its checks and never cleared: while
-// it is set, loads and refreshes are refused with a warning (a new screen starts clear).
+// scene again. isLoading is set by the first load that passes its checks and cleared only when that
+// load fails: while it is set, loads and refreshes are refused with a warning (a new screen starts
+// clear).
 //
 // The installed list is the screen's installedPacks; the installation steps change and save it.
 // Main thread only.
@@ -89,6 +90,8 @@ class PackManagerScreen : public engine::Behaviour {
   engine::CoroutineHandle messageRoutine;
   PackList installedPacks;
   bool isLoading = false;
+  // Installations started and not yet ended (their outcome not yet received).
+  int installationsRunning = 0;
 
   static float MessageSecondsSetting();
 
@@ -105,10 +108,13 @@ class PackManagerScreen : public engine::Behaviour {
   // Reads the installed list, fills the drop-down without requesting an index, then starts
   // listening to the drop-down (so the first fill never writes the selected-index preference).
   void Initialize();
-  // Interactable exactly while at least one pack is installed. Every frame.
+  // Interactable exactly while at least one pack is installed and no installation runs. Every frame.
   void UpdateLoadButton();
-  // The load button's click. Refused with a warning while a load runs, without packs, or with a
+  // The load button's click. Refused with a warning while a load or an installation runs (opening a
+  // pack leaves the scene, which would end the installation unseen), without packs, or with a
   // selection outside the list; otherwise sets isLoading and installs the selected pack's database.
+  // A load that fails (the pack's data do not load) clears isLoading again and removes its ready
+  // handler, so the screen stays usable.
   void LoadSelectedPack();
   // The drop-down's value listener: stores an index that lies within the installed list.
   void OnPackSelected(int index);

@@ -136,6 +136,52 @@ TEST_F(PackManagerTest, ASecondLoadClickWhileLoadingIsRefused) {
   EXPECT_FALSE(screen().remoteListPanel->activeSelf());
 }
 
+// A pack whose data do not load leaves the screen usable: no stuck load that refuses every later
+// click, no ready handler left behind; another pack then opens as usual.
+class UnloadablePackTest : public StartSceneTest {
+ protected:
+  // damageWorkingCopy: the user's working database is damaged; else the pack database itself,
+  // before any working copy exists.
+  void Check(bool damageWorkingCopy) {
+    const InstalledPack broken = MakePack("Animals", "animals", 10);
+    const InstalledPack good = MakePack("Boats", "boats", 7);
+    StoreInstalled({broken, good});
+    std::string damaged = broken.files.databasePath;
+    if (damageWorkingCopy) {
+      damaged = Path::Combine(folders.dataPath(), "userdata", broken.files.folderName, "database",
+                              broken.files.folderName + "_user.db");
+      ASSERT_TRUE(Directory::CreateDirectory(Path::GetDirectoryName(damaged)));
+    }
+    ASSERT_TRUE(File::WriteAllText(damaged, "not a database at all"));
+    OpenStartScene();
+    h.log.Clear();
+
+    packDropdown().SetValue(0);
+    screen().loadButton->Press();
+    EXPECT_GE(h.log.Count(LogLevel::Error), 1) << h.log.Dump();
+    EXPECT_EQ(h.log.Count(LogLevel::Warning, "Animals could not be opened"), 1) << h.log.Dump();
+    EXPECT_FALSE(screen().isLoading);
+    h.Step(2);
+    EXPECT_EQ(SceneManager::activeSceneName(), kStartSceneName);
+    EXPECT_TRUE(screen().loadButton->interactable());
+
+    packDropdown().SetValue(1);
+    screen().loadButton->Press();
+    EXPECT_EQ(h.log.Count(LogLevel::Warning, "already being loaded"), 0) << h.log.Dump();
+    h.Step();
+    EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
+    EXPECT_EQ(DataManager::Instance()->words.size(), good.files.wordTexts.size());
+    // Only the pack that opened has a ready handler: a later full load names it alone.
+    h.log.Clear();
+    DataManager::Instance()->LoadAll();
+    EXPECT_EQ(h.log.Count(LogLevel::Info, std::string(kPackReadyLogPrefix) + "Boats"), 1) << h.log.Dump();
+    EXPECT_EQ(h.log.Count(LogLevel::Info, std::string(kPackReadyLogPrefix) + "Animals"), 0) << h.log.Dump();
+  }
+};
+
+TEST_F(UnloadablePackTest, ADamagedPackDatabaseLeavesTheScreenUsable) { Check(false); }
+TEST_F(UnloadablePackTest, ADamagedWorkingDatabaseLeavesTheScreenUsable) { Check(true); }
+
 TEST_F(PackManagerTest, InvalidSelectionsAndUnsafeFolderNamesAreRefusedBeforeAnythingIsSet) {
   OpenStartScene();
   PackInfo unsafe;

@@ -215,6 +215,38 @@ TEST_F(RemotePacksTest, ADoubleClickInstallsThePackOnce) {
   EXPECT_EQ(OptionTexts(), std::vector<std::string>{"Boats"});
 }
 
+// Opening a pack leaves the start scene, which would end a running installation without a word:
+// while an update downloads, Open is greyed out and a load is refused; once it has ended, the
+// updated pack opens.
+TEST_F(RemotePacksTest, PacksOpenOnlyOnceARunningInstallationHasEnded) {
+  InstalledPack cars = MakePack("Cars", "cars", 12);
+  StoreInstalled({cars});
+  Serve({Publish("Cars", "cars", "2", 8)});
+  OpenStartScene();
+  EXPECT_TRUE(screen().loadButton->interactable());
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+  h.log.Clear();
+
+  RowOf("cars")->installButton->Press();
+  ASSERT_TRUE(screen().progressPanel->activeSelf());
+  screen().UpdateLoadButton();
+  EXPECT_FALSE(screen().loadButton->interactable());
+  screen().LoadSelectedPack();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "a pack is being installed"), 1) << h.log.Dump();
+  EXPECT_FALSE(screen().isLoading);
+
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  EXPECT_EQ(SceneManager::activeSceneName(), kStartSceneName) << "the installation was not cut short";
+  EXPECT_EQ(screen().installedPacks.packs.at(0).versionText, "2");
+  h.Step();
+  EXPECT_TRUE(screen().loadButton->interactable());
+  screen().loadButton->Press();
+  h.Step();
+  EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
+  EXPECT_EQ(DataManager::Instance()->words.size(), 8u) << "the served revision's words";
+}
+
 TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothing) {
   InstalledPack cars = MakePack("Cars", "cars");
   StoreInstalled({cars});
