@@ -69,6 +69,7 @@ class MediaItemEditorScreen : public WordLinkEditor {
 
   // ---- life cycle ----
   void Start() override;
+  void OnEnable() override;
   void OnDestroy() override;
 
   // ---- items ----
@@ -108,6 +109,8 @@ class MediaItemEditorScreen : public WordLinkEditor {
  private:
   // Reads the items again and rebuilds the drop-down's options (its value is clamped, not raised).
   void ReadItems();
+  // Plays the current item's video in the video panel (nothing without one).
+  void PlayVideo();
   int IndexOfItem(int id) const;
   bool listeningToItems_ = false;
 };

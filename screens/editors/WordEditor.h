@@ -96,6 +96,7 @@ class WordEditor : public engine::Behaviour {
   // ---- life cycle ----
   void Awake() override;
   void Start() override;
+  void OnEnable() override;
 
   // ---- letters and the list ----
   void LoadLetters();
@@ -142,6 +143,8 @@ class WordEditor : public engine::Behaviour {
   void ImportMedia(MediaField field, const std::vector<std::string>& paths);
   // The full path of one of the current word's files, by its custom flag.
   std::optional<std::string> MediaPath(const OptText& fileName) const;
+  // Plays the current word's videos in the previews (nothing without a current word).
+  void PlayVideos();
   void SetViewMode();
   // Index of the first option whose lower-cased text equals the letter; -1 when none does.
   int OptionIndexOf(const std::string& letter) const;

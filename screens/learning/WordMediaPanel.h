@@ -42,6 +42,7 @@ class WordMediaPanel : public engine::Behaviour {
   engine::CoroutineHandle spellRoutine;
 
   void Start() override;
+  void OnEnable() override;
 
   void ShowMedia();
   // An equal mode does nothing; another one is stored and shown.
