@@ -5,7 +5,8 @@
 // begins with it as toggle rows (variants are listed under their base letter). Choosing a row
 // shows the word's text, picture and two videos. From there the user edits the text, replaces a
 // picture or video with a picked file (copied at once into the user-data tree under a new
-// time-stamped name), deletes the word, or creates one in the new-word pop-up. Every change goes
+// time-stamped name), deletes the word, or creates one in the new-word pop-up (a saved one becomes
+// the current word, its row switched on). Showing the editor again plays the current word's videos. Every change goes
 // through the data manager, which writes the working database, makes the word custom and keeps the
 // caches up to date.
 //
