@@ -94,12 +94,17 @@ void MediaItemEditorScreen::SelectItem(int index) {
 }
 
 void MediaItemEditorScreen::PlayVideo() {
-  if (!currentItem || !currentItem->videoFile || currentItem->videoFile->empty()) return;
+  VideoPanel* panel = videoPanel.Get();
+  if (panel == nullptr) return;
+  // An item without a video shows none: the previous item's video must not go on under its name.
+  if (!currentItem || !currentItem->videoFile || currentItem->videoFile->empty()) {
+    panel->Stop();
+    return;
+  }
   const PackPaths* paths = PackPaths::Instance();
   if (paths == nullptr) return;
-  const auto path = currentItem->isCustom != 0 ? paths->GetUserMediaItemPath(currentItem->videoFile)
-                                               : paths->GetMediaItemPath(currentItem->videoFile);
-  if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(path);
+  panel->PlayFile(currentItem->isCustom != 0 ? paths->GetUserMediaItemPath(currentItem->videoFile)
+                                             : paths->GetMediaItemPath(currentItem->videoFile));
 }
 
 void MediaItemEditorScreen::RefreshLinkedWords() {

@@ -83,6 +83,21 @@ TEST_F(PackSceneEditorsTest, TheEditorsVideosPlayAgainWhenTheEditTabIsShownAgain
   }
 }
 
+TEST_F(PackSceneEditorsTest, AMediaItemWithoutAVideoStopsThePreviousItemsVideo) {
+  ShowTab(2);
+  MediaItemEditorScreen& editor = *screens.mediaItemEditor;
+  VideoPanel* panel = editor.videoPanel.Get();
+  ASSERT_TRUE(h.StepUntil([&] { return panel->isShown(); })) << h.log.Dump();
+  ASSERT_GE(editor.mediaItems.size(), 2u);
+  editor.mediaItems[1]->videoFile = std::nullopt;  // a pack row without a video
+
+  editor.itemDropdown->SetValue(1);
+  h.Step();
+  EXPECT_EQ(editor.currentItem, editor.mediaItems[1]);
+  EXPECT_FALSE(panel->videoPlayer->isPlaying());
+  EXPECT_FALSE(panel->isShown());
+}
+
 TEST_F(PackSceneEditorsTest, AWordAddedUnderTheEditTabIsFoundByTheLookupWithItsPicture) {
   ASSERT_TRUE(Shown(screens.root));
   // Only letters of the pack are accepted; a word of its own twice is new and unique.
