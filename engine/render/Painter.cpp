@@ -189,13 +189,10 @@ class CanvasPainter {
       const float top = v.rect.y + piece.y * v.scale;
       const float pixelSize = piece.run.size * v.scale;
       if (top > clip.yMax() || top + std::max(piece.height * v.scale, pixelSize) < clip.y) continue;
-      ImFont* font = Fonts::Pick(pixelSize, piece.run.bold, piece.run.italic);
-      if (!font) break;
       const Color& color = piece.run.color;
       if (color.a * alpha <= 0) continue;
-      const std::string& s = piece.run.text;
-      list_.AddText(font, pixelSize, {v.rect.x + piece.x * v.scale, top}, Pack(color, alpha), s.data(),
-                    s.data() + s.size());
+      Fonts::DrawRun(list_, pixelSize, v.rect.x + piece.x * v.scale, top, Pack(color, alpha), piece.run.text,
+                     piece.run.bold, piece.run.italic);
     }
     list_.PopClipRect();
   }
