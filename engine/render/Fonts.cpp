@@ -257,24 +257,48 @@ void Fonts::DrawRun(ImDrawList& list, float pixelSize, float x, float y, std::ui
                     bool bold, bool italic) {
   ImFont* font = Pick(pixelSize, bold, italic);
   if (!font || text.empty()) return;
-  // The pen moves by the advances at the exact size (as layout measured them); each glyph is put
-  // on a whole pixel, where its bitmap (baked at the rounded size) maps 1:1 onto the target. The
-  // glyph bitmaps are drawn unscaled unless the size is outside the baked range.
+  // Each glyph is put on a whole pixel, where its bitmap (baked at the rounded size) maps 1:1 onto
+  // the target. Within a word the pen moves by whole-pixel advances, so letters keep even gaps;
+  // each word is centred on the span the exact advances (layout's widths) give it, so the
+  // rounding shows in the word gaps and the run stays as wide as measured within a pixel or so.
   const float advanceScale = pixelSize / font->FontSize;
-  const float glyphSize = font->FontSize == static_cast<float>(BakedSize(pixelSize)) ? font->FontSize : pixelSize;
-  const float top = std::round(y);
-  float pen = 0;
-  const char* at = text.data();
-  const char* end = text.data() + text.size();
-  while (at < end) {
+  // A stand-in size or one outside the baked range is drawn scaled.
+  const float glyphSize = std::abs(font->FontSize - pixelSize) <= 0.5f ? font->FontSize : pixelSize;
+  struct Placed {
+    ImWchar c;
+    bool gap;
+    float x;        // exact pen position from the run's start
+    float advance;  // exact
+  };
+  static std::vector<Placed> glyphs;  // reused run to run (drawing is on the main thread only)
+  glyphs.clear();
+  float exact = 0;
+  for (const char *at = text.data(), *end = text.data() + text.size(); at < end;) {
     unsigned int c = 0;
     const int length = ImTextCharFromUtf8(&c, at, end);
     at += length > 0 ? length : 1;
     if (c == '\n' || c == '\r' || c > IM_UNICODE_CODEPOINT_MAX) continue;
     const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c));
     if (!glyph) continue;
-    font->RenderChar(&list, glyphSize, {std::round(x + pen), top}, color, static_cast<ImWchar>(c));
-    pen += glyph->AdvanceX * advanceScale;
+    const float advance = glyph->AdvanceX * advanceScale;
+    glyphs.push_back({static_cast<ImWchar>(c), c == ' ' || c == '\t' || c == 0x00A0, exact, advance});
+    exact += advance;
+  }
+  const float top = std::round(y);
+  for (std::size_t i = 0; i < glyphs.size();) {
+    if (glyphs[i].gap) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    float snappedWidth = 0;
+    for (; j < glyphs.size() && !glyphs[j].gap; ++j) snappedWidth += std::round(glyphs[j].advance);
+    const float exactWidth = glyphs[j - 1].x + glyphs[j - 1].advance - glyphs[i].x;
+    float pen = std::round(x + glyphs[i].x + (exactWidth - snappedWidth) * 0.5f);
+    for (; i < j; ++i) {
+      font->RenderChar(&list, glyphSize, {pen, top}, color, glyphs[i].c);
+      pen += std::round(glyphs[i].advance);
+    }
   }
 }
 

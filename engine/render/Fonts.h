@@ -43,8 +43,9 @@ class Fonts {
   // Void after the next bake.
   static ImFont* Pick(float pixelSize, bool bold, bool italic);
   // Adds a one-line run with its top-left at (x, y) in pixels to the list (inside a frame, the
-  // atlas's texture current): the pen moves by the exact advances, so the run is as wide as
-  // Measure said times the scale, and each glyph sits on a whole pixel.
+  // atlas's texture current). Each glyph sits on a whole pixel, letters of a word keep even
+  // whole-pixel gaps, and the run is as wide as Measure said times the scale, within a pixel or
+  // so (each word centred on its exact span).
   static void DrawRun(ImDrawList& list, float pixelSize, float x, float y, std::uint32_t color,
                       std::string_view text, bool bold, bool italic);
   // How many face/size pairs are baked now (bounded).
