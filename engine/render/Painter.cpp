@@ -146,18 +146,29 @@ class CanvasPainter {
       }
     } else {
       UvBox unused;
+      // Under an outline the fill ends on the outline's middle, on the same rounded path: the
+      // outline then covers the fill's anti-aliased edge, which otherwise shows as light pixels
+      // outside the border where the corner's polygon and the outline's differ.
+      float inset = 0;
+      if (image.outlineWidth > 0) inset = OutlineThickness(image, v) * 0.5f;
+      dest = {dest.x + inset, dest.y + inset, dest.width - 2 * inset, dest.height - 2 * inset};
       ApplyFill(image, dest, unused);
       if (!Empty(dest) && color.a * v.alpha > 0) {
-        list_.AddRectFilled(Min(dest), Max(dest), Pack(color, v.alpha), radius);
+        list_.AddRectFilled(Min(dest), Max(dest), Pack(color, v.alpha), std::max(radius - inset, 0.0f));
       }
     }
     if (image.outlineWidth > 0) {
-      const float t = std::min(image.outlineWidth * v.scale, std::min(v.rect.width, v.rect.height) * 0.5f);
+      const float t = OutlineThickness(image, v);
       const float half = t * 0.5f;
       const float alpha = v.alpha * std::clamp(image.widgetAlpha, 0.0f, 1.0f);
       list_.AddRect({v.rect.x + half, v.rect.y + half}, {v.rect.xMax() - half, v.rect.yMax() - half},
                     Pack(image.outlineColor, alpha), std::max(radius - half, 0.0f), 0, t);
     }
+  }
+
+  // An outline is at least a pixel wide: thinner, it fades to a faint line on a small window.
+  static float OutlineThickness(const Image& image, const UISystem::Visit& v) {
+    return std::min(std::max(image.outlineWidth * v.scale, 1.0f), std::min(v.rect.width, v.rect.height) * 0.5f);
   }
 
   void PaintRawImage(const RawImage& raw, const UISystem::Visit& v) {
