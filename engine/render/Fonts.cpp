@@ -39,7 +39,7 @@ constexpr int kMinPixelSize = 6;
 constexpr int kMaxPixelSize = 160;
 // At most this many face/size pairs stay baked (a window resized step by step asks for a new size
 // at every step); the ones unused longest go at the next bake. Far more than one screen uses.
-constexpr std::size_t kMaxBaked = 24;
+constexpr std::size_t kMaxBaked = 16;
 
 enum Face { kRegular, kBold, kOblique, kBoldOblique, kFaceCount };
 constexpr std::array<const char*, kFaceCount> kFaceFiles = {

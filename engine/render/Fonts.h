@@ -14,7 +14,7 @@
 // measuring size; Measure bakes its face's measuring size when missing; a size drawn inside a
 // frame before it is baked is noted, and BakePending, called before a frame, bakes every noted
 // size in one atlas build (the frame is then painted again). Every bake rebuilds the whole atlas
-// and moves generation(). At most a couple of dozen face/size pairs stay baked: a bake drops the
+// and moves generation(). At most sixteen face/size pairs stay baked: a bake drops the
 // ones unused longest, so resizing a window step by step does not grow the atlas without bound.
 // Layout's widths never depend on what is baked: they come from one measuring size per face,
 // advances scaling linearly with the size.
