@@ -1,8 +1,14 @@
 #include "engine/render/Fonts.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <set>
 #include <cstdint>
 #include <utility>
 #include <cfloat>
@@ -26,9 +32,14 @@ constexpr ImWchar kGlyphRanges[] = {
     0,
 };
 
-// Pixel sizes baked per face. Drawing scales the nearest one; the software renderer samples
-// glyphs without filtering, so a scale close to 1 keeps the text crisp.
-constexpr std::array<float, 6> kBakedSizes = {12.0f, 16.0f, 20.0f, 24.0f, 32.0f, 44.0f};
+// Fonts are baked at the whole pixel size a run is drawn at, so that glyph bitmaps land 1:1 on
+// the target's pixels (the software renderer samples them without filtering: any scale shows
+// as uneven strokes). Sizes outside this range are drawn scaled from its nearest end.
+constexpr int kMinPixelSize = 6;
+constexpr int kMaxPixelSize = 160;
+// At most this many face/size pairs stay baked (a window resized step by step asks for a new size
+// at every step); the ones unused longest go at the next bake. Far more than one screen uses.
+constexpr std::size_t kMaxBaked = 16;
 
 enum Face { kRegular, kBold, kOblique, kBoldOblique, kFaceCount };
 constexpr std::array<const char*, kFaceCount> kFaceFiles = {
@@ -36,7 +47,15 @@ constexpr std::array<const char*, kFaceCount> kFaceFiles = {
 
 // The size every face is measured with: advances scale linearly with the size (no hinting, no
 // pixel snapping), so one baked size per face measures every size, whichever sizes are baked.
-constexpr std::size_t kMeasureSize = 2;
+// It is also the default font, and is never evicted.
+constexpr int kMeasureSize = 20;
+
+using Key = std::pair<int, int>;  // face, pixel size
+
+struct Baked {
+  ImFont* font = nullptr;
+  std::uint64_t lastUse = 0;  // the bake clock when last drawn or measured with
+};
 
 struct FontState {
   ImFontAtlas* atlas = nullptr;  // the atlas the fonts below belong to
@@ -44,10 +63,10 @@ struct FontState {
   // Font files stay here for the atlas's life (the atlas does not own them); read on first use.
   std::array<std::vector<char>, kFaceCount> files;
   std::array<bool, kFaceCount> read{};
-  std::array<std::array<ImFont*, kBakedSizes.size()>, kFaceCount> fonts{};
+  std::map<Key, Baked> fonts;
   // Asked for while the atlas was locked (inside a frame); baked by the next BakePending.
-  std::array<std::array<bool, kBakedSizes.size()>, kFaceCount> pending{};
-  bool anyPending = false;
+  std::set<Key> pending;
+  std::uint64_t clock = 0;  // moves with every BakePending (about once a frame)
   std::uint64_t generation = 0;
 };
 
@@ -86,52 +105,81 @@ int PresentFace(int face) {
   return kRegular;
 }
 
-std::size_t SizeIndex(float pixelSize) {
-  for (std::size_t i = 0; i < kBakedSizes.size(); ++i) {
-    if (kBakedSizes[i] >= pixelSize) return i;
-  }
-  return kBakedSizes.size() - 1;
+int FaceOf(bool bold, bool italic) {
+  return PresentFace(bold ? (italic ? kBoldOblique : kBold) : (italic ? kOblique : kRegular));
 }
 
-// Adds the fonts to the atlas and builds it again (every baked font is baked again: ImGui's atlas
-// has no partial build). The atlas must not be locked. False (logged) when the build failed.
-bool Bake(const std::vector<std::pair<int, std::size_t>>& wanted) {
+// The whole pixel size a run of this size is baked and drawn at.
+int BakedSize(float pixelSize) {
+  return std::clamp(static_cast<int>(std::lround(pixelSize)), kMinPixelSize, kMaxPixelSize);
+}
+
+// Bakes the wanted fonts next to the ones already baked, dropping the longest unused ones beyond
+// kMaxBaked (never a measuring size). ImGui's atlas has no partial build: it is cleared and every
+// kept font is added and baked again, so every ImFont* handed out before is void (fonts are only
+// baked between frames). The atlas must not be locked. False (logged) when the build failed.
+bool Bake(const std::set<Key>& wanted) {
   FontState& s = State();
+  bool missing = false;
+  for (const Key& key : wanted) missing = missing || !s.fonts.count(key);
+  if (!missing) return true;
+  std::vector<std::pair<std::uint64_t, Key>> keep;  // last use, key
+  for (const auto& [key, baked] : s.fonts) {
+    if (!wanted.count(key)) keep.emplace_back(key.second == kMeasureSize ? UINT64_MAX : baked.lastUse, key);
+  }
+  const std::size_t room = kMaxBaked > wanted.size() ? kMaxBaked - wanted.size() : 0;
+  if (keep.size() > room) {
+    std::sort(keep.begin(), keep.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    while (keep.size() > room && keep.back().first != UINT64_MAX) keep.pop_back();
+  }
+  std::map<Key, Baked> next;
+  for (const auto& [use, key] : keep) next[key].lastUse = s.fonts[key].lastUse;
+  for (const Key& key : wanted) next[key].lastUse = s.clock;
+
   ImFontAtlas* atlas = s.atlas;
-  bool added = false;
-  for (const auto& [face, index] : wanted) {
-    if (s.fonts[face][index]) continue;
-    std::vector<char>& file = s.files[face];
+  atlas->Clear();
+  for (auto& [key, baked] : next) {
+    std::vector<char>& file = s.files[key.first];
     ImFontConfig cfg;
     cfg.FontDataOwnedByAtlas = false;
-    // No oversampling: the atlas stays small and builds quickly.
+    // Baked at the drawn size, glyphs need no oversampling (which only helps scaled or
+    // sub-pixel placed glyphs); the atlas stays small and builds quickly.
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
-    cfg.PixelSnapH = false;  // unrounded advances: widths scale exactly with the size
-    s.fonts[face][index] =
-        atlas->AddFontFromMemoryTTF(file.data(), static_cast<int>(file.size()), kBakedSizes[index], &cfg, kGlyphRanges);
-    added = true;
+    // Unrounded advances: widths scale exactly with the size, so layout measures independently
+    // of the baked sizes; drawing rounds each glyph's position instead (see DrawRun).
+    cfg.PixelSnapH = false;
+    baked.font = atlas->AddFontFromMemoryTTF(file.data(), static_cast<int>(file.size()),
+                                             static_cast<float>(key.second), &cfg, kGlyphRanges);
   }
-  if (!added) return true;
+  s.fonts = std::move(next);
   ++s.generation;
+  ImGui::GetIO().FontDefault = nullptr;
   if (!atlas->Build()) {
     Debug::LogError("fonts: building the font atlas failed");
     return false;
   }
+  const auto fallback = s.fonts.find({kRegular, kMeasureSize});
+  if (fallback != s.fonts.end()) ImGui::GetIO().FontDefault = fallback->second.font;
   return true;
 }
 
 // The font of that face file and size, baked now when the atlas is free, else queued for the next
 // BakePending (null then).
-ImFont* Ensure(int face, std::size_t index) {
+ImFont* Ensure(int face, int size) {
   FontState& s = State();
-  if (ImFont* font = s.fonts[face][index]) return font;
+  const Key key{face, size};
+  if (auto found = s.fonts.find(key); found != s.fonts.end()) {
+    found->second.lastUse = s.clock;
+    return found->second.font;
+  }
   if (s.atlas->Locked) {
-    s.pending[face][index] = true;
-    s.anyPending = true;
+    s.pending.insert(key);
     return nullptr;
   }
-  return Bake({{face, index}}) ? s.fonts[face][index] : nullptr;
+  if (!Bake({key})) return nullptr;
+  const auto baked = s.fonts.find(key);
+  return baked == s.fonts.end() ? nullptr : baked->second.font;
 }
 
 }  // namespace
@@ -151,10 +199,9 @@ bool Fonts::Build() {
   // Only the default size is baked now; the others when text first asks for them.
   if (!Bake({{kRegular, kMeasureSize}})) {
     atlas->Clear();
-    s.fonts = {};
+    s.fonts.clear();
     return false;
   }
-  ImGui::GetIO().FontDefault = s.fonts[kRegular][kMeasureSize];
   s.ok = true;
   return true;
 }
@@ -167,51 +214,101 @@ bool Fonts::built() {
 void Fonts::Want(float pixelSize, bool bold, bool italic) {
   if (!built()) return;
   FontState& s = State();
-  const int face = PresentFace(bold ? (italic ? kBoldOblique : kBold) : (italic ? kOblique : kRegular));
-  const std::size_t index = SizeIndex(pixelSize);
-  if (s.fonts[face][index] || s.pending[face][index]) return;
-  s.pending[face][index] = true;
-  s.anyPending = true;
+  const Key key{FaceOf(bold, italic), BakedSize(pixelSize)};
+  if (!s.fonts.count(key)) s.pending.insert(key);
 }
 
 void Fonts::BakePending() {
   FontState& s = State();
-  if (!built() || !s.anyPending || s.atlas->Locked) return;
-  std::vector<std::pair<int, std::size_t>> wanted;
-  for (int face = 0; face < kFaceCount; ++face) {
-    for (std::size_t i = 0; i < kBakedSizes.size(); ++i) {
-      if (s.pending[face][i]) wanted.emplace_back(face, i);
-    }
-  }
-  s.pending = {};
-  s.anyPending = false;
+  if (!built() || s.atlas->Locked) return;
+  ++s.clock;
+  if (s.pending.empty()) return;
+  const std::set<Key> wanted = std::move(s.pending);
+  s.pending.clear();
   (void)Bake(wanted);
 }
 
-bool Fonts::HasPending() { return built() && State().anyPending; }
+bool Fonts::HasPending() { return built() && !State().pending.empty(); }
 
 std::uint64_t Fonts::generation() { return State().generation; }
+
+std::size_t Fonts::bakedCount() { return built() ? State().fonts.size() : 0; }
 
 ImFont* Fonts::Pick(float pixelSize, bool bold, bool italic) {
   if (!built()) return nullptr;
   FontState& s = State();
-  const int face = PresentFace(bold ? (italic ? kBoldOblique : kBold) : (italic ? kOblique : kRegular));
-  if (ImFont* font = Ensure(face, SizeIndex(pixelSize))) return font;
+  const int face = FaceOf(bold, italic);
+  const int size = BakedSize(pixelSize);
+  if (ImFont* font = Ensure(face, size)) return font;
   // Inside a frame: the nearest baked size of the face stands in until the next frame.
-  for (std::size_t i = 0; i < kBakedSizes.size(); ++i) {
-    if (s.fonts[face][i]) return s.fonts[face][i];
+  ImFont* best = nullptr;
+  int bestDistance = INT_MAX;
+  for (const auto& [key, baked] : s.fonts) {
+    const int distance = std::abs(key.second - size) + (key.first == face ? 0 : 1000);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = baked.font;
+    }
   }
-  return s.fonts[kRegular][kMeasureSize];
+  return best;
+}
+
+void Fonts::DrawRun(ImDrawList& list, float pixelSize, float x, float y, std::uint32_t color, std::string_view text,
+                    bool bold, bool italic) {
+  ImFont* font = Pick(pixelSize, bold, italic);
+  if (!font || text.empty()) return;
+  // Each glyph is put on a whole pixel, where its bitmap (baked at the rounded size) maps 1:1 onto
+  // the target. Within a word the pen moves by whole-pixel advances, so letters keep even gaps;
+  // each word is centred on the span the exact advances (layout's widths) give it, so the
+  // rounding shows in the word gaps and the run stays as wide as measured within a pixel or so.
+  const float advanceScale = pixelSize / font->FontSize;
+  // A stand-in size or one outside the baked range is drawn scaled.
+  const float glyphSize = std::abs(font->FontSize - pixelSize) <= 0.5f ? font->FontSize : pixelSize;
+  struct Placed {
+    ImWchar c;
+    bool gap;
+    float x;        // exact pen position from the run's start
+    float advance;  // exact
+  };
+  static std::vector<Placed> glyphs;  // reused run to run (drawing is on the main thread only)
+  glyphs.clear();
+  float exact = 0;
+  for (const char *at = text.data(), *end = text.data() + text.size(); at < end;) {
+    unsigned int c = 0;
+    const int length = ImTextCharFromUtf8(&c, at, end);
+    at += length > 0 ? length : 1;
+    if (c == '\n' || c == '\r' || c > IM_UNICODE_CODEPOINT_MAX) continue;
+    const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c));
+    if (!glyph) continue;
+    const float advance = glyph->AdvanceX * advanceScale;
+    glyphs.push_back({static_cast<ImWchar>(c), c == ' ' || c == '\t' || c == 0x00A0, exact, advance});
+    exact += advance;
+  }
+  const float top = std::round(y);
+  for (std::size_t i = 0; i < glyphs.size();) {
+    if (glyphs[i].gap) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    float snappedWidth = 0;
+    for (; j < glyphs.size() && !glyphs[j].gap; ++j) snappedWidth += std::round(glyphs[j].advance);
+    const float exactWidth = glyphs[j - 1].x + glyphs[j - 1].advance - glyphs[i].x;
+    float pen = std::round(x + glyphs[i].x + (exactWidth - snappedWidth) * 0.5f);
+    for (; i < j; ++i) {
+      font->RenderChar(&list, glyphSize, {pen, top}, color, glyphs[i].c);
+      pen += std::round(glyphs[i].advance);
+    }
+  }
 }
 
 TextMetrics Fonts::Measure(std::string_view text, float size, bool bold, bool italic) {
   if (!built() || size <= 0) return {0, size > 0 ? size : 0};
-  // The size drawing will use is baked before the next frame; the width comes from the face's
-  // measuring size, so that it does not depend on which sizes happen to be baked.
-  Want(size, bold, italic);
-  const int face = PresentFace(bold ? (italic ? kBoldOblique : kBold) : (italic ? kOblique : kRegular));
-  ImFont* font = Ensure(face, kMeasureSize);
-  if (!font) font = State().fonts[kRegular][kMeasureSize];
+  // The width comes from the face's measuring size, so that it does not depend on which sizes
+  // happen to be baked (nor on the canvas scale, which decides the size drawn at).
+  ImFont* font = Ensure(FaceOf(bold, italic), kMeasureSize);
+  if (!font) font = ImGui::GetIO().FontDefault;
+  if (!font) return {0, size};
   const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
   return {extent.x, size};
 }

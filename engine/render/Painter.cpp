@@ -146,18 +146,29 @@ class CanvasPainter {
       }
     } else {
       UvBox unused;
+      // Under an outline the fill ends on the outline's middle, on the same rounded path: the
+      // outline then covers the fill's anti-aliased edge, which otherwise shows as light pixels
+      // outside the border where the corner's polygon and the outline's differ.
+      float inset = 0;
+      if (image.outlineWidth > 0) inset = OutlineThickness(image, v) * 0.5f;
+      dest = {dest.x + inset, dest.y + inset, dest.width - 2 * inset, dest.height - 2 * inset};
       ApplyFill(image, dest, unused);
       if (!Empty(dest) && color.a * v.alpha > 0) {
-        list_.AddRectFilled(Min(dest), Max(dest), Pack(color, v.alpha), radius);
+        list_.AddRectFilled(Min(dest), Max(dest), Pack(color, v.alpha), std::max(radius - inset, 0.0f));
       }
     }
     if (image.outlineWidth > 0) {
-      const float t = std::min(image.outlineWidth * v.scale, std::min(v.rect.width, v.rect.height) * 0.5f);
+      const float t = OutlineThickness(image, v);
       const float half = t * 0.5f;
       const float alpha = v.alpha * std::clamp(image.widgetAlpha, 0.0f, 1.0f);
       list_.AddRect({v.rect.x + half, v.rect.y + half}, {v.rect.xMax() - half, v.rect.yMax() - half},
                     Pack(image.outlineColor, alpha), std::max(radius - half, 0.0f), 0, t);
     }
+  }
+
+  // An outline is at least a pixel wide: thinner, it fades to a faint line on a small window.
+  static float OutlineThickness(const Image& image, const UISystem::Visit& v) {
+    return std::min(std::max(image.outlineWidth * v.scale, 1.0f), std::min(v.rect.width, v.rect.height) * 0.5f);
   }
 
   void PaintRawImage(const RawImage& raw, const UISystem::Visit& v) {
@@ -189,13 +200,10 @@ class CanvasPainter {
       const float top = v.rect.y + piece.y * v.scale;
       const float pixelSize = piece.run.size * v.scale;
       if (top > clip.yMax() || top + std::max(piece.height * v.scale, pixelSize) < clip.y) continue;
-      ImFont* font = Fonts::Pick(pixelSize, piece.run.bold, piece.run.italic);
-      if (!font) break;
       const Color& color = piece.run.color;
       if (color.a * alpha <= 0) continue;
-      const std::string& s = piece.run.text;
-      list_.AddText(font, pixelSize, {v.rect.x + piece.x * v.scale, top}, Pack(color, alpha), s.data(),
-                    s.data() + s.size());
+      Fonts::DrawRun(list_, pixelSize, v.rect.x + piece.x * v.scale, top, Pack(color, alpha), piece.run.text,
+                     piece.run.bold, piece.run.italic);
     }
     list_.PopClipRect();
   }

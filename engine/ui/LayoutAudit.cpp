@@ -69,13 +69,51 @@ void CheckText(const TextBase& text, const UISystem::Visit& v, std::vector<std::
   }
 }
 
+using Placed = std::vector<std::pair<const GameObject*, ScreenRect>>;
+
+// The canvas's child a control lives under: a page, a bar, a pop-up layer. Controls of one layer
+// are drawn side by side and must not overlap; a pop-up's layer covers the page below on purpose.
+// Null for a control that is a child of the canvas itself.
+const GameObject* LayerOf(const GameObject* go, const Canvas* canvas) {
+  const GameObject* root = canvas->gameObject();
+  for (const GameObject* o = go; o && o->parent(); o = o->parent()) {
+    if (o->parent() == root) return o == go ? nullptr : o;
+  }
+  return nullptr;
+}
+
+bool IsAncestor(const GameObject* ancestor, const GameObject* go) {
+  for (const GameObject* p = go->parent(); p; p = p->parent()) {
+    if (p == ancestor) return true;
+  }
+  return false;
+}
+
+// Pairs of controls whose rectangles overlap. Across parents (acrossParents), only pairs whose
+// parents differ count (siblings are reported on their own) and a control never overlaps one it
+// lives inside.
+void ReportOverlaps(const Placed& controls, bool acrossParents, std::vector<std::string>& faults) {
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      const GameObject* a = controls[i].first;
+      const GameObject* b = controls[j].first;
+      if (acrossParents && (a->parent() == b->parent() || IsAncestor(a, b) || IsAncestor(b, a))) continue;
+      const ScreenRect overlap = controls[i].second.Intersect(controls[j].second);
+      if (overlap.width > kSlack && overlap.height > kSlack) {
+        faults.push_back("controls overlap: " + PathOf(a) + " " + Describe(controls[i].second) + " and " +
+                         (acrossParents ? PathOf(b) : b->name()) + " " + Describe(controls[j].second));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> FindLayoutFaults() {
   std::vector<std::string> faults;
   const ScreenRect window{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   for (Canvas* canvas : UISystem::CanvasesInDrawOrder()) {
-    std::map<const GameObject*, std::vector<std::pair<const GameObject*, ScreenRect>>> controlsByParent;
+    std::map<const GameObject*, std::vector<std::pair<const GameObject*, ScreenRect>>> controlsByParent, controlsByLayer;
     UISystem::Walk(canvas, [&](const UISystem::Visit& v) {
       if (v.alpha <= 0.01f) return false;
       if (v.object->GetComponent<Canvas>() == nullptr && HasMask(v.object) && !Inside(v.rect, window)) {
@@ -91,21 +129,16 @@ std::vector<std::string> FindLayoutFaults() {
           faults.push_back("control leaves the window: " + PathOf(v.object) + " " + Describe(v.rect));
         }
         if (v.object->parent()) controlsByParent[v.object->parent()].emplace_back(v.object, v.rect);
+        if (const GameObject* layer = LayerOf(v.object, canvas)) {
+          const ScreenRect shown = v.rect.Intersect(v.clip);
+          if (shown.width > 0 && shown.height > 0) controlsByLayer[layer].emplace_back(v.object, shown);
+        }
         break;
       }
       return true;
     });
-    for (const auto& [parent, controls] : controlsByParent) {
-      for (std::size_t i = 0; i < controls.size(); ++i) {
-        for (std::size_t j = i + 1; j < controls.size(); ++j) {
-          const ScreenRect overlap = controls[i].second.Intersect(controls[j].second);
-          if (overlap.width > kSlack && overlap.height > kSlack) {
-            faults.push_back("controls overlap: " + PathOf(controls[i].first) + " " + Describe(controls[i].second) +
-                             " and " + controls[j].first->name() + " " + Describe(controls[j].second));
-          }
-        }
-      }
-    }
+    for (const auto& [parent, controls] : controlsByParent) ReportOverlaps(controls, false, faults);
+    for (const auto& [layer, controls] : controlsByLayer) ReportOverlaps(controls, true, faults);
   }
   return faults;
 }

@@ -4,7 +4,9 @@
 //
 //   - a control (any active selectable) outside a scroll view whose rectangle leaves the window,
 //     or a scroll view's visible area that leaves it;
-//   - two active controls under the same parent whose rectangles overlap;
+//   - two active controls under the same parent whose rectangles overlap, or two under the same
+//     child of the canvas (a page, a bar, a pop-up's layer) whose visible parts overlap, one not
+//     inside the other (a pop-up's layer covering a page is not a fault);
 //   - a label whose text does not fit its rectangle (wider without wrapping, or taller, or a word
 //     broken between letters), or a control's label that wraps onto a second line.
 //

@@ -467,7 +467,9 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
     tab->onValueChanged.AddListener(page, [page](bool on) { page->SetActive(on); });
     made.tabs.push_back(tab);
   }
-  engine::Toggle* sound = ui::MakeToggle(bar->gameObject(), "Sound", std::string(SoundToggle::kTextKey));
+  // In the centred column with the tabs: placed on the bar, which spans the whole window, it would
+  // move into the tabs on a wide, low window.
+  engine::Toggle* sound = ui::MakeToggle(column, "Sound", std::string(SoundToggle::kTextKey));
   Fix(sound->gameObject(), {1280 - kMargin - 160, 6}, {160, ui::theme().controlHeight});
   auto* soundSwitch = sound->gameObject()->AddComponent<SoundToggle>();
   soundSwitch->toggle = sound;

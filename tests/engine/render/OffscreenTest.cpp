@@ -309,3 +309,29 @@ TEST(OffscreenTest, WidthsMeasureTheSameBeforeAndAfterTheirSizeIsBaked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window resized step by step draws its text at a new pixel size at every step: each is baked
+// at that size, and the sizes no longer drawn go, so the atlas does not grow with every step.
+TEST(OffscreenTest, ResizingStepByStepKeepsWhatIsBakedBounded) {
+  ASSERT_TRUE(render::EnsureContext());
+  const float width = render::Fonts::Measure(rendertest::kAccented, 20, false, false).width;
+  constexpr int kSteps = 40;
+  for (int step = 0; step < kSteps; ++step) {
+    const float pixelSize = 10.0f + static_cast<float>(step);
+    for (const bool bold : {false, true}) {
+      render::Fonts::Want(pixelSize, bold, false);
+    }
+    render::Fonts::BakePending();
+    for (const bool bold : {false, true}) {
+      ImFont* font = render::Fonts::Pick(pixelSize, bold, false);
+      ASSERT_NE(font, nullptr);
+      EXPECT_FLOAT_EQ(font->FontSize, pixelSize) << "drawn at its own size, not scaled";
+    }
+  }
+  EXPECT_LT(render::Fonts::bakedCount(), static_cast<std::size_t>(kSteps)) << "every size ever drawn stays baked";
+  EXPECT_NEAR(render::Fonts::Measure(rendertest::kAccented, 20, false, false).width, width, 0.05f);
+}
+
+}  // namespace
