@@ -6,6 +6,8 @@
 //   SearchFieldKeystroke/n  one letter typed into the lookup's search field (its suggestions made
 //                           and laid out) against an idle frame just before it, in main-thread CPU
 //                           time; above_idle_ms is the keystroke's own cost (median of the runs)
+//   KeyboardLetterKeystroke/n  the same for a letter typed on the keyboard outside the field (a
+//                           random word of that letter shown), measured the same way
 //
 // WP_BENCH_MAX_WORDS=100000 leaves the largest pack out.
 
@@ -139,6 +141,28 @@ void SearchFieldKeystroke(benchmark::State& state) {
   state.counters["above_idle_ms"] = Median(typed) - Median(idle);
 }
 
+void KeyboardLetterKeystroke(benchmark::State& state) {
+  Scene& scene = TheScene(state);
+  const char* letters[] = {"c", "s", "a", "n"};
+  std::vector<double> idle, typed;
+  int i = 0;
+  for (auto _ : state) {
+    engine::World::Get().Step(kFrame);
+    const double start = ThreadCpuMs();
+    engine::World::Get().Step(kFrame);
+    const double between = ThreadCpuMs();
+    engine::Input::FeedText(letters[i++ % 4]);
+    engine::World::Get().Step(kFrame);
+    const double end = ThreadCpuMs();
+    idle.push_back(between - start);
+    typed.push_back(end - between);
+  }
+  if (!scene.screens.lookup->currentEntry) state.SkipWithError("no word was shown");
+  state.counters["idle_frame_ms"] = Median(idle);
+  state.counters["keystroke_frame_ms"] = Median(typed);
+  state.counters["above_idle_ms"] = Median(typed) - Median(idle);
+}
+
 void Register() {
   std::vector<int> sizes = {10000, 100000, 1000000};
   if (const char* max = std::getenv("WP_BENCH_MAX_WORDS")) {
@@ -146,6 +170,7 @@ void Register() {
   }
   for (int n : sizes) {
     benchmark::RegisterBenchmark("SearchFieldKeystroke", SearchFieldKeystroke)->Arg(n)->Iterations(40)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("KeyboardLetterKeystroke", KeyboardLetterKeystroke)->Arg(n)->Iterations(40)->Unit(benchmark::kMillisecond);
     using Function = void (*)(benchmark::State&);
     const std::pair<const char*, Function> frames[] = {{"BM_FrameWithoutLetter", BM_FrameWithoutLetter},
                                                        {"BM_FrameWithTypedLetter", BM_FrameWithTypedLetter},
