@@ -102,6 +102,17 @@ void BM_SearchForOneLetter(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(wp::DataManager::Instance()->Search(std::string("C")));
 }
 
+// What a typed letter asks of the data now: its hits counted and one of them picked out.
+void BM_PickForOneLetter(benchmark::State& state) {
+  TheScene(state);
+  std::size_t position = 0;
+  for (auto _ : state) {
+    auto hits = wp::DataManager::Instance()->SearchHits(std::string("C"));
+    position = (position * 31 + 7) % hits.size();
+    benchmark::DoNotOptimize(hits.At(position));
+  }
+}
+
 double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -174,7 +185,8 @@ void Register() {
     using Function = void (*)(benchmark::State&);
     const std::pair<const char*, Function> frames[] = {{"BM_FrameWithoutLetter", BM_FrameWithoutLetter},
                                                        {"BM_FrameWithTypedLetter", BM_FrameWithTypedLetter},
-                                                       {"BM_SearchForOneLetter", BM_SearchForOneLetter}};
+                                                       {"BM_SearchForOneLetter", BM_SearchForOneLetter},
+                                                       {"BM_PickForOneLetter", BM_PickForOneLetter}};
     for (const auto& [name, fn] : frames) {
       benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     }

@@ -162,7 +162,9 @@ void WordSearchIndex::Insert(std::uint32_t position) {
       const int c = (entries[a].*key).compare(entry.*key);
       return c != 0 ? c < 0 : a < b;
     });
-    return order.insert(at, position) - order.begin();
+    const auto index = at - order.begin();
+    order.insert(at, position);
+    return index;
   };
   const auto at = place(table_.bySearch, &Entry::searchSortKey);
   table_.searchLeads.insert(table_.searchLeads.begin() + at, LeadOf(*entry.word));
@@ -256,7 +258,8 @@ std::pair<std::size_t, std::size_t> WordSearchIndex::RangeOf(std::string_view ke
 WordPtr WordSearchIndex::Hits::At(std::size_t position) {
   if (index_ == nullptr || position >= ranks_.size()) return nullptr;
   const auto nth = ranks_.begin() + static_cast<std::ptrdiff_t>(position);
-  std::nth_element(ranks_.begin(), nth, ranks_.end());
+  if (placed_ != position) std::nth_element(ranks_.begin(), nth, ranks_.end());
+  placed_ = position;
   const Table& table = index_->table_;
   return table.entries[table.byText[*nth]].word;
 }
@@ -280,11 +283,11 @@ WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key, const std:
     if (lead.size == kNoKey) return false;
     if (key.empty()) return true;
     std::string_view view(lead.bytes, std::min<std::size_t>(lead.size, kLeadBytes));
-    if (lead.size > kLeadBytes) {
-      view = view.substr(0, decisive);
-      if (!byLead || !std::all_of(view.begin(), view.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
-        return prefix.Test(*entries[table_.bySearch[i]].word->searchKey);
-      }
+    const std::string_view start = view.substr(0, decisive);
+    if (byLead && std::all_of(start.begin(), start.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
+      view = start;
+    } else if (lead.size > kLeadBytes) {
+      return prefix.Test(*entries[table_.bySearch[i]].word->searchKey);
     }
     if (view == lastLead && !lastLead.empty()) return lastAnswer;
     lastAnswer = prefix.Test(view);

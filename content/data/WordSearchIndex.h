@@ -75,6 +75,7 @@ class WordSearchIndex {
     friend class WordSearchIndex;
     const WordSearchIndex* index_ = nullptr;
     std::vector<std::uint32_t> ranks_;  // unordered, except what At has placed
+    std::size_t placed_ = kAll;         // the position the last At put in its place
   };
   // Without keep, the words' search keys are tested from the index's own copy of their first
   // bytes where those decide (the common case), so no record is visited: O(range).
