@@ -261,6 +261,8 @@ WordPtr WordSearchIndex::Hits::At(std::size_t position) {
   if (placed_ != position) std::nth_element(ranks_.begin(), nth, ranks_.end());
   placed_ = position;
   const Table& table = index_->table_;
+  // A list kept past a change of the index answers null rather than reading past its orders.
+  if (*nth >= table.byText.size() || table.byText[*nth] >= table.entries.size()) return nullptr;
   return table.entries[table.byText[*nth]].word;
 }
 

@@ -10,7 +10,9 @@
 // Remove make the keys of that one word and move O(n) 32-bit positions; the next Find then renumbers
 // the text order once (O(n), no sort). Find is two binary searches, one culture prefix test per key
 // in the range and an ordering of the hits by text: a full sort, or with a limit a heap that stops
-// after the first `limit` hits (O(range) plus O(limit log range)).
+// after the first `limit` hits (O(range) plus O(limit log range)). FindHits counts the hits and
+// picks one position at a time by partial selection (O(range) each, no sort); without a filter it
+// reads only the index's own arrays, in order.
 // Records are held, not owned: the index answers the records the data manager holds. Main thread
 // only, except for the worker that StartBuild starts, which touches only its own copy of the list.
 
