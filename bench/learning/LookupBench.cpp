@@ -9,6 +9,10 @@
 //   KeyboardLetterKeystroke/n  the same for a letter typed on the keyboard outside the field (a
 //                           random word of that letter shown), measured the same way
 //
+//   BM_SearchForOneLetter / BM_PickForOneLetter  the letter's search as it was (the full sorted list)
+//                           and as a typed letter now asks it (hits counted, one picked); the
+//                           Filtered pair the same with the letter filter on
+//
 // WP_BENCH_MAX_WORDS=100000 leaves the largest pack out.
 
 #include <benchmark/benchmark.h>
@@ -113,6 +117,27 @@ void BM_PickForOneLetter(benchmark::State& state) {
   }
 }
 
+// The same with the letter filter on (one letter left out): the filter's test visits the records.
+template <bool kPick>
+void BM_FilteredForOneLetter(benchmark::State& state) {
+  TheScene(state);
+  wp::DataManager& data = *wp::DataManager::Instance();
+  data.SetLetterFilter(std::string("b"), false);
+  data.SetLetterFilterOn(true);
+  std::size_t position = 0;
+  for (auto _ : state) {
+    if constexpr (kPick) {
+      auto hits = data.SearchHits(std::string("C"));
+      position = (position * 31 + 7) % hits.size();
+      benchmark::DoNotOptimize(hits.At(position));
+    } else {
+      benchmark::DoNotOptimize(data.Search(std::string("C")));
+    }
+  }
+  data.SetLetterFilterOn(false);
+  data.SetLetterFilter(std::string("b"), true);
+}
+
 double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -186,7 +211,9 @@ void Register() {
     const std::pair<const char*, Function> frames[] = {{"BM_FrameWithoutLetter", BM_FrameWithoutLetter},
                                                        {"BM_FrameWithTypedLetter", BM_FrameWithTypedLetter},
                                                        {"BM_SearchForOneLetter", BM_SearchForOneLetter},
-                                                       {"BM_PickForOneLetter", BM_PickForOneLetter}};
+                                                       {"BM_PickForOneLetter", BM_PickForOneLetter},
+                                                       {"BM_FilteredSearchForOneLetter", BM_FilteredForOneLetter<false>},
+                                                       {"BM_FilteredPickForOneLetter", BM_FilteredForOneLetter<true>}};
     for (const auto& [name, fn] : frames) {
       benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     }
