@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
   if (!instanceLock) {
     std::fprintf(stderr, "wordpacks: another instance is already running on the data folder %s (%s)\n",
                  dataFolder.c_str(), lockError.c_str());
+    // Started from a desktop, nobody reads the terminal: a box says it there as well.
+    (void)engine::ShowErrorMessage(run.options, run.options.title,
+                                   "Another instance of " + run.options.title +
+                                       " is already running on the data folder " + dataFolder +
+                                       ". Use that one, or close it and start again.");
     return 1;
   }
 

@@ -200,6 +200,13 @@ int RunApplication(const RunOptions& options) {
   return RunWindow(options);
 }
 
+bool ShowErrorMessage(const RunOptions& options, const std::string& title, const std::string& message) {
+  if (!options.screenshotPath.empty() || options.headless) return false;
+  // Needs no video system: the box opens its own connection to the display, and fails at once
+  // without one.
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+}
+
 std::vector<std::uint8_t> Offscreen::RenderFrame(int width, int height) {
   if (!DrawableSize(width, height) || !render::EnsureContext()) return {};
   render::Target* target = OffscreenTarget(width, height);

@@ -48,6 +48,11 @@ ParsedRunOptions ParseRunOptions(int argc, const char* const* argv);
 // or the screenshot could not be made (logged).
 int RunApplication(const RunOptions& options);
 
+// Tells the person in a small message box of its own (before any window exists), when the run
+// would open a window (neither headless nor screenshot) and a display can be reached. Blocks until
+// the box is closed. False when nothing was shown.
+bool ShowErrorMessage(const RunOptions& options, const std::string& title, const std::string& message);
+
 class Offscreen {
  public:
   // Lays out and draws the current world once at that size (without stepping it) and returns

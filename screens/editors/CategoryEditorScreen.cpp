@@ -195,7 +195,7 @@ void CategoryEditorScreen::DeleteCategory() {
 
   currentCategory = nullptr;
   if (engine::TextInputField* input = nameInput.Get()) input->SetText("");
-  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(std::string());
+  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::DefaultSprite();
   ClearCategoryWordRows();
   categoryWords.clear();
   for (const auto& ref : categoryRows) {

@@ -35,6 +35,10 @@ void MediaItemEditorScreen::Start() {
   }
 }
 
+// Hiding the editor (another tab) stops the video and drops its picture: showing it again plays
+// the current item's video from the start.
+void MediaItemEditorScreen::OnEnable() { PlayVideo(); }
+
 void MediaItemEditorScreen::OnDestroy() {
   if (!listeningToItems_) return;
   if (engine::TextDropdown* dropdown = itemDropdown.Get()) {
@@ -85,15 +89,22 @@ void MediaItemEditorScreen::SelectItem(int index) {
   }
   currentItem = mediaItems[static_cast<std::size_t>(index)];
   CancelEdit();
-  if (currentItem && currentItem->videoFile && !currentItem->videoFile->empty()) {
-    const PackPaths* paths = PackPaths::Instance();
-    if (paths != nullptr) {
-      const auto path = currentItem->isCustom != 0 ? paths->GetUserMediaItemPath(currentItem->videoFile)
-                                                   : paths->GetMediaItemPath(currentItem->videoFile);
-      if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(path);
-    }
-  }
+  PlayVideo();
   RefreshLinkedWords();
+}
+
+void MediaItemEditorScreen::PlayVideo() {
+  VideoPanel* panel = videoPanel.Get();
+  if (panel == nullptr) return;
+  // An item without a video shows none: the previous item's video must not go on under its name.
+  if (!currentItem || !currentItem->videoFile || currentItem->videoFile->empty()) {
+    panel->Stop();
+    return;
+  }
+  const PackPaths* paths = PackPaths::Instance();
+  if (paths == nullptr) return;
+  panel->PlayFile(currentItem->isCustom != 0 ? paths->GetUserMediaItemPath(currentItem->videoFile)
+                                             : paths->GetMediaItemPath(currentItem->videoFile));
 }
 
 void MediaItemEditorScreen::RefreshLinkedWords() {

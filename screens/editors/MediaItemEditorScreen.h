@@ -4,7 +4,7 @@
 //
 // The items are the options of a drop-down, read afresh from the database (QueryMediaItems) on
 // every rebuild. Choosing one makes it current: its name, its video (played in the video panel)
-// and its linked words. A letter drop-down (or a typed letter) lists the words of a base letter;
+// and its linked words; showing the editor again plays that video again. A letter drop-down (or a typed letter) lists the words of a base letter;
 // from there the user links a letter word, unlinks a linked word, renames the item, replaces its
 // video with a picked file (copied at once into the user-data tree under a new time-stamped
 // name), deletes it, or creates one in the new-media-item pop-up.
@@ -69,6 +69,7 @@ class MediaItemEditorScreen : public WordLinkEditor {
 
   // ---- life cycle ----
   void Start() override;
+  void OnEnable() override;
   void OnDestroy() override;
 
   // ---- items ----
@@ -108,6 +109,8 @@ class MediaItemEditorScreen : public WordLinkEditor {
  private:
   // Reads the items again and rebuilds the drop-down's options (its value is clamped, not raised).
   void ReadItems();
+  // Plays the current item's video in the video panel (nothing without one).
+  void PlayVideo();
   int IndexOfItem(int id) const;
   bool listeningToItems_ = false;
 };

@@ -19,6 +19,8 @@ using engine::Debug;
 
 namespace {
 
+bool IsSet(const OptText& text) { return text && !text->empty(); }
+
 void StopPanel(const engine::Ref<VideoPanel>& panel) {
   if (VideoPanel* p = panel.Get()) p->Stop();
 }
@@ -32,6 +34,10 @@ void WordEditor::Awake() {
     popupParent = canvas->gameObject();
   }
 }
+
+// Hiding the editor (another tab) stops the previews and drops their pictures: showing it again
+// plays the current word's videos from the start.
+void WordEditor::OnEnable() { PlayVideos(); }
 
 void WordEditor::Start() {
   DataManager* data = DataManager::Instance();
@@ -137,16 +143,20 @@ void WordEditor::OnWordSelected(WordPtr word) {
   if (engine::TextInputField* input = wordInput.Get()) input->SetText(currentWord->text.value_or(""));
   StopPanel(videoPanel);
   StopPanel(secondVideoPanel);
-  const auto isSet = [](const OptText& t) { return t && !t->empty(); };
   // A word without a picture shows the default one, never the previous word's.
-  std::shared_ptr<engine::Sprite> sprite = isSet(currentWord->pictureFile)
+  std::shared_ptr<engine::Sprite> sprite = IsSet(currentWord->pictureFile)
                                                ? MediaFiles::LoadSprite(MediaPath(currentWord->pictureFile))
                                                : MediaFiles::DefaultSprite();
   if (engine::Image* image = pictureImage.Get()) image->sprite = std::move(sprite);
-  if (isSet(currentWord->videoFile)) {
+  PlayVideos();
+}
+
+void WordEditor::PlayVideos() {
+  if (!currentWord) return;
+  if (IsSet(currentWord->videoFile)) {
     if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(MediaPath(currentWord->videoFile));
   }
-  if (isSet(currentWord->secondVideoFile)) {
+  if (IsSet(currentWord->secondVideoFile)) {
     if (VideoPanel* panel = secondVideoPanel.Get()) panel->PlayFile(MediaPath(currentWord->secondVideoFile));
   }
 }
@@ -246,7 +256,7 @@ void WordEditor::DeleteWord() {
   }
   data->DeleteWord(currentWord);
   currentWord = nullptr;
-  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::LoadSprite(std::string());
+  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::DefaultSprite();
   if (engine::TextInputField* input = wordInput.Get()) input->SetText("");
   StopPanel(videoPanel);
   StopPanel(secondVideoPanel);
@@ -359,6 +369,14 @@ void WordEditor::OnNewWordResult(bool saved, WordPtr word) {
   } else {
     dropdown->SetValue(index);
   }
+  // The new word becomes the current one: its row is switched on, which shows it.
+  for (const engine::Ref<WordListItem>& ref : wordRows) {
+    WordListItem* row = ref.Get();
+    if (row == nullptr || !row->Item() || row->Item()->id != word->id) continue;
+    if (engine::Toggle* toggle = row->toggle.Get()) toggle->SetIsOn(true);
+    return;
+  }
+  Debug::LogWarning("The new word " + *word->text + " is not in the list of its letter");
 }
 
 // ---- toast ----

@@ -5,7 +5,8 @@
 // begins with it as toggle rows (variants are listed under their base letter). Choosing a row
 // shows the word's text, picture and two videos. From there the user edits the text, replaces a
 // picture or video with a picked file (copied at once into the user-data tree under a new
-// time-stamped name), deletes the word, or creates one in the new-word pop-up. Every change goes
+// time-stamped name), deletes the word, or creates one in the new-word pop-up (a saved one becomes
+// the current word, its row switched on). Showing the editor again plays the current word's videos. Every change goes
 // through the data manager, which writes the working database, makes the word custom and keeps the
 // caches up to date.
 //
@@ -96,6 +97,7 @@ class WordEditor : public engine::Behaviour {
   // ---- life cycle ----
   void Awake() override;
   void Start() override;
+  void OnEnable() override;
 
   // ---- letters and the list ----
   void LoadLetters();
@@ -142,6 +144,8 @@ class WordEditor : public engine::Behaviour {
   void ImportMedia(MediaField field, const std::vector<std::string>& paths);
   // The full path of one of the current word's files, by its custom flag.
   std::optional<std::string> MediaPath(const OptText& fileName) const;
+  // Plays the current word's videos in the previews (nothing without a current word).
+  void PlayVideos();
   void SetViewMode();
   // Index of the first option whose lower-cased text equals the letter; -1 when none does.
   int OptionIndexOf(const std::string& letter) const;

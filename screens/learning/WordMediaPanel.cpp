@@ -44,6 +44,13 @@ void WordMediaPanel::Start() {
   }
 }
 
+// Hiding the page (another tab) stops the video, drops its picture and ends the spelling: showing
+// it again shows the current word in the chosen mode from the start. Before any word, nothing.
+void WordMediaPanel::OnEnable() {
+  WordLookupScreen* screen = lookupScreen.Get();
+  if (screen && screen->CurrentEntry()) ShowMedia();
+}
+
 void WordMediaPanel::ShowMedia() {
   // Whatever the previous mode or word left on the stage goes first, so that the stage shows only
   // what this mode shows for this word.

@@ -2,7 +2,8 @@
 // WordMediaPanel: shows one kind of media of the lookup screen's current word: its first video,
 // its second video, a letter-by-letter display of its letter pictures, or its picture.
 //
-// ShowMedia runs for every word the lookup screen shows and on every mode change. The
+// ShowMedia runs for every word the lookup screen shows, on every mode change, and when the stage
+// is shown again with a word current (hiding it stops the video and the spelling). The
 // letter-by-letter display (SpellWordRoutine) shows each character's letter picture for
 // secondsPerLetter of scaled time; white space and characters missing from the letter table show
 // blankSprite; a picture that is the very sprite object already shown (the shared default picture,
@@ -42,6 +43,7 @@ class WordMediaPanel : public engine::Behaviour {
   engine::CoroutineHandle spellRoutine;
 
   void Start() override;
+  void OnEnable() override;
 
   void ShowMedia();
   // An equal mode does nothing; another one is stored and shown.

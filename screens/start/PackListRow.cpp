@@ -73,7 +73,10 @@ void PackListRow::Setup(const PackInfo& remotePack, const PackList& installed,
     return;
   }
   const bool update = state == State::OtherRevision;
-  if (engine::LocalizedLabel* label = stateLabel.Get()) label->SetStringReference(update ? updateText : installText);
+  const bool installing = IsPackInstalling(pack);
+  if (engine::LocalizedLabel* label = stateLabel.Get()) {
+    label->SetStringReference(installing ? installingText : update ? updateText : installText);
+  }
   if (update) {
     if (engine::LocalizedLabel* label = installButtonLabel.Get()) label->SetStringReference(updateButtonText);
   }
@@ -82,7 +85,7 @@ void PackListRow::Setup(const PackInfo& remotePack, const PackList& installed,
   if (engine::Graphic* graphic = stateGraphic.Get()) graphic->color = Tint(colour);
   if (engine::Button* button = installButton.Get()) {
     // A pack that is being installed (the list was refreshed meanwhile) cannot be started again.
-    button->SetInteractable(!IsPackInstalling(pack));
+    button->SetInteractable(!installing);
     button->onClick.AddListener(this, &PackListRow::OnInstallClicked);
   }
 }
@@ -90,7 +93,9 @@ void PackListRow::Setup(const PackInfo& remotePack, const PackList& installed,
 void PackListRow::OnInstallClicked() {
   // Disabled at once, so a second click of a double click starts nothing.
   if (engine::Button* button = installButton.Get()) button->SetInteractable(false);
-  if (onInstall) onInstall(pack);
+  if (!onInstall) return;
+  if (engine::LocalizedLabel* label = stateLabel.Get()) label->SetStringReference(installingText);
+  onInstall(pack);
 }
 
 }  // namespace wp

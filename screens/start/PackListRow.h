@@ -1,7 +1,7 @@
 #pragma once
 // One row of the remote pack list: the pack's name and revision, its state against the installed
-// list (not installed, installed with another revision, installed, installed at a newer revision)
-// and the button that installs or updates it. The state is drawn as a status (a light tint with
+// list (not installed, installed with another revision, installed, installed at a newer revision,
+// being installed now) and the button that installs or updates it. The state is drawn as a status (a light tint with
 // text of the state's colour), never like the button beside it. A pack installed at a newer
 // revision than the one offered reads as installed, with its own revision.
 //
@@ -40,6 +40,8 @@ class PackListRow : public engine::Behaviour {
   engine::LocalizedString installText{"PackManager", "state-not-installed"};
   engine::LocalizedString updateText{"PackManager", "state-update-available"};
   engine::LocalizedString installedText{"PackManager", "state-installed"};
+  // Shown from the install click on, and by a row made while its pack is being installed.
+  engine::LocalizedString installingText{"PackManager", "state-installing"};
   engine::Color installColor = engine::Color::Rgb(0x3f72af);
   engine::Color updateColor = engine::Color::Rgb(0xe07a2f);
 
@@ -57,7 +59,8 @@ class PackListRow : public engine::Behaviour {
   // that can be installed gets the state colour and a button wired to OnInstallClicked, active
   // unless the pack is being installed.
   void Setup(const PackInfo& remotePack, const PackList& installed, std::function<void(const PackInfo&)> install);
-  // Disables the button and calls onInstall with the row's pack; nothing more without a callback.
+  // Disables the button, shows the installing state and calls onInstall with the row's pack;
+  // nothing more without a callback.
   void OnInstallClicked();
 };
 

@@ -177,10 +177,14 @@ void PackManagerScreen::LoadSelectedPack() {
   paths->activePackFolder = *folder;
   // Set by the ready handler; the load runs to its end inside InstallDatabase.
   const auto opened = std::make_shared<bool>(false);
+  // The handler of an earlier load (of any screen) gives way to this one; an id that the data
+  // manager does not hold (a new one, or removed after a failed load) removes nothing.
+  data->RemoveReadyListener(packReadyListener_);
   const engine::ListenerId ready = data->AddReadyListener(nullptr, [pack, opened] {
     *opened = true;
     OnPackDataReady(pack);
   });
+  packReadyListener_ = ready;
   try {
     data->InstallDatabase(engine::Path::Combine(engine::Application::persistentDataPath(), paths->activePackFolder,
                                                 PackPaths::DatabaseFolderName(),
@@ -192,8 +196,10 @@ void PackManagerScreen::LoadSelectedPack() {
   // A pack whose data do not load (a damaged database) leaves the screen as it was: the list can
   // be refreshed, another pack opened, this one tried again.
   data->RemoveReadyListener(ready);
+  packReadyListener_ = 0;
   isLoading = false;
   engine::Debug::LogWarning("Pack manager: " + pack.name.value_or("") + " could not be opened.");
+  ShowMessage(openFailedText);
 }
 
 void PackManagerScreen::OnPackDataReady(const PackInfo& pack) {

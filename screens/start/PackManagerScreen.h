@@ -10,7 +10,8 @@
 // registered and the pack's database is installed. The ready handler is a closure that holds the
 // pack record by value and nothing of the screen; it stays registered on the data manager, which
 // outlives the scene change, so every later full load of the data logs again and opens the pack
-// scene again. isLoading is set by the first load that passes its checks and cleared only when that
+// scene again. There is one such handler at a time: a later load replaces the one registered
+// before, so the pack scene is opened once per load whatever the number of earlier opens. isLoading is set by the first load that passes its checks and cleared only when that
 // load fails: while it is set, loads and refreshes are refused with a warning (a new screen starts
 // clear).
 //
@@ -80,6 +81,8 @@ class PackManagerScreen : public engine::Behaviour {
   // Said when an installation or an update has succeeded.
   engine::LocalizedString installDoneText{kTextTable, "install-done"};
   engine::LocalizedString updateDoneText{kTextTable, "update-done"};
+  // Said when the chosen pack's data do not load (a damaged database), so it cannot be opened.
+  engine::LocalizedString openFailedText{kTextTable, "open-failed"};
   // Shows the message text in the current language.
   engine::Ref<engine::LocalizedLabel> messageEvent;
 
@@ -113,8 +116,8 @@ class PackManagerScreen : public engine::Behaviour {
   // The load button's click. Refused with a warning while a load or an installation runs (opening a
   // pack leaves the scene, which would end the installation unseen), without packs, or with a
   // selection outside the list; otherwise sets isLoading and installs the selected pack's database.
-  // A load that fails (the pack's data do not load) clears isLoading again and removes its ready
-  // handler, so the screen stays usable.
+  // A load that fails (the pack's data do not load) clears isLoading again, removes its ready
+  // handler and shows openFailedText, so the screen stays usable and says why nothing opened.
   void LoadSelectedPack();
   // The drop-down's value listener: stores an index that lies within the installed list.
   void OnPackSelected(int index);
@@ -162,6 +165,9 @@ class PackManagerScreen : public engine::Behaviour {
   void CloseDatabases();
 
  private:
+  // The one pack-ready handler on the data manager (0: none yet). Process-wide, as the data manager
+  // is: each start scene makes a new screen, and the handler of an earlier one is still there.
+  static inline engine::ListenerId packReadyListener_ = 0;
   // Serial of the latest no-packs lookup; an answer to an older one, or one that arrives after
   // packs were listed, adds nothing.
   std::uint64_t noPacksSerial_ = 0;

@@ -157,7 +157,9 @@ TEST_F(CategoryEditorTest, DeletingRunsOnlyTheCategoryDeleteAndMakesTheFirstRowC
   ASSERT_GT(linksBefore, 0);
   editor->ShowDeleteConfirm(true);
   EXPECT_TRUE(Shown(editor->deleteConfirmPanel));
+  const int warningsBefore = h.log.Count(engine::LogLevel::Warning);
   screens.categoryDeleteYes->Press();
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Warning), warningsBefore) << "the default picture is no missing file";
 
   EXPECT_EQ(CountRows("SELECT COUNT(*) FROM Categories WHERE id = " + std::to_string(gone->id)), 0);
   EXPECT_EQ(CountRows("SELECT COUNT(*) FROM WordCategoryLinks WHERE categoryId = " + std::to_string(gone->id)),

@@ -33,6 +33,71 @@ class PackSceneEditorsTest : public EditorsTest {
   }
 };
 
+TEST_F(PackSceneEditorsTest, TheEditorsVideosPlayAgainWhenTheEditTabIsShownAgain) {
+  const auto shown = [](const std::vector<VideoPanel*>& panels) {
+    return std::all_of(panels.begin(), panels.end(), [](VideoPanel* p) { return p->isShown(); });
+  };
+  const auto urls = [](const std::vector<VideoPanel*>& panels) {
+    std::vector<std::string> out;
+    for (VideoPanel* p : panels) out.push_back(p->videoPlayer->url);
+    return out;
+  };
+  const auto awayAndBack = [&] {
+    ShowPage(PackScreens::kLookupTab);
+    ShowPage(PackScreens::kEditTab);
+  };
+
+  // The word editor with no word chosen comes back with empty previews and no complaint.
+  h.log.Clear();
+  awayAndBack();
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Warning), 0) << h.log.Dump();
+  EXPECT_FALSE(screens.wordEditor->videoPanel->isShown());
+
+  struct Case {
+    const char* name;
+    int segment;
+    std::vector<VideoPanel*> panels;
+  };
+  const Case cases[] = {
+      {"word editor, both previews", 0, {screens.wordEditor->videoPanel.Get(), screens.wordEditor->secondVideoPanel.Get()}},
+      {"media-item editor", 2, {screens.mediaItemEditor->videoPanel.Get()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTab(c.segment);
+    if (c.segment == 0) {  // word 1 has both videos; the media-item editor shows its first item itself
+      WordListItem* row = RowNamed<WordListItem>(screens.wordEditor->wordListContent.Get(), "aaa");
+      ASSERT_NE(row, nullptr);
+      row->toggle->SetIsOn(true);
+    }
+    h.StepUntil([&] { return shown(c.panels); });
+    ASSERT_TRUE(shown(c.panels)) << h.log.Dump();
+    const std::vector<std::string> before = urls(c.panels);
+
+    ShowPage(PackScreens::kLookupTab);
+    for (VideoPanel* p : c.panels) EXPECT_FALSE(p->videoPlayer->isPlaying()) << "a hidden video is not heard";
+    ShowPage(PackScreens::kEditTab);
+    h.StepUntil([&] { return shown(c.panels); });
+    EXPECT_TRUE(shown(c.panels));
+    EXPECT_EQ(urls(c.panels), before);
+  }
+}
+
+TEST_F(PackSceneEditorsTest, AMediaItemWithoutAVideoStopsThePreviousItemsVideo) {
+  ShowTab(2);
+  MediaItemEditorScreen& editor = *screens.mediaItemEditor;
+  VideoPanel* panel = editor.videoPanel.Get();
+  ASSERT_TRUE(h.StepUntil([&] { return panel->isShown(); })) << h.log.Dump();
+  ASSERT_GE(editor.mediaItems.size(), 2u);
+  editor.mediaItems[1]->videoFile = std::nullopt;  // a pack row without a video
+
+  editor.itemDropdown->SetValue(1);
+  h.Step();
+  EXPECT_EQ(editor.currentItem, editor.mediaItems[1]);
+  EXPECT_FALSE(panel->videoPlayer->isPlaying());
+  EXPECT_FALSE(panel->isShown());
+}
+
 TEST_F(PackSceneEditorsTest, AWordAddedUnderTheEditTabIsFoundByTheLookupWithItsPicture) {
   ASSERT_TRUE(Shown(screens.root));
   // Only letters of the pack are accepted; a word of its own twice is new and unique.

@@ -149,11 +149,13 @@ TEST_F(WordEditorTest, DeletingClearsTheFormAndRebuildsTheListWithoutTheWord) {
   h.StepUntil([&] { return editor->videoPanel->isShown(); });
   editor->ShowDeleteConfirm(true);
   EXPECT_TRUE(Shown(editor->deleteConfirmPanel));
+  const int warningsBefore = h.log.Count(engine::LogLevel::Warning);
   screens.wordDeleteYes->Press();
 
   EXPECT_FALSE(editor->currentWord);
   EXPECT_EQ(editor->wordInput->text(), "");
   EXPECT_EQ(editor->pictureImage->sprite, MediaFiles::DefaultSprite());
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Warning), warningsBefore) << "the default picture is no missing file";
   EXPECT_FALSE(Shown(editor->deleteConfirmPanel));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"aaa", "aba", "ába"}));
   EXPECT_FALSE(Word("áaa"));
@@ -208,11 +210,28 @@ TEST_F(WordEditorTest, ANewWordOfAVariantLetterRebuildsItsBaseLettersList) {
   popup->Save();
   EXPECT_EQ(editor->letterDropdown->value(), 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"aaa", "áaa", "aba", "ába", "ábside"}));
-  EXPECT_FALSE(editor->currentWord) << "the new word is not chosen";
   EXPECT_EQ(editor->toastText->text, DemoText("wordAdded"));
+  // The new word is the current one, its row the highlighted one, its text and video shown.
+  const auto expectCurrent = [&](const std::string& text) {
+    ASSERT_TRUE(editor->currentWord);
+    EXPECT_EQ(editor->currentWord->text, text);
+    EXPECT_EQ(editor->wordInput->text(), text);
+    for (const engine::Ref<WordListItem>& row : editor->wordRows) {
+      EXPECT_EQ(row->toggle->isOn(), row->Item()->text == text) << *row->Item()->text;
+    }
+    const auto video = paths().GetUserWordMediaPath(editor->currentWord->videoFile);
+    ASSERT_TRUE(video);
+    h.StepUntil([&] { return editor->videoPanel->isShown(); });
+    EXPECT_EQ(editor->videoPanel->videoPlayer->url, *video);
+  };
+  expectCurrent("ábside");
 
-  // From another letter, a new word switches the drop-down to its letter.
+  // From another letter, with a word of it chosen, a new word switches the drop-down to its
+  // letter and replaces the chosen word.
   h.Type("c");
+  ASSERT_FALSE(editor->wordRows.empty());
+  editor->wordRows.front()->toggle->SetIsOn(true);
+  ASSERT_TRUE(editor->currentWord);
   screens.newWordButton->Press();
   popup = editor->openPopup.Get();
   h.Step();
@@ -222,6 +241,7 @@ TEST_F(WordEditorTest, ANewWordOfAVariantLetterRebuildsItsBaseLettersList) {
   popup->Save();
   EXPECT_EQ(editor->letterDropdown->OptionText(editor->letterDropdown->value()), "N");
   EXPECT_NE(RowNamed<WordListItem>(editor->wordListContent.Get(), "nido"), nullptr);
+  expectCurrent("nido");
 }
 
 TEST_F(WordEditorTest, ASecondToastReplacesTheFirstAndGetsItsOwnThreeSeconds) {

@@ -153,6 +153,49 @@ TEST_F(WordMediaPanelTest, ModeSwitchesStopWhatRunsAndShowTheNewMedia) {
   EXPECT_FALSE(screens.stageVideo->videoPlayer->isPlaying());
 }
 
+TEST_F(WordMediaPanelTest, BackOnTheLookupTabTheStageShowsTheCurrentWordAgainInItsMode) {
+  testdata::PackSpec spec = PlainSpec({"a", "b"}, 4);
+  spec.videoSource = Fixture("clip_h264.mp4");
+  LoadPackScene(spec);
+  const auto away = [&] {
+    screens.tabs[PackScreens::kHomeTab]->SetIsOn(true);
+    h.Step();
+  };
+  const auto back = [&] {
+    screens.tabs[PackScreens::kLookupTab]->SetIsOn(true);
+    h.Step();
+  };
+  // Before any word the lookup page comes back with an empty stage and no complaint.
+  h.log.Clear();
+  away();
+  back();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+  EXPECT_FALSE(screens.stageVideo->isShown());
+  EXPECT_FALSE(pictureShown());
+
+  const WordPtr word = data().words[1];  // "baa"
+  screens.lookup->ShowEntry(word);
+  h.StepUntil([&] { return screens.stageVideo->isShown(); });
+  away();
+  EXPECT_FALSE(screens.stageVideo->videoPlayer->isPlaying());
+  back();
+  h.StepUntil([&] { return screens.stageVideo->isShown(); });
+  EXPECT_TRUE(screens.stageVideo->isShown()) << "the first video plays again";
+  EXPECT_EQ(screens.stageVideo->videoPlayer->url, *PackPaths::Instance()->GetWordMediaPath(word->videoFile));
+
+  // The spelling mode starts the spelling again from the first letter.
+  screens.modeToggles[2]->SetIsOn(true);
+  h.Advance(1.2);
+  EXPECT_EQ(ShownColour(), LetterColour("a"));
+  away();
+  back();
+  EXPECT_FALSE(screens.stageVideo->isShown());
+  h.Advance(0.5);
+  ASSERT_TRUE(pictureShown());
+  EXPECT_EQ(ShownColour(), LetterColour("b"));
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
 TEST_F(WordMediaPanelTest, WithoutAWordShowMediaOnlyWarns) {
   LoadPackScene(PlainSpec({"a", "b"}, 4));
   h.log.Clear();

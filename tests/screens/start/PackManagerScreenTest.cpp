@@ -164,6 +164,15 @@ class UnloadablePackTest : public StartSceneTest {
     h.Step(2);
     EXPECT_EQ(SceneManager::activeSceneName(), kStartSceneName);
     EXPECT_TRUE(screen().loadButton->interactable());
+    // The person is told, in the language chosen.
+    EXPECT_TRUE(screen().messagePanel->activeSelf());
+    for (const char* language : start_testing::kLanguages) {
+      SCOPED_TRACE(language);
+      LocalizationSettings::SetSelectedLocale(LocaleOf(language));
+      h.Step(2);
+      EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text, start_testing::TableText(language, "open-failed"));
+    }
+    LocalizationSettings::SetSelectedLocale(LocaleOf("en"));
 
     packDropdown().SetValue(1);
     screen().loadButton->Press();
@@ -244,6 +253,27 @@ TEST_F(PackManagerTest, LoadingTheSecondOfTwoGeneratedPacksOpensThePackSceneWith
   // Back on the start scene, a new screen starts clear.
   OpenStartScene();
   EXPECT_FALSE(screen().isLoading);
+}
+
+// Every Open of the start scene's screens leaves one ready handler behind, not one more each time:
+// after several opens a full load logs once and opens the pack scene once, for the pack opened last.
+TEST_F(PackManagerTest, RepeatedOpensKeepOneReadyHandler) {
+  StoreInstalled({MakePack("Animals", "animals"), MakePack("Boats", "boats")});
+  for (int index : {0, 1, 1}) {
+    OpenStartScene();
+    packDropdown().SetValue(index);
+    screen().loadButton->Press();
+    h.Step();
+    ASSERT_EQ(SceneManager::activeSceneName(), kPackSceneName) << h.log.Dump();
+  }
+  h.LoadScene(start_testing::kOtherSceneName);
+  h.log.Clear();
+  DataManager::Instance()->LoadAll();
+  h.Step(2);
+  EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
+  EXPECT_EQ(h.log.Count(LogLevel::Info, kPackReadyLogPrefix), 1) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Info, std::string(kPackReadyLogPrefix) + "Boats"), 1);
+  EXPECT_EQ(h.log.Count(LogLevel::Info, "Loading scene " + std::string(kPackSceneName)), 1) << h.log.Dump();
 }
 
 TEST_F(PackManagerTest, AMessageShowsForItsSecondsAndANewOneRestartsTheTime) {

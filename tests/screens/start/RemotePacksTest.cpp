@@ -189,6 +189,30 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
   EXPECT_EQ(DataManager::Instance()->words.size(), 9u);
 }
 
+// From the click on, a row says that its pack is being installed, in the language chosen.
+TEST_F(RemotePacksTest, ARowSaysItsPackIsBeingInstalled) {
+  InstalledPack cars = MakePack("Cars", "cars");
+  StoreInstalled({cars});
+  Serve({Publish("Boats", "boats", "1", 9), Publish("Cars", "cars", "2", 8)});
+  OpenStartScene();
+  for (const char* id : {"boats", "cars"}) {  // a new pack and an update
+    SCOPED_TRACE(id);
+    screen().RefreshRemotePacks();
+    ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 2; })) << h.log.Dump();
+    RowOf(id)->installButton->Press();
+    ASSERT_TRUE(screen().progressPanel->activeSelf());
+    for (const char* language : start_testing::kLanguages) {
+      SCOPED_TRACE(language);
+      LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale(language));
+      h.Step(2);
+      EXPECT_EQ(RowOf(id)->stateLabel->GetComponent<TextLabel>()->text, start_testing::TableText(language, "state-installing"));
+    }
+    LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale("en"));
+    ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  }
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
 // A double click on Install, and a second request while the pack installs, start one installation:
 // the button is disabled by the first click, the second request is refused, and the running
 // installation keeps its progress panel and ends as usual.

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "content/data/DataManager.h"
 #include "content/packs/PackInfo.h"
@@ -21,6 +24,15 @@
 #include "engine/net/WebRequest.h"
 
 namespace start_testing {
+
+inline constexpr const char* kLanguages[] = {"en", "de", "es"};
+
+// A text of the start scene's table in one language, as its file in the assets holds it.
+inline std::string TableText(const std::string& language, const std::string& key) {
+  std::ifstream in(std::string(WP_ASSETS_DIR) + "/localization/" + language + "/PackManager.json");
+  const nlohmann::json table = nlohmann::json::parse(in, nullptr, false);
+  return table.is_object() && table.contains(key) ? table[key].get<std::string>() : "<no " + key + ">";
+}
 
 inline constexpr const char* kOtherSceneName = "Elsewhere";
 
