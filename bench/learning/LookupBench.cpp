@@ -6,6 +6,12 @@
 //   SearchFieldKeystroke/n  one letter typed into the lookup's search field (its suggestions made
 //                           and laid out) against an idle frame just before it, in main-thread CPU
 //                           time; above_idle_ms is the keystroke's own cost (median of the runs)
+//   KeyboardLetterKeystroke/n  the same for a letter typed on the keyboard outside the field (a
+//                           random word of that letter shown), measured the same way
+//
+//   BM_SearchForOneLetter / BM_PickForOneLetter  the letter's search as it was (the full sorted list)
+//                           and as a typed letter now asks it (hits counted, one picked); the
+//                           Filtered pair the same with the letter filter on
 //
 // WP_BENCH_MAX_WORDS=100000 leaves the largest pack out.
 
@@ -100,6 +106,38 @@ void BM_SearchForOneLetter(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(wp::DataManager::Instance()->Search(std::string("C")));
 }
 
+// What a typed letter asks of the data now: its hits counted and one of them picked out.
+void BM_PickForOneLetter(benchmark::State& state) {
+  TheScene(state);
+  std::size_t position = 0;
+  for (auto _ : state) {
+    auto hits = wp::DataManager::Instance()->SearchHits(std::string("C"));
+    position = (position * 31 + 7) % hits.size();
+    benchmark::DoNotOptimize(hits.At(position));
+  }
+}
+
+// The same with the letter filter on (one letter left out): the filter's test visits the records.
+template <bool kPick>
+void BM_FilteredForOneLetter(benchmark::State& state) {
+  TheScene(state);
+  wp::DataManager& data = *wp::DataManager::Instance();
+  data.SetLetterFilter(std::string("b"), false);
+  data.SetLetterFilterOn(true);
+  std::size_t position = 0;
+  for (auto _ : state) {
+    if constexpr (kPick) {
+      auto hits = data.SearchHits(std::string("C"));
+      position = (position * 31 + 7) % hits.size();
+      benchmark::DoNotOptimize(hits.At(position));
+    } else {
+      benchmark::DoNotOptimize(data.Search(std::string("C")));
+    }
+  }
+  data.SetLetterFilterOn(false);
+  data.SetLetterFilter(std::string("b"), true);
+}
+
 double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -139,6 +177,28 @@ void SearchFieldKeystroke(benchmark::State& state) {
   state.counters["above_idle_ms"] = Median(typed) - Median(idle);
 }
 
+void KeyboardLetterKeystroke(benchmark::State& state) {
+  Scene& scene = TheScene(state);
+  const char* letters[] = {"c", "s", "a", "n"};
+  std::vector<double> idle, typed;
+  int i = 0;
+  for (auto _ : state) {
+    engine::World::Get().Step(kFrame);
+    const double start = ThreadCpuMs();
+    engine::World::Get().Step(kFrame);
+    const double between = ThreadCpuMs();
+    engine::Input::FeedText(letters[i++ % 4]);
+    engine::World::Get().Step(kFrame);
+    const double end = ThreadCpuMs();
+    idle.push_back(between - start);
+    typed.push_back(end - between);
+  }
+  if (!scene.screens.lookup->currentEntry) state.SkipWithError("no word was shown");
+  state.counters["idle_frame_ms"] = Median(idle);
+  state.counters["keystroke_frame_ms"] = Median(typed);
+  state.counters["above_idle_ms"] = Median(typed) - Median(idle);
+}
+
 void Register() {
   std::vector<int> sizes = {10000, 100000, 1000000};
   if (const char* max = std::getenv("WP_BENCH_MAX_WORDS")) {
@@ -146,10 +206,14 @@ void Register() {
   }
   for (int n : sizes) {
     benchmark::RegisterBenchmark("SearchFieldKeystroke", SearchFieldKeystroke)->Arg(n)->Iterations(40)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("KeyboardLetterKeystroke", KeyboardLetterKeystroke)->Arg(n)->Iterations(40)->Unit(benchmark::kMillisecond);
     using Function = void (*)(benchmark::State&);
     const std::pair<const char*, Function> frames[] = {{"BM_FrameWithoutLetter", BM_FrameWithoutLetter},
                                                        {"BM_FrameWithTypedLetter", BM_FrameWithTypedLetter},
-                                                       {"BM_SearchForOneLetter", BM_SearchForOneLetter}};
+                                                       {"BM_SearchForOneLetter", BM_SearchForOneLetter},
+                                                       {"BM_PickForOneLetter", BM_PickForOneLetter},
+                                                       {"BM_FilteredSearchForOneLetter", BM_FilteredForOneLetter<false>},
+                                                       {"BM_FilteredPickForOneLetter", BM_FilteredForOneLetter<true>}};
     for (const auto& [name, fn] : frames) {
       benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     }

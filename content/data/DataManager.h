@@ -152,6 +152,9 @@ class DataManager : public engine::Behaviour {
   WordList SearchWordsFiltered(const OptText& query, std::size_t limit = WordSearchIndex::kAll);
   // SearchWordsFiltered when either filter applies, else SearchWords.
   WordList Search(const OptText& query, std::size_t limit = WordSearchIndex::kAll);
+  // Search's hits counted, not ordered: hits.At(i) is Search(query)[i] (the same checks, warnings
+  // and filters), without sorting them all. Valid until the words change.
+  WordSearchIndex::Hits SearchHits(const OptText& query);
   // The search key of a text, and of a query: lower-cased with the invariant culture's simple
   // (length-keeping) mapping, then folded. Builds the fold map on first use.
   OptText SearchKeyOf(const OptText& text);
@@ -232,6 +235,10 @@ class DataManager : public engine::Behaviour {
   std::unordered_multimap<int, int> CategoriesByWord() const;
   void SortCategories();
   WordSearchIndex& Index();
+  // Whether an unfiltered search may run, with the warnings it gives when not.
+  bool CanSearchWords(const OptText& query) const;
+  // The filtered search's test of a word, for one scan (it holds the scan's memos).
+  std::function<bool(const WordEntry&)> FilteredKeep();
 
   WordSearchIndex searchIndex_;
   // Made with the fold map: each ASCII character's fold, when every ASCII character folds to an

@@ -1,6 +1,7 @@
 // DataManager: text lookup, accent folding, search, filters and random words.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <unordered_map>
 
 #include "content/data/DataManager.h"
@@ -84,19 +85,24 @@ WordSearchIndex& DataManager::Index() {
   return searchIndex_;
 }
 
-WordList DataManager::SearchWords(const OptText& query, std::size_t limit) {
+bool DataManager::CanSearchWords(const OptText& query) const {
   if (!isReady) {
     Debug::LogWarning("Word search before the data are ready");
-    return {};
+    return false;
   }
   if (words.empty()) {
     Debug::LogWarning("Word search without loaded words");
-    return {};
+    return false;
   }
   if (!query) {
     Debug::LogError("Word search without a query");
-    return {};
+    return false;
   }
+  return true;
+}
+
+WordList DataManager::SearchWords(const OptText& query, std::size_t limit) {
+  if (!CanSearchWords(query)) return {};
   const OptText key = SearchKeyOf(query);
   return Index().Find(key.value_or(""), nullptr, limit);
 }
@@ -140,19 +146,33 @@ bool DataManager::PassesFilters(const WordEntry& word, const std::unordered_mult
   return true;
 }
 
+std::function<bool(const WordEntry&)> DataManager::FilteredKeep() {
+  auto byWord = std::make_shared<const std::unordered_multimap<int, int>>(
+      categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{});
+  auto initials = std::make_shared<InitialMemo>();
+  return [this, byWord, initials](const WordEntry& word) {
+    if (Empty(word.text) || Empty(word.searchKey)) return false;
+    return PassesFilters(word, byWord.get(), initials.get());
+  };
+}
+
 WordList DataManager::SearchWordsFiltered(const OptText& query, std::size_t limit) {
   if (!isReady || Empty(query)) return {};
   const OptText key = SearchKeyOf(query);
-  const auto byWord = categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{};
-  InitialMemo initials;
-  return Index().Find(key.value_or(""), [&](const WordEntry& word) {
-    if (Empty(word.text) || Empty(word.searchKey)) return false;
-    return PassesFilters(word, &byWord, &initials);
-  }, limit);
+  return Index().Find(key.value_or(""), FilteredKeep(), limit);
 }
 
 WordList DataManager::Search(const OptText& query, std::size_t limit) {
   return letterFilterOn || categoryFilterOn ? SearchWordsFiltered(query, limit) : SearchWords(query, limit);
+}
+
+WordSearchIndex::Hits DataManager::SearchHits(const OptText& query) {
+  if (letterFilterOn || categoryFilterOn) {
+    if (!isReady || Empty(query)) return {};
+    return Index().FindHits(SearchKeyOf(query).value_or(""), FilteredKeep());
+  }
+  if (!CanSearchWords(query)) return {};
+  return Index().FindHits(SearchKeyOf(query).value_or(""), nullptr);
 }
 
 // ---- filters ----

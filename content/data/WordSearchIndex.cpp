@@ -102,6 +102,8 @@ WordSearchIndex::Table WordSearchIndex::MakeTable(const WordList& words, const e
   else sortBySearch();
   SortByKey(table.entries, table.byText, &Entry::textSortKey);
   if (helper.joinable()) helper.join();
+  table.searchLeads.reserve(table.bySearch.size());
+  for (const std::uint32_t p : table.bySearch) table.searchLeads.push_back(LeadOf(*table.entries[p].word));
   Rank(table);
   return table;
 }
@@ -160,16 +162,23 @@ void WordSearchIndex::Insert(std::uint32_t position) {
       const int c = (entries[a].*key).compare(entry.*key);
       return c != 0 ? c < 0 : a < b;
     });
+    const auto index = at - order.begin();
     order.insert(at, position);
+    return index;
   };
-  place(table_.bySearch, &Entry::searchSortKey);
+  const auto at = place(table_.bySearch, &Entry::searchSortKey);
+  table_.searchLeads.insert(table_.searchLeads.begin() + at, LeadOf(*entry.word));
   place(table_.byText, &Entry::textSortKey);
   table_.ranked = false;  // renumbered by the next Find
 }
 
 // Takes an entry's position out of both orders.
 void WordSearchIndex::Unlink(std::uint32_t position) {
-  std::erase(table_.bySearch, position);
+  auto& bySearch = table_.bySearch;
+  if (auto at = std::find(bySearch.begin(), bySearch.end(), position); at != bySearch.end()) {
+    table_.searchLeads.erase(table_.searchLeads.begin() + (at - bySearch.begin()));
+    bySearch.erase(at);
+  }
   std::erase(table_.byText, position);
   table_.ranked = false;
 }
@@ -221,9 +230,17 @@ void WordSearchIndex::Prepare() {
   if (!table_.ranked) Rank(table_);
 }
 
-WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep,
-                               std::size_t limit) {
-  Prepare();
+WordSearchIndex::Lead WordSearchIndex::LeadOf(const WordEntry& word) {
+  Lead lead;
+  if (!word.searchKey) return lead;
+  const std::string& key = *word.searchKey;
+  const std::size_t copied = std::min(key.size(), kLeadBytes);
+  std::copy_n(key.begin(), copied, lead.bytes);
+  lead.size = static_cast<std::uint8_t>(key.size() > kLeadBytes ? kLeadBytes + 1 : key.size());
+  return lead;
+}
+
+std::pair<std::size_t, std::size_t> WordSearchIndex::RangeOf(std::string_view key) const {
   const auto& entries = table_.entries;
   const auto& order = table_.bySearch;
   auto first = order.cbegin();
@@ -235,6 +252,71 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
     last = std::upper_bound(first, order.cend(), range.upper,
                             [&](const std::string& k, std::uint32_t p) { return k < entries[p].searchSortKey; });
   }
+  return {static_cast<std::size_t>(first - order.cbegin()), static_cast<std::size_t>(last - order.cbegin())};
+}
+
+WordPtr WordSearchIndex::Hits::At(std::size_t position) {
+  if (index_ == nullptr || position >= ranks_.size()) return nullptr;
+  const auto nth = ranks_.begin() + static_cast<std::ptrdiff_t>(position);
+  if (placed_ != position) std::nth_element(ranks_.begin(), nth, ranks_.end());
+  placed_ = position;
+  const Table& table = index_->table_;
+  // A list kept past a change of the index answers null rather than reading past its orders.
+  if (*nth >= table.byText.size() || table.byText[*nth] >= table.entries.size()) return nullptr;
+  return table.entries[table.byText[*nth]].word;
+}
+
+WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key, const std::function<bool(const WordEntry&)>& keep) {
+  Prepare();
+  const auto [first, last] = RangeOf(key);
+  const auto& entries = table_.entries;
+  engine::intl::PrefixTester prefix(key, table_.culture);
+  Hits hits;
+  hits.index_ = this;
+  hits.ranks_.reserve(last - first);
+  // The lead decides the prefix test when it holds the whole key, or the key's first (query + 1)
+  // bytes in printable ASCII where the tester answers from those; neighbours in search order
+  // mostly share those bytes, so the last answer is kept for the next.
+  const std::size_t decisive = key.size() + 1;
+  const bool byLead = prefix.DecidedByLead() && decisive <= kLeadBytes;
+  std::string_view lastLead;
+  bool lastAnswer = false;
+  auto testLead = [&](const Lead& lead, std::size_t i) {
+    if (lead.size == kNoKey) return false;
+    if (key.empty()) return true;
+    std::string_view view(lead.bytes, std::min<std::size_t>(lead.size, kLeadBytes));
+    const std::string_view start = view.substr(0, decisive);
+    if (byLead && std::all_of(start.begin(), start.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
+      view = start;
+    } else if (lead.size > kLeadBytes) {
+      return prefix.Test(*entries[table_.bySearch[i]].word->searchKey);
+    }
+    if (view == lastLead && !lastLead.empty()) return lastAnswer;
+    lastAnswer = prefix.Test(view);
+    lastLead = view;
+    return lastAnswer;
+  };
+  for (std::size_t i = first; i < last; ++i) {
+    bool accepted;
+    if (keep) {
+      const WordEntry& word = *entries[table_.bySearch[i]].word;
+      accepted = word.searchKey && (key.empty() || prefix.Test(*word.searchKey)) && keep(word);
+    } else {
+      accepted = testLead(table_.searchLeads[i], i);
+    }
+    if (accepted) hits.ranks_.push_back(table_.searchRanks[i]);
+  }
+  return hits;
+}
+
+WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep,
+                               std::size_t limit) {
+  Prepare();
+  const auto& entries = table_.entries;
+  const auto& order = table_.bySearch;
+  const auto [begin, end] = RangeOf(key);
+  const auto first = order.cbegin() + static_cast<std::ptrdiff_t>(begin);
+  const auto last = order.cbegin() + static_cast<std::ptrdiff_t>(end);
   engine::intl::PrefixTester prefix(key, table_.culture);
   auto accepts = [&](const WordEntry& word) {
     if (!word.searchKey) return false;

@@ -10,7 +10,9 @@
 // Remove make the keys of that one word and move O(n) 32-bit positions; the next Find then renumbers
 // the text order once (O(n), no sort). Find is two binary searches, one culture prefix test per key
 // in the range and an ordering of the hits by text: a full sort, or with a limit a heap that stops
-// after the first `limit` hits (O(range) plus O(limit log range)).
+// after the first `limit` hits (O(range) plus O(limit log range)). FindHits counts the hits and
+// picks one position at a time by partial selection (O(range) each, no sort); without a filter it
+// reads only the index's own arrays, in order.
 // Records are held, not owned: the index answers the records the data manager holds. Main thread
 // only, except for the worker that StartBuild starts, which touches only its own copy of the list.
 
@@ -22,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/records/ContentRecords.h"
@@ -62,7 +65,35 @@ class WordSearchIndex {
   // limit: the first `limit` of that list, found without ordering the rest.
   WordList Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep, std::size_t limit = kAll);
 
+  // Find's hits counted, not ordered: At(i) is Find(key, keep)[i], selected when asked (O(size),
+  // no sort). Valid until the index changes.
+  class Hits {
+   public:
+    std::size_t size() const { return ranks_.size(); }
+    bool empty() const { return ranks_.empty(); }
+    WordPtr At(std::size_t position);
+
+   private:
+    friend class WordSearchIndex;
+    const WordSearchIndex* index_ = nullptr;
+    std::vector<std::uint32_t> ranks_;  // unordered, except what At has placed
+    std::size_t placed_ = kAll;         // the position the last At put in its place
+  };
+  // Without keep, the words' search keys are tested from the index's own copy of their first
+  // bytes where those decide (the common case), so no record is visited: O(range).
+  Hits FindHits(std::string_view key, const std::function<bool(const WordEntry&)>& keep);
+
  private:
+  // The first bytes of a search key: size is the key's size up to kLeadBytes, kLeadBytes + 1 when
+  // the key is longer, kNoKey for a word without a search key.
+  static constexpr std::size_t kLeadBytes = 7;
+  static constexpr std::uint8_t kNoKey = 0xff;
+  struct Lead {
+    char bytes[kLeadBytes] = {};
+    std::uint8_t size = kNoKey;
+  };
+  static Lead LeadOf(const WordEntry& word);
+
   struct Entry {
     std::string searchSortKey;  // empty for a word without a search key
     std::string textSortKey;
@@ -73,6 +104,7 @@ class WordSearchIndex {
     engine::Culture culture;
     std::vector<Entry> entries;
     std::vector<std::uint32_t> bySearch;  // positions ordered by (searchSortKey, position)
+    std::vector<Lead> searchLeads;        // lead of bySearch[i]'s search key
     std::vector<std::uint32_t> byText;    // positions ordered by (textSortKey, position)
     std::vector<std::uint32_t> rank;      // position -> its place in byText, when ranked
     std::vector<std::uint32_t> searchRanks;  // rank of bySearch[i], when ranked (read in one sweep)
@@ -88,6 +120,8 @@ class WordSearchIndex {
   void Insert(std::uint32_t position);
   void Unlink(std::uint32_t position);
   void Prepare();
+  // The range of bySearch that a key's prefix can match.
+  std::pair<std::size_t, std::size_t> RangeOf(std::string_view key) const;
 
   Table table_;
   std::future<Table> pending_;

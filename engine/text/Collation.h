@@ -46,6 +46,9 @@ class PrefixTester {
  public:
   PrefixTester(std::string_view prefix, const Culture& culture);
   bool Test(std::string_view s);
+  // Whether a text whose first (prefix length + 1) characters are printable ASCII gets its answer
+  // from those characters alone (then Test of them answers for the whole text).
+  bool DecidedByLead() const { return remember_; }
 
  private:
   std::string prefix_;

@@ -84,7 +84,9 @@ void WordLookupScreen::OnLetterTyped(char32_t letter) {
   DataManager* data = DataManager::Instance();
   if (isBusy || !inputEnabled || !data || !data->IsReady()) return;
   const std::string text = engine::intl::FromCodePoint(letter);
-  const WordList results = data->Search(text);
+  // The hits are counted and only the drawn ones picked out in search order: a letter may have a
+  // great many words, and ordering them all costs more than the rest of the frame.
+  WordSearchIndex::Hits results = data->SearchHits(text);
   if (results.empty()) {
     engine::Debug::LogWarning(std::string(kNoResultWarning) + text);
     StartMessage(LetterMissingMessageRoutine(text));
@@ -98,9 +100,9 @@ void WordLookupScreen::OnLetterTyped(char32_t letter) {
       engine::Debug::LogWarning(kRedrawLimitWarning);
       break;
     }
-    if (results[static_cast<size_t>(index)] != currentEntry || count == 1) break;
+    if (count == 1 || results.At(static_cast<size_t>(index)) != currentEntry) break;
   }
-  const WordPtr& chosen = results[static_cast<size_t>(index)];
+  const WordPtr chosen = results.At(static_cast<size_t>(index));
   ShowEntry(chosen);
   engine::Debug::Log(std::string(kShowingWord) + chosen->text.value_or(""));
 }

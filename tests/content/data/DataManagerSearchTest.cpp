@@ -218,11 +218,26 @@ WordList FirstOf(const WordList& words, std::size_t n) {
   return WordList(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(std::min(n, words.size())));
 }
 
+// Every hit of SearchHits, picked at each position (in an order that is not the search order),
+// against the full sorted list of Search.
+void ExpectHitsAreTheSortedList(DataManager& data, const std::string& query) {
+  const WordList sorted = data.Search(query);
+  WordSearchIndex::Hits hits = data.SearchHits(query);
+  ASSERT_EQ(hits.size(), sorted.size());
+  const std::size_t n = sorted.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (k * 7919 + n / 2) % n;  // jumps about, each position once when n is not a multiple of 7919
+    EXPECT_EQ(hits.At(i), sorted[i]) << "position " << i;
+  }
+  EXPECT_EQ(hits.At(n), nullptr);
+}
+
 void ExpectIndexAgreesWithScan(DataManager& data) {
   for (const char* query : {"a", "á", "ab", "aab", "ñ", "n", "o", "os", "zz", "ba", "Ü", "c", "ch", "i"}) {
     SCOPED_TRACE(query);
     const WordList expected = ScannedSearch(data, query);
     EXPECT_EQ(data.SearchWords(std::string(query)), expected);
+    ExpectHitsAreTheSortedList(data, query);
     // Suggestions: the first few of the same order, whatever the limit.
     for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{5}, expected.size() + 1}) {
       EXPECT_EQ(data.SearchWords(std::string(query), limit), FirstOf(expected, limit)) << "limit " << limit;
@@ -306,6 +321,59 @@ TEST_F(DataManagerSearchTest, ASearchForIFindsIstanbulWithAKeyOfTheTextsLength) 
     EXPECT_EQ(intl::CodePoints(*word->searchKey).size(), intl::CodePoints(*word->text).size());
   }
   EXPECT_EQ(data().words[data().words.size() - 2]->searchKey, "istanbul");
+}
+
+// A typed letter's hits, counted and picked one position at a time, are the full sorted list's
+// at every position: with no filter, the letter filter, the category filter and both, for base
+// and accented letters and upper case (a generated pack: words of every letter, variants folded).
+TEST(DataManagerSearchHitsTest, HitsAtEachPositionAreTheSortedSearchList) {
+  testdata::ScratchFolders folders;
+  testkit::Harness h;
+  SceneManager::Register("Pack", [] { BuildPersistentRoot(); });
+  h.LoadScene("Pack");
+  auto spec = SmallSpec();
+  spec.words = 900;
+  spec.categories = 5;
+  const auto pack = testdata::GeneratePack(folders.dataPath(), spec);
+  engine::SqliteConnection db;
+  db.Open(pack.databasePath);
+  // Equal texts, texts differing in case and accents only, short keys and one of the lead's length.
+  db.Execute("INSERT INTO Words (text) VALUES ('Oso'), ('oso'), ('OSO'), ('ÓSO'), ('o'), ('ó'), ('osoosoo'), "
+             "('osoosooo'), ('Ñu'), ('ñu'), ('nu')",
+             Params{});
+  PackPaths::Instance()->activePackFolder = pack.folderName;
+  DataManager& data = *DataManager::Instance();
+  data.InstallDatabase(pack.databasePath);
+  ASSERT_TRUE(data.IsReady());
+  const std::vector<std::string> letters = {"a", "á", "Á", "n", "ñ", "Ñ", "o", "ö", "os", "osoosoo", "u", "ü", "z"};
+  struct Filters {
+    const char* name;
+    bool letterOn;
+    bool categoryOn;
+  };
+  // Off: the letters á and ñ and category 2 (words of other categories and letters still pass).
+  data.SetLetterFilter(std::string("á"), false);
+  data.SetLetterFilter(std::string("ñ"), false);
+  data.SetCategoryFilter(2, false);
+  for (const Filters f : {Filters{"none", false, false}, Filters{"letter", true, false},
+                          Filters{"category", false, true}, Filters{"both", true, true}}) {
+    SCOPED_TRACE(f.name);
+    data.SetLetterFilterOn(f.letterOn);
+    data.SetCategoryFilterOn(f.categoryOn);
+    for (const std::string& letter : letters) {
+      SCOPED_TRACE(letter);
+      ExpectHitsAreTheSortedList(data, letter);
+    }
+  }
+  // The filters leave words out: the comparison did not only see full lists.
+  data.SetLetterFilterOn(true);
+  EXPECT_LT(data.SearchHits(std::string("a")).size(), data.SearchWords(std::string("a")).size());
+  data.SetLetterFilterOn(false);
+  data.SetCategoryFilterOn(true);
+  EXPECT_LT(data.SearchHits(std::string("a")).size(), data.SearchWords(std::string("a")).size());
+  // What Search answers with nothing: not ready and no query alike.
+  data.SetCategoryFilterOn(false);
+  EXPECT_TRUE(data.SearchHits(std::nullopt).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/text/CodePoints.h"
 #include "tests/screens/learning/LearningFixture.h"
 
 namespace wp::learning_test {
@@ -160,6 +161,44 @@ TEST_F(WordLookupScreenTest, TenComparedDrawsAvoidTheCurrentWordAndTheEleventhIs
     lookup().OnLetterTyped(U'A');
     EXPECT_EQ(h.log.Count(LogLevel::Warning, "ten draws"), 1) << h.log.Dump();
     EXPECT_EQ(lookup().currentEntry, words[static_cast<size_t>(eleventh)]);
+  }
+}
+
+// The word a letter shows is the one the same draws give from the full sorted hit list of the
+// letter, with the filters off and on, for plain and accented letters (a small pack with only a
+// few words for the accented letters, so that redraws happen too).
+TEST_F(WordLookupScreenTest, ALetterShowsTheWordTheSameDrawsPickFromTheSortedHitList) {
+  testdata::PackSpec spec;
+  spec.words = 160;
+  LoadPackScene(spec);
+  data().SetLetterFilter(std::string("é"), false);
+  data().SetCategoryFilter(3, false);
+  // What the shared generator's draws pick from the sorted list, by the lookup's drawing rule.
+  auto expectedPick = [&](const WordList& sorted, const WordPtr& current) {
+    const int count = static_cast<int>(sorted.size());
+    int index = 0;
+    for (int draw = 1; draw <= 11; ++draw) {
+      index = engine::Random::Range(0, count);
+      if (draw == 11 || count == 1 || sorted[static_cast<size_t>(index)] != current) break;
+    }
+    return sorted[static_cast<size_t>(index)];
+  };
+  for (const bool filtersOn : {false, true}) {
+    data().SetLetterFilterOn(filtersOn);
+    data().SetCategoryFilterOn(filtersOn);
+    for (const char32_t letter : {U'a', U'á', U'E', U'é', U'ñ', U'u'}) {
+      const WordList sorted = data().Search(engine::intl::FromCodePoint(letter));
+      if (sorted.empty()) continue;
+      for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(testing::Message() << "filters " << filtersOn << ", letter " << static_cast<int>(letter)
+                                        << ", seed " << seed);
+        engine::Random::InitState(seed);
+        const WordPtr expected = expectedPick(sorted, lookup().currentEntry);
+        engine::Random::InitState(seed);
+        lookup().OnLetterTyped(letter);
+        EXPECT_EQ(lookup().currentEntry, expected);
+      }
+    }
   }
 }
 
