@@ -13,14 +13,11 @@ using namespace engine;
 using namespace wp;
 using data_test::DataFixture;
 using data_test::SmallSpec;
+using data_test::Touch;
 namespace fs = std::filesystem;
 
 namespace {
 
-void Touch(const std::string& path, const std::string& content) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path) << content;
-}
 
 class DataManagerWriteSafetyTest : public DataFixture {
  protected:

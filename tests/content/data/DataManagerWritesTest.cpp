@@ -12,6 +12,7 @@ using namespace engine;
 using namespace wp;
 using data_test::DataFixture;
 using data_test::SmallSpec;
+using data_test::Touch;
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,10 +25,6 @@ std::vector<std::string> Names(const CategoryList& list) {
 
 bool Holds(const WordList& list, const WordPtr& word) { return std::find(list.begin(), list.end(), word) != list.end(); }
 
-void Touch(const std::string& path, const std::string& content = "bytes") {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path) << content;
-}
 
 // A loaded pack whose records name real picture files in the pack tree.
 class DataManagerWritesTest : public DataFixture {

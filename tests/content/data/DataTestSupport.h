@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -21,6 +23,12 @@
 #include "engine/text/Culture.h"
 
 namespace data_test {
+
+// Writes a small file, making its folders on the way.
+inline void Touch(const std::string& path, const std::string& content = "bytes") {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << content;
+}
 
 // A pack with a few rows of everything; the tests add the rows that show their case.
 inline wp::testdata::PackSpec SmallSpec(const std::string& folder = "pack_Small_1") {

@@ -35,6 +35,7 @@
 #include "engine/io/Settings.h"
 #include "engine/net/WebRequest.h"
 #include "engine/text/Culture.h"
+#include "tests/content/packs/InstallerFixture.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;
@@ -43,20 +44,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PackReinstallTest : public ::testing::Test {
+class PackReinstallTest : public packtest::InstallerFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.bindError().empty());
-    Culture::SetCurrent(Culture::Invariant());
-    SceneManager::Register("Pack", [] { BuildPersistentRoot(); });
-    h.LoadScene("Pack");
-    ASSERT_NE(DataManager::Instance(), nullptr);
-    Settings::SetForTests(kCredentialSetting, testing_servers::kTestCredential);
-    auto* object = GameObject::Create("Installer");
-    client = object->AddComponent<ContentApiClient>();
-    client->baseAddress = server.baseAddress();
-    work = object->AddComponent<DbManager>();
-    user = object->AddComponent<DbManager>();
+    InstallerFixture::SetUp();
+    if (HasFatalFailure()) return;
     pack.name = "Demo";
     pack.idText = "demo";
   }
@@ -110,15 +102,7 @@ class PackReinstallTest : public ::testing::Test {
     data().InstallDatabase((fs::path(folders.dataPath()) / "pack_Demo_demo/database/pack_Demo_demo.db").string());
     ASSERT_TRUE(data().IsReady()) << h.log.Dump();
   }
-  DataManager& data() { return *DataManager::Instance(); }
 
-  testdata::ScratchFolders folders;
-  testkit::Harness h;
-  testing_servers::ScratchFolder serverRoot;
-  testing_servers::RunningPackServer server{serverRoot.path()};
-  ContentApiClient* client = nullptr;
-  DbManager* work = nullptr;
-  DbManager* user = nullptr;
   PackInfo pack;
   std::optional<PackInfo> installed;  // the installed record, as the pack manager keeps it
 };

@@ -30,6 +30,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/text/Culture.h"
 #include "tests/content/packs/PackTestSupport.h"
+#include "tests/content/packs/InstallerFixture.h"
 #include "tests/tools/TestServers.h"
 #include "tools/pack/PackBuilder.h"
 
@@ -78,20 +79,11 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-class PackUpdateTest : public ::testing::Test {
+class PackUpdateTest : public packtest::InstallerFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.bindError().empty());
-    Culture::SetCurrent(Culture::Invariant());
-    SceneManager::Register("Pack", [] { BuildPersistentRoot(); });
-    h.LoadScene("Pack");
-    ASSERT_NE(DataManager::Instance(), nullptr);
-    Settings::SetForTests(kCredentialSetting, testing_servers::kTestCredential);
-    auto* object = GameObject::Create("Installer");
-    client = object->AddComponent<ContentApiClient>();
-    client->baseAddress = server.baseAddress();
-    work = object->AddComponent<DbManager>();
-    user = object->AddComponent<DbManager>();
+    InstallerFixture::SetUp();
+    if (HasFatalFailure()) return;
     WriteFile(build.path() / "src" / "p.png", testing_servers::RandomBytes(64, 1));
     WriteFile(build.path() / "src" / "v.mp4", testing_servers::RandomBytes(64, 2));
   }
@@ -157,7 +149,6 @@ class PackUpdateTest : public ::testing::Test {
     data().InstallDatabase((fs::path(folders.dataPath()) / folder / "database" / (folder + ".db")).string());
     ASSERT_TRUE(data().IsReady()) << h.log.Dump();
   }
-  DataManager& data() { return *DataManager::Instance(); }
 
   WordPtr Word(const std::string& text) {
     const auto found = std::find_if(data().words.begin(), data().words.end(),
@@ -213,14 +204,7 @@ class PackUpdateTest : public ::testing::Test {
   }
 
   static constexpr const char* kFolder = "pack_Palabras_pal";
-  testdata::ScratchFolders folders;
-  testkit::Harness h;
-  testing_servers::ScratchFolder serverRoot;
   testing_servers::ScratchFolder build;
-  testing_servers::RunningPackServer server{serverRoot.path()};
-  ContentApiClient* client = nullptr;
-  DbManager* work = nullptr;
-  DbManager* user = nullptr;
   tools::PackBuildResult first;
   std::string error;
 };
