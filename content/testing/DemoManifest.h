@@ -13,7 +13,7 @@ namespace wp::testdata {
 std::map<std::string, std::string> ManifestTexts(const std::string& manifestPath);
 // The demo manifest of a revision in an assets folder ("<assets>/demo/manifest-r1.json").
 std::string DemoManifestPath(const std::string& assetsFolder, int revision = 1);
-// Adds every text of the manifest to the spec, replacing a text of the same key.
+// Adds every text of the manifest to the generated pack's texts, replacing a text of the same key.
 void UseManifestTexts(PackSpec& spec, const std::map<std::string, std::string>& texts);
 
 }  // namespace wp::testdata

@@ -256,6 +256,46 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   OnClick(made.newWordButton, editor, [editor] { editor->OpenNewWordPopup(); });
 }
 
+// The controls every word-link editor (categories, media items) shares: the name row, the delete
+// confirmation, the letter list with its word rows, the add and remove buttons and the toast.
+// The confirmation's yes button is the editor's own delete, wired by the caller.
+struct WordLinkControls {
+  const NameRow& name;
+  const Confirm& confirm;
+  engine::TextDropdown* letters;
+  const List& letterWords;
+  engine::Button* add;
+  engine::Button* remove;
+  GameObject* toast;
+  engine::TextLabel* toastText;
+};
+
+void WireWordLinkEditor(WordLinkEditor* editor, const WordLinkControls& c) {
+  editor->nameInput = c.name.input;
+  editor->editButton = c.name.edit;
+  editor->saveButton = c.name.save;
+  editor->cancelButton = c.name.cancel;
+  editor->viewModeButton = c.name.remove;
+  editor->deleteConfirmPanel = c.confirm.panel;
+  editor->wordRowPrefab = WordRowTemplate();
+  editor->letterDropdown = c.letters;
+  editor->letterWordScrollRect = c.letterWords.scroll;
+  editor->letterWordListContent = c.letterWords.content;
+  editor->letterWordToggleGroup = c.letterWords.group;
+  editor->addWordButton = c.add;
+  editor->removeWordButton = c.remove;
+  editor->toastPanel = c.toast;
+  editor->toastText = c.toastText;
+  c.add->gameObject()->SetActive(false);
+  c.remove->gameObject()->SetActive(false);
+
+  OnClick(c.name.edit, editor, [editor] { editor->BeginEdit(); });
+  OnClick(c.name.save, editor, [editor] { editor->SaveName(); });
+  OnClick(c.name.cancel, editor, [editor] { editor->CancelEdit(); });
+  OnClick(c.name.remove, editor, [editor] { editor->ShowDeleteConfirm(true); });
+  OnClick(c.confirm.no, editor, [editor] { editor->ShowDeleteConfirm(false); });
+}
+
 // ---- the category editor ----
 
 void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
@@ -295,32 +335,11 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   editor->categoryListContent = categories.content;
   editor->categoryToggleGroup = categories.group;
   editor->pictureImage = picture;
-  editor->nameInput = name.input;
-  editor->editButton = name.edit;
-  editor->saveButton = name.save;
-  editor->cancelButton = name.cancel;
-  editor->wordRowPrefab = WordRowTemplate();
   editor->categoryWordListContent = words.content;
   editor->categoryWordToggleGroup = words.group;
-  editor->letterDropdown = letters;
-  editor->letterWordScrollRect = letterWords.scroll;
-  editor->letterWordListContent = letterWords.content;
-  editor->letterWordToggleGroup = letterWords.group;
-  editor->addWordButton = add;
-  editor->removeWordButton = remove;
-  editor->toastPanel = toast;
-  editor->toastText = toastText;
-  editor->deleteConfirmPanel = confirm.panel;
-  editor->viewModeButton = name.remove;
-  add->gameObject()->SetActive(false);
-  remove->gameObject()->SetActive(false);
+  WireWordLinkEditor(editor, {name, confirm, letters, letterWords, add, remove, toast, toastText});
 
-  OnClick(name.edit, editor, [editor] { editor->BeginEdit(); });
-  OnClick(name.save, editor, [editor] { editor->SaveName(); });
-  OnClick(name.cancel, editor, [editor] { editor->CancelEdit(); });
-  OnClick(name.remove, editor, [editor] { editor->ShowDeleteConfirm(true); });
   OnClick(confirm.yes, editor, [editor] { editor->DeleteCategory(); });
-  OnClick(confirm.no, editor, [editor] { editor->ShowDeleteConfirm(false); });
   OnClick(pickPicture, editor, [editor] { editor->ChoosePicture(); });
   OnClick(add, editor, [editor] { editor->AddWordToCategory(); });
   OnClick(remove, editor, [editor] { editor->RemoveWordFromCategory(); });
@@ -359,35 +378,14 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   engine::Button* add = Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("linkWordButton"));
 
   editor->itemDropdown = items;
-  editor->nameInput = name.input;
   editor->newMediaItemPopupPrefab = NewMediaItemPopupTemplate();
-  editor->editButton = name.edit;
-  editor->saveButton = name.save;
-  editor->cancelButton = name.cancel;
-  editor->deleteConfirmPanel = confirm.panel;
-  editor->viewModeButton = name.remove;
   editor->videoPanel = video;
-  editor->wordRowPrefab = WordRowTemplate();
   editor->linkedWordScrollRect = linked.scroll;
   editor->linkedWordListContent = linked.content;
   editor->linkedWordToggleGroup = linked.group;
-  editor->letterDropdown = letters;
-  editor->letterWordScrollRect = letterWords.scroll;
-  editor->letterWordListContent = letterWords.content;
-  editor->letterWordToggleGroup = letterWords.group;
-  editor->addWordButton = add;
-  editor->removeWordButton = remove;
-  editor->toastPanel = toast;
-  editor->toastText = toastText;
-  add->gameObject()->SetActive(false);
-  remove->gameObject()->SetActive(false);
+  WireWordLinkEditor(editor, {name, confirm, letters, letterWords, add, remove, toast, toastText});
 
-  OnClick(name.edit, editor, [editor] { editor->BeginEdit(); });
-  OnClick(name.save, editor, [editor] { editor->SaveName(); });
-  OnClick(name.cancel, editor, [editor] { editor->CancelEdit(); });
-  OnClick(name.remove, editor, [editor] { editor->ShowDeleteConfirm(true); });
   OnClick(confirm.yes, editor, [editor] { editor->DeleteItem(); });
-  OnClick(confirm.no, editor, [editor] { editor->ShowDeleteConfirm(false); });
   OnClick(pickVideo, editor, [editor] { editor->ChooseVideo(); });
   OnClick(add, editor, [editor] { editor->AddWordToItem(); });
   OnClick(remove, editor, [editor] { editor->UnlinkSelectedWord(); });
