@@ -78,7 +78,8 @@ void DbCrudPanel::InsertThreeAtOnce(const std::string& name, int firstNumber, in
   engine::DbManager* db = dbsamples::ManagerOf(dbManager, kScreen);
   if (db == nullptr) return;
   std::vector<std::shared_ptr<SampleRow>> three;
-  for (int i = 0; i < 3; ++i) three.push_back(std::make_shared<SampleRow>(SampleRow{0, name, firstNumber, secondNumber}));
+  for (int i = 0; i < 3; ++i)
+    three.push_back(std::make_shared<SampleRow>(SampleRow{0, name, firstNumber, secondNumber}));
   (void)db->InsertAll(three);
 }
 

@@ -73,8 +73,7 @@ std::vector<std::shared_ptr<EncryptedNoteRow>> ReadAll(engine::DbManager& db) {
 bool ResetIfNotEmpty(engine::DbManager& db) {
   const auto counted = db.QueryFirst<CountRow>(kCountNotes, engine::Params{});
   if (!counted || (*counted)->count <= 0) return false;
-  engine::Debug::Log("Encrypted notes: emptying the notes table (" + std::to_string((*counted)->count) +
-                     " rows)");
+  engine::Debug::Log("Encrypted notes: emptying the notes table (" + std::to_string((*counted)->count) + " rows)");
   db.Execute(kDropNotes, engine::Params{});
   db.CreateTable<EncryptedNoteRow>();
   return true;

@@ -23,8 +23,8 @@ void FileBrowserDemo::OpenLoadDialog() {
   FileBrowser::SetExcludedExtensions({"tmp", "bak", "log", "part", "lnk"});
   (void)FileBrowser::AddQuickLink(std::string(kQuickLinkName), std::string(kQuickLinkFolder));
   (void)FileBrowser::ShowLoadDialog(this, &FileBrowserDemo::LogPickedPath, &FileBrowserDemo::LogCancelled,
-                                    engine::PickMode::Folders, engine::Selection::Single, std::nullopt,
-                                    std::nullopt, std::string(kFolderDialogTitle), std::string(kFolderDialogButton));
+                                    engine::PickMode::Folders, engine::Selection::Single, std::nullopt, std::nullopt,
+                                    std::string(kFolderDialogTitle), std::string(kFolderDialogButton));
 }
 
 void FileBrowserDemo::WatchSpaceKey() {
@@ -56,8 +56,8 @@ void FileBrowserDemo::LogCancelled() { engine::Debug::Log(kCancelledLine); }
 void FileBrowserDemo::OnFilesSelected(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) engine::Debug::Log(std::string(kImportedPathPrefix) + path);
   if (paths.empty()) return;
-  const std::string target = engine::Path::Combine(engine::Application::persistentDataPath(),
-                                                   engine::FileBrowser::GetFilename(paths.front()));
+  const std::string target =
+      engine::Path::Combine(engine::Application::persistentDataPath(), engine::FileBrowser::GetFilename(paths.front()));
   // The kit logs why a copy failed; this line says which import it was.
   if (!engine::FileBrowser::CopyFile(paths.front(), target)) {
     engine::Debug::LogError("Import: could not copy " + paths.front() + " to " + target);

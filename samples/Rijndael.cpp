@@ -9,9 +9,7 @@ namespace wp::samples {
 namespace {
 
 // Multiplication in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1.
-std::uint8_t XTime(std::uint8_t a) {
-  return static_cast<std::uint8_t>((a << 1) ^ ((a & 0x80) ? 0x1b : 0x00));
-}
+std::uint8_t XTime(std::uint8_t a) { return static_cast<std::uint8_t>((a << 1) ^ ((a & 0x80) ? 0x1b : 0x00)); }
 std::uint8_t Mul(std::uint8_t a, std::uint8_t b) {
   std::uint8_t product = 0;
   while (b != 0) {
@@ -21,9 +19,7 @@ std::uint8_t Mul(std::uint8_t a, std::uint8_t b) {
   }
   return product;
 }
-std::uint8_t RotateLeft(std::uint8_t b, int n) {
-  return static_cast<std::uint8_t>((b << n) | (b >> (8 - n)));
-}
+std::uint8_t RotateLeft(std::uint8_t b, int n) { return static_cast<std::uint8_t>((b << n) | (b >> (8 - n))); }
 
 struct SBoxes {
   std::array<std::uint8_t, 256> forward{};
@@ -59,7 +55,7 @@ bool ValidSize(std::size_t bytes) { return bytes == 16 || bytes == 24 || bytes =
 int ShiftOf(int row, int columns) {
   if (row == 0) return 0;
   if (columns == 8) return row == 1 ? 1 : row + 1;  // 1, 3, 4
-  return row;                                        // 1, 2, 3
+  return row;                                       // 1, 2, 3
 }
 
 using State = std::array<std::uint8_t, 32>;  // byte r + 4c is row r of column c
@@ -126,8 +122,8 @@ Rijndael::Rijndael(std::span<const std::uint8_t> key, std::size_t blockBytes) {
       for (auto& b : t) b = sbox[b];
     }
     for (int j = 0; j < 4; ++j) {
-      roundKeys_[static_cast<std::size_t>(4 * i + j)] =
-          static_cast<std::uint8_t>(roundKeys_[static_cast<std::size_t>(4 * (i - keyWords) + j)] ^ t[static_cast<std::size_t>(j)]);
+      roundKeys_[static_cast<std::size_t>(4 * i + j)] = static_cast<std::uint8_t>(
+          roundKeys_[static_cast<std::size_t>(4 * (i - keyWords) + j)] ^ t[static_cast<std::size_t>(j)]);
     }
   }
 }
@@ -166,8 +162,7 @@ void Rijndael::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
   OPENSSL_cleanse(s.data(), s.size());
 }
 
-Bytes EncryptCbcPkcs7(const Rijndael& cipher, std::span<const std::uint8_t> iv,
-                      std::span<const std::uint8_t> plain) {
+Bytes EncryptCbcPkcs7(const Rijndael& cipher, std::span<const std::uint8_t> iv, std::span<const std::uint8_t> plain) {
   const std::size_t n = cipher.blockSize();
   if (iv.size() != n) throw std::invalid_argument("CBC: the initialisation vector must be one block");
   const std::size_t pad = n - plain.size() % n;

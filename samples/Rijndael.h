@@ -44,15 +44,14 @@ class Rijndael {
   void DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
 
  private:
-  int columns_;   // block columns (4 bytes each)
+  int columns_;  // block columns (4 bytes each)
   int rounds_;
   Bytes roundKeys_;  // (rounds + 1) round keys of blockSize() bytes, in state byte order
 };
 
 // CBC with PKCS#7 padding to the cipher's block: always 1 to blockSize() padding bytes, so n plain
 // bytes give (n / blockSize() + 1) blocks. iv must be one block (std::invalid_argument otherwise).
-Bytes EncryptCbcPkcs7(const Rijndael& cipher, std::span<const std::uint8_t> iv,
-                      std::span<const std::uint8_t> plain);
+Bytes EncryptCbcPkcs7(const Rijndael& cipher, std::span<const std::uint8_t> iv, std::span<const std::uint8_t> plain);
 // The inverse. CipherError when the input is empty or not a whole number of blocks, or when the
 // padding is not valid PKCS#7 (the usual sign of a wrong key).
 Bytes DecryptCbcPkcs7(const Rijndael& cipher, std::span<const std::uint8_t> iv,

@@ -221,7 +221,8 @@ void BuildAttachScene() {
 
 void BuildImageGalleryScene() {
   const ui::Theme& theme = ui::theme();
-  DbScene scene = MakeDbScene("Image gallery", "Type the path of a picture file and add it; click a picture to delete it.");
+  DbScene scene =
+      MakeDbScene("Image gallery", "Type the path of a picture file and add it; click a picture to delete it.");
   GameObject* card = Card(scene.root, "Add card", 124, 92);
   auto* gallery = scene.root->AddComponent<DbImageGallery>();
   gallery->dbManager = scene.db;
@@ -260,8 +261,8 @@ void BuildFileBrowserScene() {
   engine::Text* heading = PlaceText(root, "Title", "File browser", kMargin, 28, 860, theme.titleSize, theme.text);
   heading->fontStyle = engine::FontStyle::Bold;
   PlaceText(root, "Hint",
-            "Press space (or Import files) to pick several files; the first is copied into the data folder.",
-            kMargin, 76, 1180, theme.bodySize - 2, theme.mutedText);
+            "Press space (or Import files) to pick several files; the first is copied into the data folder.", kMargin,
+            76, 1180, theme.bodySize - 2, theme.mutedText);
   auto* demo = root->AddComponent<FileBrowserDemo>();
   GameObject* card = Card(root, "Controls card", 124, 92);
   engine::Button* folder = PlaceButton(card, "Folder button", "Choose a folder", 24, 24, 260);
@@ -274,9 +275,10 @@ void BuildFileBrowserScene() {
 }
 
 std::vector<std::string_view> SampleSceneNames() {
-  return {kRecordsScene,  kRecordsByIdScene, kOneToManyScene,       kRawQueryScene,
-          kSummaryScene,  kTempTableScene,   kCommandsScene,        kAttachScene,
-          samples::kEncryptedNotesScene, kImageGalleryScene, kFileBrowserScene};
+  return {kRecordsScene,      kRecordsByIdScene, kOneToManyScene,
+          kRawQueryScene,     kSummaryScene,     kTempTableScene,
+          kCommandsScene,     kAttachScene,      samples::kEncryptedNotesScene,
+          kImageGalleryScene, kFileBrowserScene};
 }
 
 void RegisterSampleScenes() {

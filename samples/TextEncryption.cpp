@@ -28,8 +28,8 @@ bool IsBase64Char(char c) {
 
 std::string Base64Encode(std::span<const std::uint8_t> bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                      static_cast<int>(bytes.size()));
+  const int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(written));
   return out;
 }
@@ -43,8 +43,8 @@ Bytes Base64Decode(std::string_view text) {
   }
   if (text.empty()) return {};
   Bytes out(3 * (text.size() / 4));
-  const int decoded = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
+  const int decoded =
+      EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (decoded < 0 || static_cast<std::size_t>(decoded) != out.size()) {
     throw CipherError("the encrypted text is not valid Base64");
   }
@@ -56,9 +56,8 @@ Bytes Base64Decode(std::string_view text) {
 Bytes Pbkdf2HmacSha1(std::string_view password, std::span<const std::uint8_t> salt, int iterations,
                      std::size_t length) {
   Bytes key(length);
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                        static_cast<int>(salt.size()), iterations, EVP_sha1(), static_cast<int>(length),
-                        key.data()) != 1) {
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                        iterations, EVP_sha1(), static_cast<int>(length), key.data()) != 1) {
     throw std::runtime_error("the key derivation failed");
   }
   return key;
@@ -88,8 +87,7 @@ bool IsValidUtf8(std::string_view text) {
       if ((b & 0xc0) != 0x80) return false;
       cp = (cp << 6) | (b & 0x3fu);
     }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10ffff ||
-        (cp >= 0xd800 && cp <= 0xdfff)) {
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
       return false;
     }
     i += extra + 1;
@@ -114,7 +112,8 @@ std::string TextCipher::Encrypt(std::string_view plainText, std::string_view pas
 std::string TextCipher::EncryptWith(std::string_view plainText, std::string_view passPhrase,
                                     std::span<const std::uint8_t> salt, std::span<const std::uint8_t> iv) {
   if (!IsValidUtf8(plainText)) throw CipherError("the text to encrypt is not valid UTF-8");
-  if (salt.size() != kSaltBytes || iv.size() != kIvBytes) throw CipherError("the salt and the vector take 32 bytes each");
+  if (salt.size() != kSaltBytes || iv.size() != kIvBytes)
+    throw CipherError("the salt and the vector take 32 bytes each");
   const WipedBytes key{Pbkdf2HmacSha1(passPhrase, salt, kIterations, kKeyBytes)};
   const Rijndael cipher(key.bytes, kBlockBytes);
   const Bytes encrypted = EncryptCbcPkcs7(cipher, iv, AsBytes(plainText));

@@ -51,8 +51,7 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes);
 // end; anything else (white space included) is a CipherError.
 Bytes Base64Decode(std::string_view text);
 // PBKDF2 (RFC 2898) with HMAC-SHA-1.
-Bytes Pbkdf2HmacSha1(std::string_view password, std::span<const std::uint8_t> salt, int iterations,
-                     std::size_t length);
+Bytes Pbkdf2HmacSha1(std::string_view password, std::span<const std::uint8_t> salt, int iterations, std::size_t length);
 // Well-formed UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 

@@ -197,12 +197,15 @@ std::size_t PlainScan(sqlite3* db) {
     while (sqlite3_step(statement) == SQLITE_ROW) {
       for (int i = 0; i < columns; ++i) {
         switch (sqlite3_column_type(statement, i)) {
-          case SQLITE_INTEGER: bytes += static_cast<std::size_t>(sqlite3_column_int64(statement, i) & 1); break;
+          case SQLITE_INTEGER:
+            bytes += static_cast<std::size_t>(sqlite3_column_int64(statement, i) & 1);
+            break;
           case SQLITE_TEXT:
             benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
             bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
             break;
-          default: break;
+          default:
+            break;
         }
       }
     }
@@ -323,8 +326,12 @@ void Register() {
     for (int k = 1; k <= 3; ++k) filtered->Args({n, k});
   }
   filtered->Iterations(30)->Unit(benchmark::kMillisecond);
-  perSize(benchmark::RegisterBenchmark("SuggestionsVsScan", SuggestionsVsScan)->Iterations(30)->Unit(benchmark::kMillisecond));
-  perSize(benchmark::RegisterBenchmark("AddWordThenSearch", AddWordThenSearch)->Iterations(20)->Unit(benchmark::kMillisecond));
+  perSize(benchmark::RegisterBenchmark("SuggestionsVsScan", SuggestionsVsScan)
+              ->Iterations(30)
+              ->Unit(benchmark::kMillisecond));
+  perSize(benchmark::RegisterBenchmark("AddWordThenSearch", AddWordThenSearch)
+              ->Iterations(20)
+              ->Unit(benchmark::kMillisecond));
   benchmark::RegisterBenchmark("PeakRssAfterLoad", PeakRssAfterLoad)->Iterations(1);
 }
 

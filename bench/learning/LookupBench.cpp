@@ -205,17 +205,28 @@ void Register() {
     std::erase_if(sizes, [limit = std::atol(max)](int n) { return n > limit; });
   }
   for (int n : sizes) {
-    benchmark::RegisterBenchmark("SearchFieldKeystroke", SearchFieldKeystroke)->Arg(n)->Iterations(40)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("KeyboardLetterKeystroke", KeyboardLetterKeystroke)->Arg(n)->Iterations(40)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SearchFieldKeystroke", SearchFieldKeystroke)
+        ->Arg(n)
+        ->Iterations(40)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("KeyboardLetterKeystroke", KeyboardLetterKeystroke)
+        ->Arg(n)
+        ->Iterations(40)
+        ->Unit(benchmark::kMillisecond);
     using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> frames[] = {{"BM_FrameWithoutLetter", BM_FrameWithoutLetter},
-                                                       {"BM_FrameWithTypedLetter", BM_FrameWithTypedLetter},
-                                                       {"BM_SearchForOneLetter", BM_SearchForOneLetter},
-                                                       {"BM_PickForOneLetter", BM_PickForOneLetter},
-                                                       {"BM_FilteredSearchForOneLetter", BM_FilteredForOneLetter<false>},
-                                                       {"BM_FilteredPickForOneLetter", BM_FilteredForOneLetter<true>}};
+    const std::pair<const char*, Function> frames[] = {
+        {"BM_FrameWithoutLetter", BM_FrameWithoutLetter},
+        {"BM_FrameWithTypedLetter", BM_FrameWithTypedLetter},
+        {"BM_SearchForOneLetter", BM_SearchForOneLetter},
+        {"BM_PickForOneLetter", BM_PickForOneLetter},
+        {"BM_FilteredSearchForOneLetter", BM_FilteredForOneLetter<false>},
+        {"BM_FilteredPickForOneLetter", BM_FilteredForOneLetter<true>}};
     for (const auto& [name, fn] : frames) {
-      benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+      benchmark::RegisterBenchmark(name, fn)
+          ->Arg(n)
+          ->Unit(benchmark::kMicrosecond)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
     }
   }
 }

@@ -78,8 +78,7 @@ struct InstallSetup {
                                  testing_servers::RandomBytes(total / files, static_cast<unsigned>(i)));
     }
     ZipWriter writer;
-    if (!writer.AddFolderTree(packSource, {}, ZipCompression::Store) ||
-        !writer.Save(serverRoot.path() / "big.zip")) {
+    if (!writer.AddFolderTree(packSource, {}, ZipCompression::Store) || !writer.Save(serverRoot.path() / "big.zip")) {
       throw std::runtime_error("archive not written");
     }
     archiveBytes = fs::file_size(serverRoot.path() / "big.zip");
@@ -142,7 +141,11 @@ void BM_InstallWithCurlAndUnzip(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setup.archiveBytes));
 }
-BENCHMARK(BM_InstallWithCurlAndUnzip)->Name("Install/curl+unzip")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_InstallWithCurlAndUnzip)
+    ->Name("Install/curl+unzip")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // ---- merge ----
 
@@ -158,8 +161,7 @@ void BM_Merge(benchmark::State& state) {
   spec.videos = testdata::FileMode::NamesOnly;
   spec.rootPictures = {};
   const auto generated = testdata::GeneratePack(folders.dataPath(), spec);
-  const fs::path working =
-      fs::path(folders.dataPath()) / "userdata/pack_Merge_m1/database/pack_Merge_m1_user.db";
+  const fs::path working = fs::path(folders.dataPath()) / "userdata/pack_Merge_m1/database/pack_Merge_m1_user.db";
   fs::create_directories(working.parent_path());
   fs::copy_file(generated.databasePath, working);
   {

@@ -18,7 +18,7 @@ namespace intl = engine::intl;
 const std::vector<std::string>& Words() {
   static const std::vector<std::string> words = [] {
     const std::vector<std::string> letters = {"a", "á", "b", "c", "ch", "d", "e", "é", "f", "g", "i", "í", "l",
-                                              "m", "n", "ñ", "o", "ó", "p", "r", "s", "t", "u", "ú", "z"};
+                                              "m", "n", "ñ", "o", "ó",  "p", "r", "s", "t", "u", "ú", "z"};
     std::mt19937 random(7);
     std::vector<std::string> out;
     out.reserve(100000);
@@ -51,7 +51,8 @@ void BM_StableSortByCompare(benchmark::State& state) {
   const Culture culture("es-ES");
   for (auto _ : state) {
     std::vector<std::string> words = Words();
-    intl::StableSort(words, [](const std::string& w) -> const std::string& { return w; }, culture);
+    intl::StableSort(
+        words, [](const std::string& w) -> const std::string& { return w; }, culture);
     benchmark::DoNotOptimize(words.data());
   }
 }

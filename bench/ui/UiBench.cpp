@@ -32,7 +32,10 @@ ScrollRect* BuildRows(int count) {
     group->childForceExpandHeight = false;
     ui::MakeToggle(row, "check", "");
     ui::MakeButton(row, "open", "Row " + std::to_string(i));
-    ui::MakeLabel(row, "note", "A note of <b>some</b> length")->gameObject()->AddComponent<LayoutElement>()->flexibleWidth = 1;
+    ui::MakeLabel(row, "note", "A note of <b>some</b> length")
+        ->gameObject()
+        ->AddComponent<LayoutElement>()
+        ->flexibleWidth = 1;
   }
   return scroll;
 }

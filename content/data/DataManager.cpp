@@ -228,9 +228,7 @@ void DataManager::LoadMediaItems() {
 
 // ---- caches of words ----
 
-void DataManager::SetSearchKey(WordEntry& word) {
-  word.searchKey = SearchKeyOf(word.text);
-}
+void DataManager::SetSearchKey(WordEntry& word) { word.searchKey = SearchKeyOf(word.text); }
 
 std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   if (!text || text->empty()) return std::nullopt;

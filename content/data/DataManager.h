@@ -90,9 +90,9 @@ class DataManager : public engine::Behaviour {
   // Creates the working database from the pack database when it is missing (through a temporary
   // file in the same folder and a rename, so a failed copy leaves nothing behind), points the
   // manager at it and runs LoadAll; every failure of that first installation is logged, ends the
-  // operation and removes the new working database again (the next call starts afresh). When the working database exists it is opened unchanged and loaded without
-  // catching anything: a failure raises to the caller. Without an active pack folder: raises
-  // ContentLoadError before anything is touched.
+  // operation and removes the new working database again (the next call starts afresh). When the working database
+  // exists it is opened unchanged and loaded without catching anything: a failure raises to the caller. Without an
+  // active pack folder: raises ContentLoadError before anything is touched.
   void InstallDatabase(const std::string& packDatabasePath);
   // The full load (see the top of this file). Raises the failure of the words, texts, letters,
   // filter-map, item-group and media-item loaders; categories and links fail to an empty list.
@@ -121,17 +121,17 @@ class DataManager : public engine::Behaviour {
   bool IsReady() const { return isReady; }
 
   // ---- getters (not ready: a warning and the empty result) ----
-  LetterMap GetAllLetters() const;                               // a copy
+  LetterMap GetAllLetters() const;                                    // a copy
   LetterMap GetLetters(const std::vector<std::string>& names) const;  // in the order asked, each once
-  LetterPtr GetLetter(std::string_view name) const;              // null when absent
-  CategoryList* GetCategories();                                 // the cache itself; null when not ready
-  WordList GetAllWords() const;                                  // a copy
-  ItemGroupMap* GetItemGroups();                                 // the cache itself; null when not ready
+  LetterPtr GetLetter(std::string_view name) const;                   // null when absent
+  CategoryList* GetCategories();                                      // the cache itself; null when not ready
+  WordList GetAllWords() const;                                       // a copy
+  ItemGroupMap* GetItemGroups();                                      // the cache itself; null when not ready
   // Fresh from the database (new records, not the cached ones); raise the kit's failures.
   MediaItemList QueryMediaItems();
-  WordList GetWordsOfCategory(const CategoryPtr& category);    // null: error, empty list
-  WordList GetWordsOfMediaItem(const MediaItemPtr& item);      // null: error, empty list
-  MediaItemList GetMediaItemsOfWord(const WordPtr& word);      // null: error, empty list
+  WordList GetWordsOfCategory(const CategoryPtr& category);  // null: error, empty list
+  WordList GetWordsOfMediaItem(const MediaItemPtr& item);    // null: error, empty list
+  MediaItemList GetMediaItemsOfWord(const WordPtr& word);    // null: error, empty list
 
   // ---- text lookup ----
   // The text stored for the key, or the key itself when the table lacks it (also before a load).
@@ -198,7 +198,7 @@ class DataManager : public engine::Behaviour {
   // False (logged): no stored row, a user folder that cannot be made, a copy that fails, or a
   // statement that fails (a locked database, a refused write): then the row, the user files and
   // the caches are as they were; UpdateWord puts the passed record's text and files back as stored.
-  bool UpdateWord(const WordPtr& word);  // the cached record, already changed by the caller
+  bool UpdateWord(const WordPtr& word);              // the cached record, already changed by the caller
   bool UpdateCategory(const CategoryPtr& category);  // a new record replacing the one of its id
   bool UpdateMediaItem(const MediaItemPtr& item);
   // Remove the row and the record (that very object) from the caches; links and files stay.

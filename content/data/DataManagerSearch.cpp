@@ -70,7 +70,8 @@ OptText DataManager::SearchKeyOf(const OptText& text) {
   if (!charFoldMap) BuildCharMap();
   // Most texts are ASCII: lower-cased and folded byte by byte (the same result, a load's worth
   // of time saved on a large pack).
-  if (asciiFold_ && std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (asciiFold_ &&
+      std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     std::string key = *text;
     for (char& c : key) c = (*asciiFold_)[static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)];
     return key;
@@ -204,7 +205,8 @@ WordPtr DataManager::GetRandomWord() {
     return nullptr;
   }
   if (words.empty()) return nullptr;
-  if (!letterFilterOn && !categoryFilterOn) return words[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(words.size())))];
+  if (!letterFilterOn && !categoryFilterOn)
+    return words[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(words.size())))];
   const auto byWord = categoryFilterOn ? CategoriesByWord() : std::unordered_multimap<int, int>{};
   InitialMemo initials;
   WordList candidates;

@@ -28,11 +28,11 @@ struct MediaKind {
   const char* missingPackFile;
 };
 
-constexpr MediaKind kWordMedia{&PackPaths::GetWordMediaPath, &PackPaths::GetUserWordMediaPath,
-                               sql::kWordsNamingFile, nullptr, nullptr};
+constexpr MediaKind kWordMedia{&PackPaths::GetWordMediaPath, &PackPaths::GetUserWordMediaPath, sql::kWordsNamingFile,
+                               nullptr, nullptr};
 constexpr MediaKind kCategoryPicture{&PackPaths::GetCategoryPicturePath, &PackPaths::GetUserCategoryPicturePath,
-                                     sql::kCategoriesNamingFile, "The category picture is missing: ",
-                                     "The category picture is missing: "};
+                                     sql::kCategoriesNamingFile,
+                                     "The category picture is missing: ", "The category picture is missing: "};
 constexpr MediaKind kMediaItemFile{&PackPaths::GetMediaItemPath, &PackPaths::GetUserMediaItemPath,
                                    sql::kMediaItemsNamingFile, nullptr, "The media item's pack file is missing: "};
 
@@ -203,14 +203,13 @@ bool DataManager::UpdateWord(const WordPtr& word) {
   const WordEntry& stored = **found;
   const bool custom = stored.isCustom != 0;
   FileSteps files(*paths);
-  const bool written =
-      files.Plan(kWordMedia, custom, stored.pictureFile, word->pictureFile) &&
-      files.Plan(kWordMedia, custom, stored.videoFile, word->videoFile) &&
-      files.Plan(kWordMedia, custom, stored.secondVideoFile, word->secondVideoFile) &&
-      WriteRow(Db(), files, "word " + word->text.value_or(""), [&] {
-        (void)Db().Execute(sql::kUpdateWord, word->text, word->pictureFile, word->videoFile, word->secondVideoFile,
-                           1, engine::DateTime::Now(), word->id);
-      });
+  const bool written = files.Plan(kWordMedia, custom, stored.pictureFile, word->pictureFile) &&
+                       files.Plan(kWordMedia, custom, stored.videoFile, word->videoFile) &&
+                       files.Plan(kWordMedia, custom, stored.secondVideoFile, word->secondVideoFile) &&
+                       WriteRow(Db(), files, "word " + word->text.value_or(""), [&] {
+                         (void)Db().Execute(sql::kUpdateWord, word->text, word->pictureFile, word->videoFile,
+                                            word->secondVideoFile, 1, engine::DateTime::Now(), word->id);
+                       });
   if (!written) {
     // The caller changed the cached record already: it goes back to what the row still holds.
     word->text = stored.text;

@@ -44,9 +44,9 @@ void DataManager::AddWord(const WordPtr& word) {
     Debug::LogError("A word without a text cannot be added");
     return;
   }
-  const int changed = Db().Execute(sql::kInsertWord, word->text, word->pictureFile, word->videoFile,
-                                   word->secondVideoFile, word->firstMergeFlag, word->createdAt, word->updatedAt,
-                                   word->isCustom);
+  const int changed =
+      Db().Execute(sql::kInsertWord, word->text, word->pictureFile, word->videoFile, word->secondVideoFile,
+                   word->firstMergeFlag, word->createdAt, word->updatedAt, word->isCustom);
   if (changed != 1) {
     Debug::LogError("Adding the word " + *word->text + " changed " + std::to_string(changed) + " rows");
     return;
@@ -66,9 +66,9 @@ CategoryPtr DataManager::AddCategory(const CategoryPtr& category) {
     Debug::LogError("No category to add");
     return nullptr;
   }
-  const int changed = Db().Execute(sql::kInsertCategory, category->name, category->pictureFile,
-                                   category->firstMergeFlag, category->createdAt, category->updatedAt,
-                                   category->baseLetter, category->isCustom);
+  const int changed =
+      Db().Execute(sql::kInsertCategory, category->name, category->pictureFile, category->firstMergeFlag,
+                   category->createdAt, category->updatedAt, category->baseLetter, category->isCustom);
   if (changed != 1) {
     Debug::LogError("Adding the category " + NameOf(category->name) + " changed " + std::to_string(changed) + " rows");
     return nullptr;

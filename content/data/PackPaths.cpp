@@ -65,8 +65,7 @@ std::optional<std::string> PackPaths::GetPackFilePath(const std::optional<std::s
 
 std::optional<std::string> PackPaths::PackKindPath(std::string_view kindFolder,
                                                    const std::optional<std::string>& fileName,
-                                                   std::string_view folderMessage,
-                                                   std::string_view nameMessage) const {
+                                                   std::string_view folderMessage, std::string_view nameMessage) const {
   if (activePackFolder.empty()) {
     Debug::LogError(folderMessage);
     return std::nullopt;
@@ -132,8 +131,7 @@ std::optional<std::string> PackPaths::UserKindFolder(std::string_view kindFolder
 
 std::optional<std::string> PackPaths::UserKindPath(std::string_view kindFolder,
                                                    const std::optional<std::string>& fileName,
-                                                   std::string_view folderMessage,
-                                                   std::string_view nameMessage) const {
+                                                   std::string_view folderMessage, std::string_view nameMessage) const {
   if (activePackFolder.empty()) {
     Debug::LogError(folderMessage);
     return std::nullopt;
@@ -164,7 +162,8 @@ std::optional<std::string> PackPaths::GetUserCategoryPicturePath(const std::opti
   // the pack's user-data tree: a full path or a name that climbs out is only read.
   std::string parent = Path::GetDirectoryName(path);
   if (!IsInUserTree(parent)) {
-    if (parent != kindFolder) Debug::LogWarning("A category picture outside the user-data folder is only read: " + path);
+    if (parent != kindFolder)
+      Debug::LogWarning("A category picture outside the user-data folder is only read: " + path);
     parent = kindFolder;
   }
   if (!EnsureFolder(parent)) return std::nullopt;

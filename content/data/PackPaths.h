@@ -42,16 +42,16 @@ class PackPaths : public engine::Behaviour {
   static void SetInstance(PackPaths* paths) { instance_ = paths; }
 
   // The fixed names of both trees. Each is a setting ("PackPaths.<name>") with its default in code.
-  static std::string UserDataRootName();       // "userdata"
-  static std::string DatabaseFolderName();     // "database"
-  static std::string MediaFolderName();        // "media"
+  static std::string UserDataRootName();           // "userdata"
+  static std::string DatabaseFolderName();         // "database"
+  static std::string MediaFolderName();            // "media"
   static std::string CategoryPictureFolderName();  // "categories"
   static std::string LetterPictureFolderName();    // "letters"
   static std::string MediaItemFolderName();        // "mediaitems"
   static std::string WordMediaFolderName();        // "words"
   static std::string GroupMediaFolderName();       // "groups"
   // The pack database: <pack><PackDatabaseSuffix> in the pack tree's database folder.
-  static std::string PackDatabaseSuffix();     // ".db"
+  static std::string PackDatabaseSuffix();  // ".db"
   // The database kit's name of the working database; the kit appends its file extension, so
   // WorkingDatabaseSuffix() == ManagerNameSuffix() + DbManager::kFileExtension.
   static std::string ManagerNameSuffix();      // "_user"

@@ -52,7 +52,7 @@ struct WordSearchIndex::KeyMakers {
 
 // Made here, on the main thread, as collators must be.
 std::shared_ptr<const WordSearchIndex::KeyMakers> WordSearchIndex::MakersFor(const engine::Culture& culture,
-                                                                              std::size_t words) {
+                                                                             std::size_t words) {
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t wanted = std::max<std::size_t>(1, words / kWordsPerExtraThread);
   const std::size_t count = std::min<std::size_t>({wanted, hardware, kMaxKeyThreads});
@@ -98,8 +98,10 @@ WordSearchIndex::Table WordSearchIndex::MakeTable(const WordList& words, const e
   table.byText = std::move(positions);
   auto sortBySearch = [&] { SortByKey(table.entries, table.bySearch, &Entry::searchSortKey); };
   std::thread helper;
-  if (makers.size() > 1) helper = std::thread(sortBySearch);
-  else sortBySearch();
+  if (makers.size() > 1)
+    helper = std::thread(sortBySearch);
+  else
+    sortBySearch();
   SortByKey(table.entries, table.byText, &Entry::textSortKey);
   if (helper.joinable()) helper.join();
   table.searchLeads.reserve(table.bySearch.size());
@@ -266,7 +268,8 @@ WordPtr WordSearchIndex::Hits::At(std::size_t position) {
   return table.entries[table.byText[*nth]].word;
 }
 
-WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key, const std::function<bool(const WordEntry&)>& keep) {
+WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key,
+                                                const std::function<bool(const WordEntry&)>& keep) {
   Prepare();
   const auto [first, last] = RangeOf(key);
   const auto& entries = table_.entries;

@@ -103,10 +103,10 @@ class WordSearchIndex {
   struct Table {
     engine::Culture culture;
     std::vector<Entry> entries;
-    std::vector<std::uint32_t> bySearch;  // positions ordered by (searchSortKey, position)
-    std::vector<Lead> searchLeads;        // lead of bySearch[i]'s search key
-    std::vector<std::uint32_t> byText;    // positions ordered by (textSortKey, position)
-    std::vector<std::uint32_t> rank;      // position -> its place in byText, when ranked
+    std::vector<std::uint32_t> bySearch;     // positions ordered by (searchSortKey, position)
+    std::vector<Lead> searchLeads;           // lead of bySearch[i]'s search key
+    std::vector<std::uint32_t> byText;       // positions ordered by (textSortKey, position)
+    std::vector<std::uint32_t> rank;         // position -> its place in byText, when ranked
     std::vector<std::uint32_t> searchRanks;  // rank of bySearch[i], when ranked (read in one sweep)
     bool ranked = false;
   };

@@ -20,9 +20,7 @@ engine::Ref<KeyboardLetterInput>& InstanceRef() {
 
 KeyboardLetterInput* KeyboardLetterInput::Instance() { return InstanceRef().Get(); }
 
-bool KeyboardLetterInput::IsTypingInInputField() {
-  return engine::EventSystem::current().textInputFocused();
-}
+bool KeyboardLetterInput::IsTypingInInputField() { return engine::EventSystem::current().textInputFocused(); }
 
 void KeyboardLetterInput::InitSingleton() {
   if (InstanceRef().IsAlive() && InstanceRef().Get() != this) {

@@ -37,9 +37,8 @@ class InstallingMark {
   explicit InstallingMark(const PackInfo& pack) : pack_(pack) { Installing().push_back(pack); }
   ~InstallingMark() {
     auto& packs = Installing();
-    const auto it = std::find_if(packs.begin(), packs.end(), [&](const PackInfo& p) {
-      return HasSameIdText(p, pack_) && p.name == pack_.name;
-    });
+    const auto it = std::find_if(packs.begin(), packs.end(),
+                                 [&](const PackInfo& p) { return HasSameIdText(p, pack_) && p.name == pack_.name; });
     if (it != packs.end()) packs.erase(it);
   }
   InstallingMark(const InstallingMark&) = delete;
@@ -75,8 +74,8 @@ std::shared_ptr<engine::WebRequest> MakeRequest(const Endpoint& endpoint, const 
                                                 RequestMethod method, const std::string* bodyJson) {
   auto request = engine::WebRequest::Create(address, MethodText(method));
   if (bodyJson != nullptr) {
-    request->SetUploadHandler(std::make_shared<engine::UploadHandlerRaw>(
-        std::vector<std::uint8_t>(bodyJson->begin(), bodyJson->end())));
+    request->SetUploadHandler(
+        std::make_shared<engine::UploadHandlerRaw>(std::vector<std::uint8_t>(bodyJson->begin(), bodyJson->end())));
   }
   request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerBuffer>());
   request->SetRequestHeader(kCredentialHeaderName, std::string(kCredentialHeaderPrefix) + endpoint.credential);
@@ -146,8 +145,7 @@ engine::Coroutine DownloadRoutine(Endpoint endpoint, PackInfo pack, ContentApiCl
   request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(spool.path()));
   request->SendWebRequest();
   while (!request->isDone()) {
-    CallGuarded(progress, "Pack download progress receiver failed: ",
-                static_cast<float>(request->downloadedBytes()));
+    CallGuarded(progress, "Pack download progress receiver failed: ", static_cast<float>(request->downloadedBytes()));
     co_await engine::NextFrame{};
   }
 
@@ -186,11 +184,16 @@ engine::Coroutine DownloadRoutine(Endpoint endpoint, PackInfo pack, ContentApiCl
 
 const char* MethodText(RequestMethod method) {
   switch (method) {
-    case RequestMethod::GET: return "GET";
-    case RequestMethod::POST: return "POST";
-    case RequestMethod::PUT: return "PUT";
-    case RequestMethod::DELETE: return "DELETE";
-    case RequestMethod::HEAD: return "HEAD";
+    case RequestMethod::GET:
+      return "GET";
+    case RequestMethod::POST:
+      return "POST";
+    case RequestMethod::PUT:
+      return "PUT";
+    case RequestMethod::DELETE:
+      return "DELETE";
+    case RequestMethod::HEAD:
+      return "HEAD";
   }
   return "GET";
 }
@@ -201,8 +204,8 @@ std::string PercentEncode(std::string_view text) {
   out.reserve(text.size());
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                            u == '-' || u == '.' || u == '_' || u == '~';
+    const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' ||
+                            u == '.' || u == '_' || u == '~';
     if (unreserved) {
       out.push_back(c);
     } else {
@@ -269,8 +272,8 @@ engine::Coroutine ContentApiClient::ApiGetRoutine(std::string identifier, Reques
 
 engine::Coroutine ContentApiClient::PackDownloadRoutine(PackInfo pack, ProgressCallback progress, DoneCallback done,
                                                         PackInstallContext context) const {
-  return DownloadRoutine(Endpoint{baseAddress, listPath, itemPath, credential}, std::move(pack),
-                         std::move(progress), std::move(done), std::move(context));
+  return DownloadRoutine(Endpoint{baseAddress, listPath, itemPath, credential}, std::move(pack), std::move(progress),
+                         std::move(done), std::move(context));
 }
 
 }  // namespace wp

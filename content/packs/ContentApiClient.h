@@ -27,8 +27,8 @@
 #include "content/packs/PackInstall.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/GameObject.h"
-#include "engine/io/JsonUtility.h"
 #include "engine/dbkit/DbManager.h"
+#include "engine/io/JsonUtility.h"
 #include "engine/net/WebRequest.h"
 
 namespace wp {

@@ -17,7 +17,8 @@ constexpr std::string_view kPreferencesTemporary = "prefs.json.tmp-";
 bool Contains(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
 
 bool IsAnywhereLeftover(std::string_view name) {
-  return Contains(name, kWorkingTemporary) || name.ends_with(kWorkingPartial) || name.starts_with(kPreferencesTemporary);
+  return Contains(name, kWorkingTemporary) || name.ends_with(kWorkingPartial) ||
+         name.starts_with(kPreferencesTemporary);
 }
 
 bool Remove(const fs::path& path) {
@@ -51,7 +52,8 @@ void RestoreRetiredFolders(const fs::path& dataFolder) {
     if (fs::exists(fs::symlink_status(folder, error))) continue;
     fs::rename(path, folder, error);
     if (error) {
-      engine::Debug::LogWarning("A pack folder set aside could not be put back: " + path.string() + ": " + error.message());
+      engine::Debug::LogWarning("A pack folder set aside could not be put back: " + path.string() + ": " +
+                                error.message());
     } else {
       engine::Debug::Log("A pack folder set aside by an interrupted installation was put back: " + folder.string());
     }

@@ -116,7 +116,7 @@ struct Layout {
   fs::path folder;
   fs::path staging;
   fs::path retired;
-  fs::path userTree;       // P/<userdata>/<pack>
+  fs::path userTree;  // P/<userdata>/<pack>
   fs::path workingDatabase;
 
   Layout(const fs::path& dataFolder, const std::string& name)
@@ -160,7 +160,8 @@ PackInstallResult InstallPackArchive(const PackInfo& pack, const fs::path& archi
 PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs::path& archivePath) {
   const ArchiveFile archive(archivePath);
   const auto folderName = PackFolderName(request.pack);
-  if (!folderName) return Failed(PackInstallError::Refused, "the pack's name or identifier does not form a folder name");
+  if (!folderName)
+    return Failed(PackInstallError::Refused, "the pack's name or identifier does not form a folder name");
   const fs::path data = engine::Application::persistentDataPath();
   const Layout target(data, *folderName);
 
@@ -212,7 +213,8 @@ PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs
       RemoveTree(target.staging);
       return Failed(PackInstallError::MergeFailed, merge.error());
     }
-    pending = working->parent_path() / (target.workingDatabase.filename().string() + std::string(kPendingSuffix) + UniquePart());
+    pending = working->parent_path() /
+              (target.workingDatabase.filename().string() + std::string(kPendingSuffix) + UniquePart());
     fs::rename(target.StagedWorkCopy(), pending, ec);
     if (ec) {
       merge.Abandon();
@@ -244,7 +246,8 @@ PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs
     fs::rename(renamed->userTree, target.userTree, ec);
     if (ec) {
       dropPending();
-      return Failed(PackInstallError::NotReplaced, "the user data could not move to the pack's new name: " + ec.message());
+      return Failed(PackInstallError::NotReplaced,
+                    "the user data could not move to the pack's new name: " + ec.message());
     }
     pending = target.userTree / PackPaths::DatabaseFolderName() / pending.filename();
     engine::Debug::Log("The user's data moved to the pack's new name: " + target.userTree.string());
@@ -255,7 +258,8 @@ PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs
     RemoveTree(renamed->folder);
     engine::Debug::Log("The pack's folder under its old name was removed: " + renamed->folder.string());
   }
-  engine::Debug::Log(std::string(kPackReadyLogPrefix) + request.pack.name.value_or("") + " (the user's data were merged)");
+  engine::Debug::Log(std::string(kPackReadyLogPrefix) + request.pack.name.value_or("") +
+                     " (the user's data were merged)");
   ReportPackInstallStep(PackInstallStep::Finished);
   return PackInstallResult::Ok();
 }

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <map>
-#include <system_error>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
@@ -118,8 +118,8 @@ class Merge {
     for (const auto& c : user_.Query<Category>(sql::kAllCategories)) {
       if (IsPackContent(*c)) continue;
       if (c->secondMergeFlag != 0) {
-        work_.Execute(kUpdateCategory, c->name, c->pictureFile, c->baseLetter, c->createdAt, c->updatedAt,
-                      c->isCustom, c->firstMergeFlag, c->secondMergeFlag);
+        work_.Execute(kUpdateCategory, c->name, c->pictureFile, c->baseLetter, c->createdAt, c->updatedAt, c->isCustom,
+                      c->firstMergeFlag, c->secondMergeFlag);
         continue;
       }
       const int changed = work_.Execute(kInsertCategory, c->name, c->pictureFile, c->firstMergeFlag, c->baseLetter,
@@ -136,8 +136,8 @@ class Merge {
                       m->updatedAt, m->isCustom, m->secondMergeFlag);
         continue;
       }
-      const int changed = work_.Execute(sql::kInsertMediaItem, m->name, m->videoFile, m->firstMergeFlag,
-                                        m->extraText, m->createdAt, m->updatedAt, m->isCustom);
+      const int changed = work_.Execute(sql::kInsertMediaItem, m->name, m->videoFile, m->firstMergeFlag, m->extraText,
+                                        m->createdAt, m->updatedAt, m->isCustom);
       Renumber(changed, m->id, mediaItemIds_, "Media item \"" + m->name.value_or("") + "\"");
     }
   }
@@ -174,8 +174,8 @@ class Merge {
   void WordMediaItemLinks() {
     for (const auto& link : user_.Query<WordMediaItemLink>(kAllWordMediaItemLinks)) {
       if (IsPackContent(*link)) continue;
-      const auto ends = Resolve<MediaItem>(link->id, "word-media-item", link->wordId, link->mediaItemId,
-                                           mediaItemIds_, kMediaItemById, kMediaItemByKey, "media item");
+      const auto ends = Resolve<MediaItem>(link->id, "word-media-item", link->wordId, link->mediaItemId, mediaItemIds_,
+                                           kMediaItemById, kMediaItemByKey, "media item");
       if (!ends) continue;
       if (link->secondMergeFlag != 0) {
         work_.Execute(kUpdateWordMediaItemLink, ends->word, ends->other, link->createdAt, link->updatedAt,

@@ -19,8 +19,7 @@ void CreatePackSchema(engine::SqliteConnection& connection) {
   connection.Execute("CREATE INDEX IF NOT EXISTS GroupMembersByGroup ON GroupMembers (extraNumber)");
   connection.Execute("CREATE INDEX IF NOT EXISTS WordCategoryLinksByWord ON WordCategoryLinks (wordId, categoryId)");
   connection.Execute("CREATE INDEX IF NOT EXISTS WordCategoryLinksByCategory ON WordCategoryLinks (categoryId)");
-  connection.Execute(
-      "CREATE INDEX IF NOT EXISTS WordMediaItemLinksByWord ON WordMediaItemLinks (wordId, mediaItemId)");
+  connection.Execute("CREATE INDEX IF NOT EXISTS WordMediaItemLinksByWord ON WordMediaItemLinks (wordId, mediaItemId)");
   connection.Execute("CREATE INDEX IF NOT EXISTS WordMediaItemLinksByItem ON WordMediaItemLinks (mediaItemId)");
 }
 

@@ -38,8 +38,10 @@ std::map<std::string, std::string> ChangedEntries(const std::map<std::string, st
   std::map<std::string, std::string> changed;
   for (const auto& [path, bytes] : before) {
     auto it = after.find(path);
-    if (it == after.end()) changed[path] = "removed";
-    else if (it->second != bytes) changed[path] = "changed";
+    if (it == after.end())
+      changed[path] = "removed";
+    else if (it->second != bytes)
+      changed[path] = "changed";
   }
   for (const auto& [path, bytes] : after) {
     if (!before.contains(path)) changed[path] = "added";

@@ -59,8 +59,10 @@ class Inserter {
  private:
   void Bind(int index, const engine::FieldValue& value) {
     int rc = SQLITE_OK;
-    if (const auto* n = std::get_if<std::int64_t>(&value)) rc = sqlite3_bind_int64(statement_, index, *n);
-    else if (const auto* d = std::get_if<double>(&value)) rc = sqlite3_bind_double(statement_, index, *d);
+    if (const auto* n = std::get_if<std::int64_t>(&value))
+      rc = sqlite3_bind_int64(statement_, index, *n);
+    else if (const auto* d = std::get_if<double>(&value))
+      rc = sqlite3_bind_double(statement_, index, *d);
     else if (const auto* s = std::get_if<std::string>(&value))
       rc = sqlite3_bind_text(statement_, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
     else if (const auto* t = std::get_if<engine::DateTime>(&value)) {
@@ -73,7 +75,8 @@ class Inserter {
                              SQLITE_TRANSIENT);
     } else if (const auto* b = std::get_if<engine::Blob>(&value))
       rc = sqlite3_bind_blob(statement_, index, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
-    else rc = sqlite3_bind_null(statement_, index);
+    else
+      rc = sqlite3_bind_null(statement_, index);
     Check(db_, rc, "bind");
   }
 
@@ -126,10 +129,12 @@ class MediaWriter {
     const std::string folder = engine::Path::Combine(mediaFolder_, kindFolder);
     const std::string path = engine::Path::Combine(folder, name);
     if (!written_.insert(path).second) return name;
-    if (picture) WritePicture(path);
+    if (picture)
+      WritePicture(path);
     else if (!engine::File::Copy(spec_.videoSource, path, engine::Overwrite::Yes))
       throw std::runtime_error("pack generator: cannot copy the video to " + path);
-    else ++out_.filesWritten;
+    else
+      ++out_.filesWritten;
     return name;
   }
 
@@ -151,13 +156,9 @@ class MediaWriter {
 
 // Rows of a kind are stamped a second apart per table row in small packs; large packs repeat the
 // times so that the inserts stay cheap.
-engine::DateTime Stamp(int index) {
-  return engine::DateTime::FromParts(2024, 1, 1, 8, 0, 0).AddSeconds(index % 60);
-}
+engine::DateTime Stamp(int index) { return engine::DateTime::FromParts(2024, 1, 1, 8, 0, 0).AddSeconds(index % 60); }
 
-int LetterCount(const PackSpec& spec) {
-  return static_cast<int>(spec.baseLetters.size() + spec.variants.size());
-}
+int LetterCount(const PackSpec& spec) { return static_cast<int>(spec.baseLetters.size() + spec.variants.size()); }
 
 std::string LetterName(const PackSpec& spec, int index) {
   const auto bases = static_cast<int>(spec.baseLetters.size());
@@ -324,11 +325,12 @@ GeneratedPack GeneratePack(const std::string& dataFolder, const PackSpec& spec) 
     schema.Open(out.databasePath);
     CreatePackSchema(schema);
   }
-  for (const std::string& kind : {PackPaths::CategoryPictureFolderName(), PackPaths::LetterPictureFolderName(),
-                                  PackPaths::MediaItemFolderName(), PackPaths::WordMediaFolderName(),
-                                  PackPaths::GroupMediaFolderName()}) {
+  for (const std::string& kind :
+       {PackPaths::CategoryPictureFolderName(), PackPaths::LetterPictureFolderName(), PackPaths::MediaItemFolderName(),
+        PackPaths::WordMediaFolderName(), PackPaths::GroupMediaFolderName()}) {
     const std::string folder = engine::Path::Combine(out.packFolder, PackPaths::MediaFolderName(), kind);
-    if (!engine::Directory::CreateDirectory(folder)) throw std::runtime_error("pack generator: cannot create " + folder);
+    if (!engine::Directory::CreateDirectory(folder))
+      throw std::runtime_error("pack generator: cannot create " + folder);
   }
   MediaWriter media(out.packFolder, spec, out);
   for (const std::string& name : spec.rootPictures) media.RootPicture(out.packFolder, name);

@@ -31,8 +31,8 @@ struct PackSpec {
   // Base letters, then variants with their base letter. Word i begins with letter i modulo the
   // letter count (bases first, then variants), so every letter has words when words >= letters.
   std::vector<std::string> baseLetters = {"a", "b", "c", "d", "e", "i", "n", "o", "s", "u"};
-  std::vector<std::pair<std::string, std::string>> variants = {
-      {"á", "a"}, {"é", "e"}, {"í", "i"}, {"ñ", "n"}, {"ö", "o"}, {"ü", "u"}};
+  std::vector<std::pair<std::string, std::string>> variants = {{"á", "a"}, {"é", "e"}, {"í", "i"},
+                                                               {"ñ", "n"}, {"ö", "o"}, {"ü", "u"}};
 
   int words = 40;
   int categories = 4;
@@ -62,9 +62,9 @@ struct PackSpec {
 
 struct GeneratedPack {
   std::string folderName;
-  std::string packFolder;     // full path
-  std::string databasePath;   // full path of the pack database
-  std::vector<std::string> wordTexts;  // by word identifier - 1
+  std::string packFolder;                // full path
+  std::string databasePath;              // full path of the pack database
+  std::vector<std::string> wordTexts;    // by word identifier - 1
   std::vector<std::string> letterNames;  // by letter identifier - 1: bases, then variants
   int filesWritten = 0;
 };

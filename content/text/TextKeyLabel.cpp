@@ -1,8 +1,8 @@
 #include "content/text/TextKeyLabel.h"
 
 #include "content/data/DataManager.h"
-#include "engine/text/Casing.h"
 #include "engine/io/Log.h"
+#include "engine/text/Casing.h"
 
 namespace wp {
 namespace {

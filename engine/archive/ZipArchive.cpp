@@ -87,7 +87,7 @@ ZipResult CheckExpansion(const std::vector<PlannedEntry>& plan, const fs::path& 
   }
   if (limits.maxTotalBytes > 0 && total > limits.maxTotalBytes) {
     return TooLarge("the archive expands to " + SizeText(total) + ", more than the limit of " +
-                             SizeText(limits.maxTotalBytes));
+                    SizeText(limits.maxTotalBytes));
   }
   if (!limits.checkFreeSpace) return ZipResult::Ok();
   std::error_code ec;
@@ -96,7 +96,7 @@ ZipResult CheckExpansion(const std::vector<PlannedEntry>& plan, const fs::path& 
   const std::uint64_t usable = space.available > limits.keepFreeBytes ? space.available - limits.keepFreeBytes : 0;
   if (total > usable) {
     return TooLarge("the archive expands to " + SizeText(total) + ", but only " + SizeText(usable) +
-                             " of disk space can be used");
+                    " of disk space can be used");
   }
   return ZipResult::Ok();
 }
@@ -149,8 +149,8 @@ ZipResult CheckEntries(zip_t* archive, std::vector<PlannedEntry>& plan) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0) {
-      return ZipResult::Failed("damaged archive: entry " + std::to_string(i) + " cannot be read: " +
-                               zip_strerror(archive));
+      return ZipResult::Failed("damaged archive: entry " + std::to_string(i) +
+                               " cannot be read: " + zip_strerror(archive));
     }
     const std::string name = stat.name;
     fs::path relative = ZipArchive::SafeEntryPath(name);
@@ -158,8 +158,8 @@ ZipResult CheckEntries(zip_t* archive, std::vector<PlannedEntry>& plan) {
 
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
-        system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) {
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX &&
+        ((attributes >> 16) & S_IFMT) == S_IFLNK) {
       return ZipResult::Failed("entry " + Quoted(name) + " is a symbolic link");
     }
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE) {
@@ -280,7 +280,8 @@ ZipResult ZipWriter::Add(Entry entry) {
   const fs::path relative = ZipArchive::SafeEntryPath(entry.name);
   if (relative.empty()) return ZipResult::Failed("entry name " + Quoted(entry.name) + " is not a relative path");
   entry.name = relative.generic_string() + (folder ? "/" : "");
-  const bool taken = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == entry.name; });
+  const bool taken =
+      std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == entry.name; });
   if (taken) return ZipResult::Failed("entry name " + Quoted(entry.name) + " is used twice");
   entries_.push_back(std::move(entry));
   return ZipResult::Ok();

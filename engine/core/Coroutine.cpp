@@ -103,7 +103,8 @@ CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) {
 
 std::size_t RunningCoroutineCount() {
   const auto& records = Sched().records;
-  return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [](const auto& r) { return !r->finished; }));
+  return static_cast<std::size_t>(
+      std::count_if(records.begin(), records.end(), [](const auto& r) { return !r->finished; }));
 }
 
 void Behaviour::StopCoroutine(CoroutineHandle handle) {

@@ -89,7 +89,9 @@ class Coroutine {
       const double end = coroutine_detail::UnscaledTime() + w.seconds;
       return Wait([end] { return coroutine_detail::UnscaledTime() >= end; });
     }
-    std::suspend_always await_transform(NextFrame) { return Wait([] { return true; }); }
+    std::suspend_always await_transform(NextFrame) {
+      return Wait([] { return true; });
+    }
     std::suspend_always await_transform(WaitUntil w) { return Wait(std::move(w.condition)); }
     std::suspend_always await_transform(WaitWhile w) {
       return Wait([c = std::move(w.condition)] { return !c(); });

@@ -72,8 +72,9 @@ class Event {
   // An owner's method; RemoveListener(owner, method) removes the latest such registration.
   template <class O>
   ListenerId AddListener(O* owner, void (O::*method)(Args...)) {
-    return AddEntry(owner, [owner, method](Args... args) { (owner->*method)(args...); },
-                    event_detail::MethodKey::Of(owner, method));
+    return AddEntry(
+        owner, [owner, method](Args... args) { (owner->*method)(args...); },
+        event_detail::MethodKey::Of(owner, method));
   }
 
   bool RemoveListener(ListenerId id) {
@@ -120,9 +121,13 @@ class Event {
 
   // Notification-style names.
   template <class... A>
-  ListenerId Add(A&&... a) { return AddListener(std::forward<A>(a)...); }
+  ListenerId Add(A&&... a) {
+    return AddListener(std::forward<A>(a)...);
+  }
   template <class... A>
-  bool Remove(A&&... a) { return RemoveListener(std::forward<A>(a)...); }
+  bool Remove(A&&... a) {
+    return RemoveListener(std::forward<A>(a)...);
+  }
   void Raise(Args... args) { Invoke(args...); }
 
   // Handlers whose owner still lives.

@@ -10,9 +10,7 @@ namespace engine {
 
 // ---- Behaviour ----
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && gameObject() && gameObject()->activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
@@ -86,9 +84,7 @@ Vector3 GameObject::position() const {
   return p;
 }
 
-void GameObject::SetPosition(Vector3 world) {
-  localPosition = parent_ ? world - parent_->position() : world;
-}
+void GameObject::SetPosition(Vector3 world) { localPosition = parent_ ? world - parent_->position() : world; }
 
 std::unique_ptr<GameObject> GameObject::Detach() {
   auto& list = parent_ ? parent_->children_ : World::Get().roots_;

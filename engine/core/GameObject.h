@@ -51,9 +51,12 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject* gameObject() const { return gameObject_; }
-  template <class T> T* GetComponent() const;
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-  template <class T> T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
 
  private:
   friend class GameObject;
@@ -129,13 +132,18 @@ class GameObject final : public Object {
 
   template <class T, class... A>
   T* AddComponent(A&&... args);
-  template <class T> T* GetComponent() const;
-  template <class T> std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
   // First match depth first, this object included; inactive objects only when asked.
-  template <class T> T* GetComponentInChildren(bool includeInactive = false);
-  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false);
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false);
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false);
   // This object, then its ancestors.
-  template <class T> T* GetComponentInParent();
+  template <class T>
+  T* GetComponentInParent();
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
@@ -197,8 +205,10 @@ T* Instantiate(const Template<T>& templ, Vector3 position, Quaternion, GameObjec
   T* made = Instantiate(templ, parent);
   if (made) {
     GameObject* go;
-    if constexpr (std::is_same_v<T, GameObject>) go = made;
-    else go = made->gameObject();
+    if constexpr (std::is_same_v<T, GameObject>)
+      go = made;
+    else
+      go = made->gameObject();
     go->SetPosition(position);
   }
   return made;

@@ -54,10 +54,8 @@ class DbManager : public Component {
 
   int Execute(std::string_view sql, const Params& params);
   template <class... P>
-    requires ParamValues<P...>
-  int Execute(std::string_view sql, const P&... params) {
-    return Execute(sql, Params{DbValue(params)...});
-  }
+  requires ParamValues<P...>
+  int Execute(std::string_view sql, const P&... params) { return Execute(sql, Params{DbValue(params)...}); }
 
   template <Described R>
   std::vector<std::shared_ptr<R>> Query(std::string_view sql, const Params& params) {
@@ -65,8 +63,7 @@ class DbManager : public Component {
     return c ? c->Query<R>(sql, params) : std::vector<std::shared_ptr<R>>{};
   }
   template <Described R, class... P>
-    requires ParamValues<P...>
-  std::vector<std::shared_ptr<R>> Query(std::string_view sql, const P&... params) {
+  requires ParamValues<P...> std::vector<std::shared_ptr<R>> Query(std::string_view sql, const P&... params) {
     return Query<R>(sql, Params{DbValue(params)...});
   }
 
@@ -76,15 +73,13 @@ class DbManager : public Component {
     return c ? c->QueryFirst<R>(sql, params) : std::nullopt;
   }
   template <Described R, class... P>
-    requires ParamValues<P...>
-  std::optional<std::shared_ptr<R>> QueryFirst(std::string_view sql, const P&... params) {
+  requires ParamValues<P...> std::optional<std::shared_ptr<R>> QueryFirst(std::string_view sql, const P&... params) {
     return QueryFirst<R>(sql, Params{DbValue(params)...});
   }
 
   Rows QueryRows(std::string_view sql, const Params& params);
   template <class... P>
-    requires ParamValues<P...>
-  Rows QueryRows(std::string_view sql, const P&... params) {
+  requires ParamValues<P...> Rows QueryRows(std::string_view sql, const P&... params) {
     return QueryRows(sql, Params{DbValue(params)...});
   }
 

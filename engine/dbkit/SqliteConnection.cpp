@@ -86,8 +86,10 @@ class Statement {
 
   FieldValue Column(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-      case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i));
-      case SQLITE_FLOAT: return sqlite3_column_double(stmt_, i);
+      case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i));
+      case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, i);
       case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
@@ -96,7 +98,8 @@ class Statement {
         const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
         return Blob(data, data + sqlite3_column_bytes(stmt_, i));
       }
-      default: return std::monostate{};
+      default:
+        return std::monostate{};
     }
   }
 
@@ -116,14 +119,17 @@ class Statement {
     const int rc = std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::int64_t>) return sqlite3_bind_int64(stmt_, index, v);
-          else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt_, index, v);
+          if constexpr (std::is_same_v<T, std::int64_t>)
+            return sqlite3_bind_int64(stmt_, index, v);
+          else if constexpr (std::is_same_v<T, double>)
+            return sqlite3_bind_double(stmt_, index, v);
           else if constexpr (std::is_same_v<T, std::string>)
             return sqlite3_bind_text64(stmt_, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
           else if constexpr (std::is_same_v<T, Blob>)
             return v.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
                              : sqlite3_bind_blob64(stmt_, index, v.data(), v.size(), SQLITE_TRANSIENT);
-          else return sqlite3_bind_null(stmt_, index);
+          else
+            return sqlite3_bind_null(stmt_, index);
         },
         value.storage());
     if (rc != SQLITE_OK) Fail(db_);
@@ -145,8 +151,10 @@ bool IsStored(const FieldInfo& f) {
     case FieldKind::String:
     case FieldKind::OptString:
     case FieldKind::DateTime:
-    case FieldKind::Blob: return true;
-    default: return false;
+    case FieldKind::Blob:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -172,11 +180,15 @@ const char* SqlType(FieldKind kind) {
   switch (kind) {
     case FieldKind::Int:
     case FieldKind::Int64:
-    case FieldKind::Bool: return "INTEGER";
+    case FieldKind::Bool:
+      return "INTEGER";
     case FieldKind::Float:
-    case FieldKind::Double: return "REAL";
-    case FieldKind::Blob: return "BLOB";
-    default: return "TEXT";
+    case FieldKind::Double:
+      return "REAL";
+    case FieldKind::Blob:
+      return "BLOB";
+    default:
+      return "TEXT";
   }
 }
 
@@ -260,7 +272,8 @@ void SqliteConnection::ReadRecords(std::string_view sql, const Params& params, c
       const FieldInfo* field = target[i];
       if (field == nullptr) continue;
       const int column = static_cast<int>(i);
-      field->set(record, field->kind == FieldKind::DateTime ? statement.DateTimeColumn(column) : statement.Column(column));
+      field->set(record,
+                 field->kind == FieldKind::DateTime ? statement.DateTimeColumn(column) : statement.Column(column));
     }
   }
 }
@@ -363,9 +376,9 @@ int SqliteConnection::UpdateRecord(const std::string& table, const std::vector<F
   }
   if (assignments.empty()) return 0;
   values.push_back(DbValue::FromField(key.get(record)));
-  return Execute("UPDATE " + QuoteIdentifier(table) + " SET " + assignments + " WHERE " + QuoteIdentifier(key.name) +
-                     " = ?",
-                 values);
+  return Execute(
+      "UPDATE " + QuoteIdentifier(table) + " SET " + assignments + " WHERE " + QuoteIdentifier(key.name) + " = ?",
+      values);
 }
 
 int SqliteConnection::DeleteRecord(const std::string& table, const std::vector<FieldInfo>& fields, const void* record) {

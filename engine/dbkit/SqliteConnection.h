@@ -62,10 +62,8 @@ class SqliteConnection {
   // and returns the rows it inserted, changed or deleted; 0 for any other statement.
   int Execute(std::string_view sql, const Params& params);
   template <class... P>
-    requires ParamValues<P...>
-  int Execute(std::string_view sql, const P&... params) {
-    return Execute(sql, Params{DbValue(params)...});
-  }
+  requires ParamValues<P...>
+  int Execute(std::string_view sql, const P&... params) { return Execute(sql, Params{DbValue(params)...}); }
 
   // New records, one per row, in the statement's order; empty when no row.
   template <Described R>
@@ -76,8 +74,7 @@ class SqliteConnection {
     return out;
   }
   template <Described R, class... P>
-    requires ParamValues<P...>
-  std::vector<std::shared_ptr<R>> Query(std::string_view sql, const P&... params) {
+  requires ParamValues<P...> std::vector<std::shared_ptr<R>> Query(std::string_view sql, const P&... params) {
     return Query<R>(sql, Params{DbValue(params)...});
   }
 
@@ -91,16 +88,14 @@ class SqliteConnection {
     return first;
   }
   template <Described R, class... P>
-    requires ParamValues<P...>
-  std::optional<std::shared_ptr<R>> QueryFirst(std::string_view sql, const P&... params) {
+  requires ParamValues<P...> std::optional<std::shared_ptr<R>> QueryFirst(std::string_view sql, const P&... params) {
     return QueryFirst<R>(sql, Params{DbValue(params)...});
   }
 
   // Every row with its values by index and by column name.
   Rows QueryRows(std::string_view sql, const Params& params);
   template <class... P>
-    requires ParamValues<P...>
-  Rows QueryRows(std::string_view sql, const P&... params) {
+  requires ParamValues<P...> Rows QueryRows(std::string_view sql, const P&... params) {
     return QueryRows(sql, Params{DbValue(params)...});
   }
 
@@ -204,8 +199,7 @@ class TableQuery {
     return *this;
   }
   template <class... P>
-    requires(sizeof...(P) > 0 && ParamValues<P...>)
-  TableQuery& Where(std::string condition, const P&... params) {
+  requires(sizeof...(P) > 0 && ParamValues<P...>) TableQuery& Where(std::string condition, const P&... params) {
     return Where(std::move(condition), Params{DbValue(params)...});
   }
   TableQuery& OrderBy(std::string_view column, SortOrder order = SortOrder::Ascending) {

@@ -138,8 +138,8 @@ std::shared_ptr<LoadDialogOperation> FileBrowser::WaitForLoadDialog(PickMode pic
   auto pending = std::make_shared<Pending>();
   pending->operation = std::make_shared<LoadDialogOperation>();
   auto operation = pending->operation;
-  Open(std::move(pending), {pickMode, selection, std::move(initialFolder), std::move(initialFileName),
-                            std::move(title), std::move(loadButtonText)});
+  Open(std::move(pending), {pickMode, selection, std::move(initialFolder), std::move(initialFileName), std::move(title),
+                            std::move(loadButtonText)});
   return operation;
 }
 

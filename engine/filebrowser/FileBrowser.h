@@ -111,19 +111,17 @@ class FileBrowser {
   static void ResetSettings();
 
   // Opens the dialog; returns at once. False when the request was refused (a dialog is open).
-  static bool ShowLoadDialog(PathsCallback onSuccess, CancelCallback onCancel, PickMode pickMode,
-                             Selection selection, std::optional<std::string> initialFolder,
-                             std::optional<std::string> initialFileName, std::string title,
-                             std::string loadButtonText);
+  static bool ShowLoadDialog(PathsCallback onSuccess, CancelCallback onCancel, PickMode pickMode, Selection selection,
+                             std::optional<std::string> initialFolder, std::optional<std::string> initialFileName,
+                             std::string title, std::string loadButtonText);
   // The same with callbacks bound to an owner's lifetime.
   static bool ShowLoadDialog(const Object* owner, PathsCallback onSuccess, CancelCallback onCancel,
                              LoadDialogRequest request);
   template <class O>
   static bool ShowLoadDialog(O* owner, void (O::*onSuccess)(const std::vector<std::string>&),
-                             std::type_identity_t<void (O::*)()> onCancel, PickMode pickMode,
-                             Selection selection, std::optional<std::string> initialFolder,
-                             std::optional<std::string> initialFileName, std::string title,
-                             std::string loadButtonText) {
+                             std::type_identity_t<void (O::*)()> onCancel, PickMode pickMode, Selection selection,
+                             std::optional<std::string> initialFolder, std::optional<std::string> initialFileName,
+                             std::string title, std::string loadButtonText) {
     PathsCallback success;
     if (onSuccess) success = [owner, onSuccess](const std::vector<std::string>& p) { (owner->*onSuccess)(p); };
     CancelCallback cancel;

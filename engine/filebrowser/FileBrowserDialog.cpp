@@ -157,8 +157,9 @@ void FileBrowserDialog::Refresh() {
 }
 
 bool FileBrowserDialog::MarkedFolder() const {
-  return request_.pickMode == PickMode::Files &&
-         std::any_of(entries_.begin(), entries_.end(), [this](const Entry& e) { return e.isFolder && e.path == lastClicked_; });
+  return request_.pickMode == PickMode::Files && std::any_of(entries_.begin(), entries_.end(), [this](const Entry& e) {
+           return e.isFolder && e.path == lastClicked_;
+         });
 }
 
 bool FileBrowserDialog::Selects(const Entry& entry) const {
@@ -291,9 +292,8 @@ bool FileBrowserDialog::Answer(const std::vector<std::string>& paths) {
   }
   // As a user would: the chosen filter when it admits every file, else the first one that does.
   const auto admitsAll = [&](int index) {
-    return std::all_of(full.begin(), full.end(), [&](const std::string& f) {
-      return folders || filters_.Lists(Path::GetFileName(f), index);
-    });
+    return std::all_of(full.begin(), full.end(),
+                       [&](const std::string& f) { return folders || filters_.Lists(Path::GetFileName(f), index); });
   };
   int index = filterIndex_;
   for (int i = 0; !admitsAll(index) && i < static_cast<int>(filters_.filters.size()); ++i) index = i;

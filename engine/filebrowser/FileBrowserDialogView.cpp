@@ -75,7 +75,8 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   Canvas* canvas = ui::MakeCanvas("File Dialog", {1280, 800}, kDialogSortOrder);
   GameObject* root = canvas->gameObject();
   // The dimmed backdrop takes every click meant for the screen below.
-  if (GameObject* backdrop = root->GetChild(0)) backdrop->GetComponent<Image>()->color = Color{0.08f, 0.12f, 0.18f, 0.45f};
+  if (GameObject* backdrop = root->GetChild(0))
+    backdrop->GetComponent<Image>()->color = Color{0.08f, 0.12f, 0.18f, 0.45f};
   auto* dialog = root->AddComponent<FileBrowserDialog>();
 
   Image* frame = ui::MakePanel(root, "Dialog", {0.5f, 0.5f}, {0.5f, 0.5f}, t.panel);
@@ -186,8 +187,8 @@ void FileBrowserDialog::RebuildRows() {
   BuildScope scope;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    const bool selected = selected_.count(e.path) > 0 || (e.isFolder && e.path == lastClicked_ &&
-                                                          request_.pickMode == PickMode::Files);
+    const bool selected =
+        selected_.count(e.path) > 0 || (e.isFolder && e.path == lastClicked_ && request_.pickMode == PickMode::Files);
     const Color marker = e.isFolder ? t.accent : t.border;
     Button* row = MakeRow(content, (e.isFolder ? "Folder: " : "File: ") + e.name, e.isFolder ? e.name + "/" : e.name,
                           marker, selected);

@@ -19,8 +19,8 @@ namespace {
 
 struct PathState {
   std::mutex mutex;
-  ApplicationPaths code;         // SetPaths
-  ApplicationPaths commandLine;  // ParseCommandLine
+  ApplicationPaths code;          // SetPaths
+  ApplicationPaths commandLine;   // ParseCommandLine
   std::set<std::string> ensured;  // folders created (or reported) already
 };
 
@@ -112,13 +112,17 @@ std::vector<std::string> Application::ParseCommandLine(int argc, const char* con
       const std::string name = option;
       if (arg == name) {
         consumed = true;
-        if (i + 1 < argc && argv[i + 1]) found.*member = Path::GetFullPath(argv[++i]);
-        else Debug::LogWarning("Application: the option " + name + " needs a folder");
+        if (i + 1 < argc && argv[i + 1])
+          found.*member = Path::GetFullPath(argv[++i]);
+        else
+          Debug::LogWarning("Application: the option " + name + " needs a folder");
       } else if (arg.rfind(name + "=", 0) == 0) {
         consumed = true;
         const std::string value = arg.substr(name.size() + 1);
-        if (value.empty()) Debug::LogWarning("Application: the option " + name + " needs a folder");
-        else found.*member = Path::GetFullPath(value);
+        if (value.empty())
+          Debug::LogWarning("Application: the option " + name + " needs a folder");
+        else
+          found.*member = Path::GetFullPath(value);
       }
     }
     if (!consumed) rest.push_back(arg);

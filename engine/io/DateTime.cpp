@@ -48,7 +48,9 @@ int DateTime::month() const {
 int DateTime::day() const {
   return static_cast<int>(static_cast<unsigned>(CivilFromDays(FloorDiv(micros_, kMicrosPerDay)).day()));
 }
-int DateTime::hour() const { return static_cast<int>((micros_ - FloorDiv(micros_, kMicrosPerDay) * kMicrosPerDay) / (3600 * kMicrosPerSecond)); }
+int DateTime::hour() const {
+  return static_cast<int>((micros_ - FloorDiv(micros_, kMicrosPerDay) * kMicrosPerDay) / (3600 * kMicrosPerSecond));
+}
 int DateTime::minute() const { return static_cast<int>((micros_ / (60 * kMicrosPerSecond)) % 60); }
 int DateTime::second() const { return static_cast<int>((micros_ / kMicrosPerSecond) % 60); }
 int DateTime::microsecond() const { return static_cast<int>(micros_ % kMicrosPerSecond); }
@@ -60,15 +62,42 @@ std::string DateTime::Format(std::string_view pattern) const {
   char buf[16];
   auto starts = [&](std::size_t i, std::string_view token) { return pattern.substr(i, token.size()) == token; };
   for (std::size_t i = 0; i < pattern.size();) {
-    if (starts(i, "yyyy")) { std::snprintf(buf, sizeof buf, "%04d", year()); out += buf; i += 4; }
-    else if (starts(i, "ffffff")) { std::snprintf(buf, sizeof buf, "%06d", microsecond()); out += buf; i += 6; }
-    else if (starts(i, "fff")) { std::snprintf(buf, sizeof buf, "%03d", microsecond() / 1000); out += buf; i += 3; }
-    else if (starts(i, "MM")) { std::snprintf(buf, sizeof buf, "%02d", month()); out += buf; i += 2; }
-    else if (starts(i, "dd")) { std::snprintf(buf, sizeof buf, "%02d", day()); out += buf; i += 2; }
-    else if (starts(i, "HH")) { std::snprintf(buf, sizeof buf, "%02d", hour()); out += buf; i += 2; }
-    else if (starts(i, "mm")) { std::snprintf(buf, sizeof buf, "%02d", minute()); out += buf; i += 2; }
-    else if (starts(i, "ss")) { std::snprintf(buf, sizeof buf, "%02d", second()); out += buf; i += 2; }
-    else { out += pattern[i]; ++i; }
+    if (starts(i, "yyyy")) {
+      std::snprintf(buf, sizeof buf, "%04d", year());
+      out += buf;
+      i += 4;
+    } else if (starts(i, "ffffff")) {
+      std::snprintf(buf, sizeof buf, "%06d", microsecond());
+      out += buf;
+      i += 6;
+    } else if (starts(i, "fff")) {
+      std::snprintf(buf, sizeof buf, "%03d", microsecond() / 1000);
+      out += buf;
+      i += 3;
+    } else if (starts(i, "MM")) {
+      std::snprintf(buf, sizeof buf, "%02d", month());
+      out += buf;
+      i += 2;
+    } else if (starts(i, "dd")) {
+      std::snprintf(buf, sizeof buf, "%02d", day());
+      out += buf;
+      i += 2;
+    } else if (starts(i, "HH")) {
+      std::snprintf(buf, sizeof buf, "%02d", hour());
+      out += buf;
+      i += 2;
+    } else if (starts(i, "mm")) {
+      std::snprintf(buf, sizeof buf, "%02d", minute());
+      out += buf;
+      i += 2;
+    } else if (starts(i, "ss")) {
+      std::snprintf(buf, sizeof buf, "%02d", second());
+      out += buf;
+      i += 2;
+    } else {
+      out += pattern[i];
+      ++i;
+    }
   }
   return out;
 }

@@ -14,7 +14,11 @@ namespace engine {
 class DateTime {
  public:
   constexpr DateTime() = default;
-  static DateTime FromMicros(std::int64_t micros) { DateTime d; d.micros_ = micros; return d; }
+  static DateTime FromMicros(std::int64_t micros) {
+    DateTime d;
+    d.micros_ = micros;
+    return d;
+  }
   static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                             int microsecond = 0);
   // The current local time.

@@ -22,11 +22,11 @@
 // Records and Values, are never columns (NotColumn is set for them), and are walked through
 // FieldInfo::nested instead of get/set.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,52 +147,85 @@ inline Blob ToBlob(const FieldValue& v) {
 
 template <class M>
 constexpr FieldKind KindOf() {
-  if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
-  else if constexpr (std::is_same_v<M, std::int64_t>) return FieldKind::Int64;
-  else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>) return FieldKind::Int;
-  else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
-  else if constexpr (std::is_same_v<M, double>) return FieldKind::Double;
-  else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
-  else if constexpr (std::is_same_v<M, std::optional<std::string>>) return FieldKind::OptString;
-  else if constexpr (std::is_same_v<M, DateTime>) return FieldKind::DateTime;
-  else if constexpr (std::is_same_v<M, Blob>) return FieldKind::Blob;
-  else static_assert(sizeof(M) == 0, "unsupported field type");
+  if constexpr (std::is_same_v<M, bool>)
+    return FieldKind::Bool;
+  else if constexpr (std::is_same_v<M, std::int64_t>)
+    return FieldKind::Int64;
+  else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>)
+    return FieldKind::Int;
+  else if constexpr (std::is_same_v<M, float>)
+    return FieldKind::Float;
+  else if constexpr (std::is_same_v<M, double>)
+    return FieldKind::Double;
+  else if constexpr (std::is_same_v<M, std::string>)
+    return FieldKind::String;
+  else if constexpr (std::is_same_v<M, std::optional<std::string>>)
+    return FieldKind::OptString;
+  else if constexpr (std::is_same_v<M, DateTime>)
+    return FieldKind::DateTime;
+  else if constexpr (std::is_same_v<M, Blob>)
+    return FieldKind::Blob;
+  else
+    static_assert(sizeof(M) == 0, "unsupported field type");
 }
 
 template <class M>
 FieldValue Get(const M& m) {
-  if constexpr (std::is_same_v<M, bool>) return std::int64_t{m ? 1 : 0};
-  else if constexpr (std::is_enum_v<M>) return static_cast<std::int64_t>(m);
-  else if constexpr (std::is_integral_v<M>) return static_cast<std::int64_t>(m);
-  else if constexpr (std::is_floating_point_v<M>) return static_cast<double>(m);
+  if constexpr (std::is_same_v<M, bool>)
+    return std::int64_t{m ? 1 : 0};
+  else if constexpr (std::is_enum_v<M>)
+    return static_cast<std::int64_t>(m);
+  else if constexpr (std::is_integral_v<M>)
+    return static_cast<std::int64_t>(m);
+  else if constexpr (std::is_floating_point_v<M>)
+    return static_cast<double>(m);
   else if constexpr (std::is_same_v<M, std::optional<std::string>>) {
     if (m) return *m;
     return std::monostate{};
-  } else return m;
+  } else
+    return m;
 }
 
 template <class M>
 void Set(M& m, const FieldValue& v) {
-  if constexpr (std::is_same_v<M, bool>) m = ToInt64(v) != 0;
-  else if constexpr (std::is_enum_v<M>) m = static_cast<M>(ToInt64(v));
-  else if constexpr (std::is_integral_v<M>) m = static_cast<M>(ToInt64(v));
-  else if constexpr (std::is_floating_point_v<M>) m = static_cast<M>(ToDouble(v));
-  else if constexpr (std::is_same_v<M, std::string>) m = ToOptString(v).value_or(std::string{});
-  else if constexpr (std::is_same_v<M, std::optional<std::string>>) m = ToOptString(v);
-  else if constexpr (std::is_same_v<M, DateTime>) m = ToDateTime(v);
-  else if constexpr (std::is_same_v<M, Blob>) m = ToBlob(v);
+  if constexpr (std::is_same_v<M, bool>)
+    m = ToInt64(v) != 0;
+  else if constexpr (std::is_enum_v<M>)
+    m = static_cast<M>(ToInt64(v));
+  else if constexpr (std::is_integral_v<M>)
+    m = static_cast<M>(ToInt64(v));
+  else if constexpr (std::is_floating_point_v<M>)
+    m = static_cast<M>(ToDouble(v));
+  else if constexpr (std::is_same_v<M, std::string>)
+    m = ToOptString(v).value_or(std::string{});
+  else if constexpr (std::is_same_v<M, std::optional<std::string>>)
+    m = ToOptString(v);
+  else if constexpr (std::is_same_v<M, DateTime>)
+    m = ToDateTime(v);
+  else if constexpr (std::is_same_v<M, Blob>)
+    m = ToBlob(v);
 }
 
 // Nested field shapes: a record, a shared record, a list of either, a list of scalar values.
-template <class T> struct IsSharedPtr : std::false_type {};
-template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type { using Element = T; };
-template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
+  using Element = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+  using Element = T;
+};
 
 template <class M>
 constexpr bool IsRecordLike() {
-  if constexpr (IsSharedPtr<M>::value) return Described<typename IsSharedPtr<M>::Element>;
-  else return Described<M>;
+  if constexpr (IsSharedPtr<M>::value)
+    return Described<typename IsSharedPtr<M>::Element>;
+  else
+    return Described<M>;
 }
 template <class M>
 constexpr bool IsScalar() {
@@ -203,8 +236,10 @@ constexpr bool IsScalar() {
 // The record behind an element: itself, or the target of a shared_ptr (null stays null).
 template <class E>
 const void* Target(const E& e) {
-  if constexpr (IsSharedPtr<E>::value) return e.get();
-  else return &e;
+  if constexpr (IsSharedPtr<E>::value)
+    return e.get();
+  else
+    return &e;
 }
 template <class E>
 void* MakeTarget(E& e) {
@@ -217,8 +252,10 @@ void* MakeTarget(E& e) {
 }
 template <class E>
 const std::vector<FieldInfo>& FieldsOf() {
-  if constexpr (IsSharedPtr<E>::value) return IsSharedPtr<E>::Element::Describe().fields();
-  else return E::Describe().fields();
+  if constexpr (IsSharedPtr<E>::value)
+    return IsSharedPtr<E>::Element::Describe().fields();
+  else
+    return E::Describe().fields();
 }
 
 template <class R, class M, class Base>
@@ -283,9 +320,7 @@ class Schema {
       }
     } else {
       info.kind = fields_detail::KindOf<M>();
-      info.get = [member](const void* record) {
-        return fields_detail::Get(static_cast<const R*>(record)->*member);
-      };
+      info.get = [member](const void* record) { return fields_detail::Get(static_cast<const R*>(record)->*member); };
       info.set = [member](void* record, const FieldValue& value) {
         fields_detail::Set(static_cast<R*>(record)->*member, value);
       };

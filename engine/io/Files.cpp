@@ -28,12 +28,19 @@ void Fail(std::string_view operation, const std::string& path, int error) {
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { if (fd_ >= 0) ::close(fd_); }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
   // Closes now and reports the close error, which is where a full disk may surface.
-  int Close() { const int rc = ::close(fd_); fd_ = -1; return rc; }
+  int Close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
  private:
   int fd_;
 };
@@ -230,8 +237,10 @@ bool Directory::Delete(const std::string& path, Recursive recursive) {
     Fail("Directory.Delete", path, ec ? ec.message() : "not a folder");
     return false;
   }
-  if (recursive == Recursive::Yes) fs::remove_all(path, ec);
-  else fs::remove(path, ec);
+  if (recursive == Recursive::Yes)
+    fs::remove_all(path, ec);
+  else
+    fs::remove(path, ec);
   if (ec) {
     Fail("Directory.Delete", path, ec.message());
     return false;

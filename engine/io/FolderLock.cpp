@@ -23,7 +23,8 @@ std::optional<FolderLock> FolderLock::TryAcquire(const std::string& folder, std:
     const int code = errno;
     ::close(fd);
     if (error != nullptr) {
-      *error = code == EWOULDBLOCK ? "another process holds " + file : "cannot lock " + file + ": " + std::strerror(code);
+      *error =
+          code == EWOULDBLOCK ? "another process holds " + file : "cannot lock " + file + ": " + std::strerror(code);
     }
     return std::nullopt;
   }

@@ -15,16 +15,21 @@ Out ScalarToJson(FieldKind kind, const FieldValue& value) {
   if (std::holds_alternative<std::monostate>(value)) return nullptr;
   switch (kind) {
     case FieldKind::Int:
-    case FieldKind::Int64: return fields_detail::ToInt64(value);
-    case FieldKind::Bool: return fields_detail::ToInt64(value) != 0;
-    case FieldKind::Float: return json_support::FloatValue(static_cast<float>(fields_detail::ToDouble(value)));
+    case FieldKind::Int64:
+      return fields_detail::ToInt64(value);
+    case FieldKind::Bool:
+      return fields_detail::ToInt64(value) != 0;
+    case FieldKind::Float:
+      return json_support::FloatValue(static_cast<float>(fields_detail::ToDouble(value)));
     case FieldKind::Double: {
       const double d = fields_detail::ToDouble(value);
       return std::isfinite(d) ? Out(d) : Out(nullptr);
     }
     case FieldKind::String:
-    case FieldKind::OptString: return fields_detail::ToOptString(value).value_or(std::string{});
-    case FieldKind::DateTime: return fields_detail::ToDateTime(value).ToString();
+    case FieldKind::OptString:
+      return fields_detail::ToOptString(value).value_or(std::string{});
+    case FieldKind::DateTime:
+      return fields_detail::ToDateTime(value).ToString();
     case FieldKind::Blob: {
       Out bytes = Out::array();
       for (const auto b : fields_detail::ToBlob(value)) bytes.push_back(b);
@@ -32,7 +37,8 @@ Out ScalarToJson(FieldKind kind, const FieldValue& value) {
     }
     case FieldKind::Record:
     case FieldKind::Records:
-    case FieldKind::Values: break;
+    case FieldKind::Values:
+      break;
   }
   return nullptr;
 }
@@ -61,7 +67,8 @@ Out FieldToJson(const FieldInfo& field, const void* record) {
       }
       return list;
     }
-    default: return ScalarToJson(field.kind, field.get(record));
+    default:
+      return ScalarToJson(field.kind, field.get(record));
   }
 }
 
@@ -92,7 +99,8 @@ std::optional<FieldValue> ScalarFromJson(FieldKind kind, const In& j) {
   if (j.is_null()) return FieldValue{};
   switch (kind) {
     case FieldKind::Int:
-    case FieldKind::Int64: return IntegerFromJson(j);
+    case FieldKind::Int64:
+      return IntegerFromJson(j);
     case FieldKind::Bool:
       if (j.is_boolean()) return std::int64_t{j.get<bool>() ? 1 : 0};
       return IntegerFromJson(j);
@@ -120,7 +128,8 @@ std::optional<FieldValue> ScalarFromJson(FieldKind kind, const In& j) {
     }
     case FieldKind::Record:
     case FieldKind::Records:
-    case FieldKind::Values: break;
+    case FieldKind::Values:
+      break;
   }
   return std::nullopt;
 }
@@ -131,15 +140,19 @@ void ReadField(const FieldInfo& field, void* record, const In& j) {
   const NestedAccess* nested = field.nested.get();
   switch (field.kind) {
     case FieldKind::Record:
-      if (j.is_null()) nested->reset(record);
-      else if (j.is_object()) ReadRecord(nested->fields(), nested->make(record), j);
+      if (j.is_null())
+        nested->reset(record);
+      else if (j.is_object())
+        ReadRecord(nested->fields(), nested->make(record), j);
       return;
     case FieldKind::Records:
       if (!j.is_array()) return;
       nested->clear(record);
       for (const auto& element : j) {
-        if (element.is_object()) ReadRecord(nested->fields(), nested->append(record), element);
-        else if (element.is_null()) nested->appendNull(record);
+        if (element.is_object())
+          ReadRecord(nested->fields(), nested->append(record), element);
+        else if (element.is_null())
+          nested->appendNull(record);
       }
       return;
     case FieldKind::Values:

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "engine/io/Application.h"
@@ -60,7 +60,8 @@ std::map<std::string, Value> ReadFile(const std::string& path) {
   std::map<std::string, Value> values;
   if (!File::Exists(path)) return values;
   const auto text = File::ReadAllText(path);
-  const auto json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+  const auto json =
+      text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
   if (!json.is_object()) {
     Debug::LogWarning("PlayerPrefs: the preferences file '" + path + "' is damaged; it is read as empty");
     return values;
@@ -141,9 +142,12 @@ bool PlayerPrefs::Save() {
   std::lock_guard lock(s.mutex);
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   for (const auto& [key, value] : Values()) {
-    if (auto i = std::get_if<int>(&value)) json[key] = *i;
-    else if (auto f = std::get_if<float>(&value)) json[key] = json_support::FloatValue(*f);
-    else json[key] = std::get<std::string>(value);
+    if (auto i = std::get_if<int>(&value))
+      json[key] = *i;
+    else if (auto f = std::get_if<float>(&value))
+      json[key] = json_support::FloatValue(*f);
+    else
+      json[key] = std::get<std::string>(value);
   }
   if (File::WriteAllTextAtomic(s.filePath, json_support::Dump(json, 2) + "\n")) return true;
   Debug::LogError("PlayerPrefs: the preferences could not be saved to '" + s.filePath + "'");

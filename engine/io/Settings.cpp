@@ -126,9 +126,12 @@ std::optional<std::string> Settings::GetSecret(const std::string& name) {
 std::string Settings::EnvironmentName(const std::string& name) {
   std::string out = "WORDPACKS_";
   for (const char c : name) {
-    if (c >= 'a' && c <= 'z') out += static_cast<char>(c - 'a' + 'A');
-    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += c;
-    else out += '_';
+    if (c >= 'a' && c <= 'z')
+      out += static_cast<char>(c - 'a' + 'A');
+    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+      out += c;
+    else
+      out += '_';
   }
   return out;
 }

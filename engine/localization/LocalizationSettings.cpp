@@ -95,7 +95,7 @@ State& Loaded() {
     }
   }
   s.init = std::make_shared<LocalizationInitOperation>(s.locales.empty() ? AsyncOperationStatus::Failed
-                                                                        : AsyncOperationStatus::Succeeded);
+                                                                         : AsyncOperationStatus::Succeeded);
   return s;
 }
 
@@ -108,8 +108,10 @@ const Table* FindTable(State& s, const std::string& code, const std::string& tab
     if (const auto json = ReadJson(path); json && json->is_object()) {
       loaded.emplace();
       for (const auto& [key, value] : json->items()) {
-        if (value.is_string()) loaded->emplace(key, value.get<std::string>());
-        else Debug::LogWarning("Localisation: entry '" + key + "' of " + path + " is not a text; left out");
+        if (value.is_string())
+          loaded->emplace(key, value.get<std::string>());
+        else
+          Debug::LogWarning("Localisation: entry '" + key + "' of " + path + " is not a text; left out");
       }
     } else if (json) {
       Debug::LogWarning("Localisation: " + path + " is not a table of texts");
@@ -163,8 +165,7 @@ void LocalizationSettings::SetSelectedLocale(const Locale& locale) {
 
 Event<const Locale&>& LocalizationSettings::selectedLocaleChanged() { return Loaded().changed; }
 
-std::optional<std::string> LocalizationSettings::GetLocalizedString(const std::string& table,
-                                                                    const std::string& key) {
+std::optional<std::string> LocalizationSettings::GetLocalizedString(const std::string& table, const std::string& key) {
   State& s = Loaded();
   if (table.empty() || key.empty()) {
     Debug::LogWarning("Localisation: lookup without a table or key ('" + table + "', '" + key + "')");
@@ -192,8 +193,8 @@ std::optional<std::string> LocalizationSettings::GetLocalizedString(const std::s
   return it->second;
 }
 
-std::shared_ptr<LocalizedStringOperation> LocalizationSettings::GetLocalizedStringAsync(
-    const std::string& table, const std::string& key) {
+std::shared_ptr<LocalizedStringOperation> LocalizationSettings::GetLocalizedStringAsync(const std::string& table,
+                                                                                        const std::string& key) {
   auto op = std::make_shared<LocalizedStringOperation>();
   if (auto text = GetLocalizedString(table, key)) {
     op->status_ = AsyncOperationStatus::Succeeded;

@@ -84,8 +84,7 @@ double AudioVoice::Clock() const {
   std::lock_guard lock(mutex_);
   double played = static_cast<double>(consumed_);
   if (lastChunk_ > 0) {
-    const double elapsed =
-        std::chrono::duration<double>(SteadyClock::now() - lastChunkAt_).count() * rate_;
+    const double elapsed = std::chrono::duration<double>(SteadyClock::now() - lastChunkAt_).count() * rate_;
     played += std::clamp(elapsed, 0.0, static_cast<double>(lastChunk_));
   }
   return startTime_ + played / rate_;
@@ -101,8 +100,7 @@ std::uint64_t AudioVoice::framesConsumed() const {
   return consumed_ + lastChunk_;
 }
 
-std::size_t AudioVoice::Drain(float* out, std::size_t frames, float gain, bool audible,
-                              SteadyClock::time_point now) {
+std::size_t AudioVoice::Drain(float* out, std::size_t frames, float gain, bool audible, SteadyClock::time_point now) {
   std::lock_guard lock(mutex_);
   if (paused_) return 0;
   const std::size_t channels = static_cast<std::size_t>(channels_);
@@ -128,8 +126,8 @@ AudioOutput* AudioOutput::Get() {
     Debug::Log("audio: no sound output, videos play silent: " + reason);
     return nullptr;
   }
-  Debug::Log("audio: sound output at " + std::to_string(output->rate_) + " Hz, " +
-             std::to_string(output->channels_) + " channels (" + SDL_GetCurrentAudioDriver() + ")");
+  Debug::Log("audio: sound output at " + std::to_string(output->rate_) + " Hz, " + std::to_string(output->channels_) +
+             " channels (" + SDL_GetCurrentAudioDriver() + ")");
   gOutput = std::move(output);
   SDL_PauseAudioDevice(gOutput->device_, 0);
   return gOutput.get();

@@ -59,8 +59,7 @@ class AudioVoice {
 
   // Called by the device's callback with the voice list locked: moves up to `frames` frames into
   // `out` (added when `audible`, else dropped) and returns how many it took.
-  std::size_t Drain(float* out, std::size_t frames, float gain, bool audible,
-                    SteadyClock::time_point now);
+  std::size_t Drain(float* out, std::size_t frames, float gain, bool audible, SteadyClock::time_point now);
 
   const int rate_;
   const int channels_;

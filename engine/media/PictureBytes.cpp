@@ -56,7 +56,7 @@ Format Detect(std::span<const std::uint8_t> bytes) {
 }
 
 PngCheck CheckPng(std::span<const std::uint8_t> png) {
-  constexpr std::size_t kHeader = 8;    // length, type
+  constexpr std::size_t kHeader = 8;  // length, type
   constexpr std::size_t kChecksum = 4;
   PngCheck check;
   auto& out = check.cleaned;

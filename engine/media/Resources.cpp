@@ -40,17 +40,14 @@ std::optional<std::filesystem::path> FindResource(std::string_view relative) {
 std::optional<std::vector<std::uint8_t>> ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
 }
 
 }  // namespace
 
-std::filesystem::path Resources::AssetsFolder() {
-  return std::filesystem::path(Application::assetsPath());
-}
+std::filesystem::path Resources::AssetsFolder() { return std::filesystem::path(Application::assetsPath()); }
 
 std::shared_ptr<Texture2D> Resources::LoadTexture(std::string_view path) {
   const std::optional<std::filesystem::path> file = FindResource(path);
@@ -71,8 +68,7 @@ std::shared_ptr<Texture2D> Resources::LoadTexture(std::string_view path) {
 std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view path) {
   std::shared_ptr<Texture2D> texture = LoadTexture(path);
   if (!texture) return nullptr;
-  const Rect whole{0.0f, 0.0f, static_cast<float>(texture->width()),
-                   static_cast<float>(texture->height())};
+  const Rect whole{0.0f, 0.0f, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
   auto sprite = Sprite::Create(texture, whole);
   if (sprite) sprite->name = texture->name;
   return sprite;

@@ -24,7 +24,8 @@ std::size_t ByteCount(int width, int height) {
 ImageLimits ImageLimits::FromSettings() {
   ImageLimits limits;
   limits.maxSide = std::max(1, Settings::GetInt(kMaxSideSetting, kDefaultMaxSide));
-  limits.maxPixels = std::max(1, Settings::GetInt(kMaxMegapixelsSetting, kDefaultMaxMegapixels)) * std::int64_t{1000000};
+  limits.maxPixels =
+      std::max(1, Settings::GetInt(kMaxMegapixelsSetting, kDefaultMaxMegapixels)) * std::int64_t{1000000};
   return limits;
 }
 
@@ -40,9 +41,7 @@ std::shared_ptr<Texture2D> Texture2D::Create(int width, int height) {
   return std::make_shared<Texture2D>(width, height);
 }
 
-bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
-  return LoadImage(bytes, ImageLimits::FromSettings());
-}
+bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) { return LoadImage(bytes, ImageLimits::FromSettings()); }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
@@ -86,9 +85,7 @@ bool Texture2D::SetPixels(int width, int height, std::vector<std::uint8_t> rgba)
   return true;
 }
 
-bool Texture2D::SetPixels(std::vector<std::uint8_t> rgba) {
-  return SetPixels(width_, height_, std::move(rgba));
-}
+bool Texture2D::SetPixels(std::vector<std::uint8_t> rgba) { return SetPixels(width_, height_, std::move(rgba)); }
 
 void Texture2D::Resize(int width, int height) {
   width_ = std::max(width, 0);
@@ -100,8 +97,7 @@ void Texture2D::Resize(int width, int height) {
 std::uint32_t Texture2D::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   const std::uint8_t* p = pixels_.data() + ByteCount(width_, y) + static_cast<std::size_t>(x) * 4u;
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
 
 Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
@@ -113,8 +109,7 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
     Debug::LogError("Sprite::Create: no texture");
     return nullptr;
   }
-  const bool inside = rect.x >= 0.0f && rect.y >= 0.0f && rect.width >= 0.0f &&
-                      rect.height >= 0.0f &&
+  const bool inside = rect.x >= 0.0f && rect.y >= 0.0f && rect.width >= 0.0f && rect.height >= 0.0f &&
                       rect.x + rect.width <= static_cast<float>(texture->width()) &&
                       rect.y + rect.height <= static_cast<float>(texture->height());
   if (!inside) {

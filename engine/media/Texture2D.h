@@ -24,7 +24,7 @@ struct ImageLimits {
   static constexpr const char* kMaxSideSetting = "Texture2D.maxPictureSide";
   static constexpr const char* kMaxMegapixelsSetting = "Texture2D.maxPictureMegapixels";
 
-  int maxSide = kDefaultMaxSide;                  // width and height, each
+  int maxSide = kDefaultMaxSide;                                           // width and height, each
   std::int64_t maxPixels = kDefaultMaxMegapixels * std::int64_t{1000000};  // width * height
 
   // The defaults, overridden by the two settings (a value below 1 counts as 1).
@@ -81,8 +81,8 @@ class Sprite {
   // whole texture is {0, 0, width, height}). pivot is relative to the rectangle (0.5, 0.5 is its
   // centre).
   // Returns null when texture is null or the rectangle does not lie inside the texture.
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect,
-                                        Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
+                                        float pixelsPerUnit = 100.0f);
 
   const std::shared_ptr<Texture2D>& texture() const { return texture_; }
   const Rect& rect() const { return rect_; }

@@ -3,8 +3,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/error.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -146,9 +146,7 @@ void VideoDecoder::Rewind() {
   wake_.notify_all();
 }
 
-int VideoDecoder::Interrupt(void* self) {
-  return static_cast<VideoDecoder*>(self)->cancelFlag_.load() ? 1 : 0;
-}
+int VideoDecoder::Interrupt(void* self) { return static_cast<VideoDecoder*>(self)->cancelFlag_.load() ? 1 : 0; }
 
 void VideoDecoder::Fail(std::string reason) {
   std::lock_guard lock(mutex_);
@@ -172,8 +170,7 @@ void VideoDecoder::Run() {
   info.hasAudio = codec.audio != nullptr;
   info.width = codec.width;
   info.height = codec.height;
-  const AVRational rate = av_guess_frame_rate(codec.format.get(), codec.format->streams[codec.stream],
-                                              nullptr);
+  const AVRational rate = av_guess_frame_rate(codec.format.get(), codec.format->streams[codec.stream], nullptr);
   info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
   if (stream->duration != AV_NOPTS_VALUE) {
     info.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
@@ -194,8 +191,7 @@ void VideoDecoder::Run() {
     {
       std::unique_lock lock(mutex_);
       const auto ready = [&] {
-        return cancel_ || rewindRequested_ || (!endOfStream_ && queue_.size() < kQueueCapacity) ||
-               AudioWanted(codec);
+        return cancel_ || rewindRequested_ || (!endOfStream_ && queue_.size() < kQueueCapacity) || AudioWanted(codec);
       };
       if (codec.audio) {
         // The device drains the sound on its own thread, which wakes no one: look again soon.
@@ -207,8 +203,7 @@ void VideoDecoder::Run() {
       if (rewindRequested_) {
         rewindRequested_ = false;
         lock.unlock();
-        const int sought = av_seek_frame(codec.format.get(), codec.stream, codec.startPts,
-                                         AVSEEK_FLAG_BACKWARD);
+        const int sought = av_seek_frame(codec.format.get(), codec.stream, codec.startPts, AVSEEK_FLAG_BACKWARD);
         if (sought < 0) return Fail("cannot return to the start: " + AvError(sought));
         avcodec_flush_buffers(codec.context.get());
         if (codec.audio) {
@@ -277,7 +272,7 @@ bool VideoDecoder::Open(Codec& codec) {
   codec.stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (codec.stream < 0 || decoder == nullptr) {
     Fail(codec.stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for the video stream"
-                                                    : "the file holds no video stream");
+                                                   : "the file holds no video stream");
     return false;
   }
   AVStream* stream = format->streams[codec.stream];
@@ -334,8 +329,8 @@ void VideoDecoder::OpenAudio(Codec& codec) {
   AVChannelLayout out{};
   av_channel_layout_default(&out, voice_->channels());
   SwrContext* resample = nullptr;
-  const int rc = swr_alloc_set_opts2(&resample, &out, AV_SAMPLE_FMT_FLT, voice_->rate(), &in,
-                                     context->sample_fmt, context->sample_rate, 0, nullptr);
+  const int rc = swr_alloc_set_opts2(&resample, &out, AV_SAMPLE_FMT_FLT, voice_->rate(), &in, context->sample_fmt,
+                                     context->sample_rate, 0, nullptr);
   av_channel_layout_uninit(&in);
   av_channel_layout_uninit(&out);
   std::unique_ptr<SwrContext, ResampleDeleter> owned(resample);
@@ -388,16 +383,14 @@ void VideoDecoder::DecodeAudio(Codec& codec, const AVPacket* packet, std::uint64
   while (avcodec_receive_frame(context, frame) == 0) {
     double time = 0.0;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-      time = static_cast<double>(frame->best_effort_timestamp) * av_q2d(codec.audioTimeBase) -
-             codec.startSeconds;
+      time = static_cast<double>(frame->best_effort_timestamp) * av_q2d(codec.audioTimeBase) - codec.startSeconds;
     }
     const int capacity = swr_get_out_samples(codec.resample.get(), frame->nb_samples);
     if (capacity > 0) {
       codec.converted.resize(static_cast<std::size_t>(capacity) * channels);
       auto* out = reinterpret_cast<std::uint8_t*>(codec.converted.data());
-      const int got =
-          swr_convert(codec.resample.get(), &out, capacity,
-                      const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+      const int got = swr_convert(codec.resample.get(), &out, capacity,
+                                  const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
       push(got, time);
     }
     av_frame_unref(frame);
@@ -413,8 +406,7 @@ void VideoDecoder::DecodeAudio(Codec& codec, const AVPacket* packet, std::uint64
   }
 }
 
-std::optional<VideoDecoder::Frame> VideoDecoder::DecodeNext(Codec& codec,
-                                                            std::uint64_t generation) {
+std::optional<VideoDecoder::Frame> VideoDecoder::DecodeNext(Codec& codec, std::uint64_t generation) {
   AVCodecContext* context = codec.context.get();
   while (!codec.decoderDone && !cancelFlag_.load()) {
     const int received = avcodec_receive_frame(context, codec.frame.get());
@@ -472,12 +464,10 @@ bool VideoDecoder::ToRgba(Codec& codec, Frame& out) {
     codec.height = frame->height;
   }
   codec.scale.reset(sws_getCachedContext(codec.scale.release(), frame->width, frame->height,
-                                         static_cast<AVPixelFormat>(frame->format), codec.width,
-                                         codec.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
-                                         nullptr, nullptr));
+                                         static_cast<AVPixelFormat>(frame->format), codec.width, codec.height,
+                                         AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!codec.scale) return false;
-  out.rgba.resize(static_cast<std::size_t>(codec.width) * static_cast<std::size_t>(codec.height) *
-                  4u);
+  out.rgba.resize(static_cast<std::size_t>(codec.width) * static_cast<std::size_t>(codec.height) * 4u);
   std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
   const int strides[4] = {codec.width * 4, 0, 0, 0};
   sws_scale(codec.scale.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);

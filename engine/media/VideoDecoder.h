@@ -42,7 +42,7 @@ class VideoDecoder {
   };
 
   struct Frame {
-    double time = 0.0;  // presentation time in seconds from the start of the stream
+    double time = 0.0;               // presentation time in seconds from the start of the stream
     std::vector<std::uint8_t> rgba;  // info().width * info().height * 4 bytes, rows top down
   };
 

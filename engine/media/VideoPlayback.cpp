@@ -16,22 +16,18 @@ constexpr double kFallbackFrameSeconds = 0.04;
 // sound lags its picture too far to be read in time) is given up: the video goes on silent.
 constexpr std::chrono::milliseconds kSoundStallLimit{1000};
 
-std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& source, int sourceWidth,
-                                       int sourceHeight, int width, int height) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                4u);
+std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& source, int sourceWidth, int sourceHeight,
+                                       int width, int height) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
   for (int y = 0; y < height; ++y) {
     const int sy = static_cast<int>(static_cast<long long>(y) * sourceHeight / height);
     for (int x = 0; x < width; ++x) {
       const int sx = static_cast<int>(static_cast<long long>(x) * sourceWidth / width);
       const std::size_t from =
-          (static_cast<std::size_t>(sy) * static_cast<std::size_t>(sourceWidth) +
-           static_cast<std::size_t>(sx)) * 4u;
+          (static_cast<std::size_t>(sy) * static_cast<std::size_t>(sourceWidth) + static_cast<std::size_t>(sx)) * 4u;
       const std::size_t to =
-          (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-           static_cast<std::size_t>(x)) * 4u;
-      std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from), 4,
-                  out.begin() + static_cast<std::ptrdiff_t>(to));
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4u;
+      std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from), 4, out.begin() + static_cast<std::ptrdiff_t>(to));
     }
   }
   return out;
@@ -175,8 +171,7 @@ void VideoPlayback::AdvancePlayback(double now, std::vector<VideoEvent>& events)
   if (!voice_ || soundEnded_) position_ = std::max(0.0, now - anchor_);
 
   if (std::optional<VideoDecoder::Frame> frame = decoder_->TakeFrameFor(position_)) {
-    const double frameSeconds = info_.frameRate > 0.0 ? 1.0 / info_.frameRate
-                                                      : kFallbackFrameSeconds;
+    const double frameSeconds = info_.frameRate > 0.0 ? 1.0 / info_.frameRate : kFallbackFrameSeconds;
     shownUntil_ = frame->time + frameSeconds;
     frameTime_ = frame->time;
     Present(*frame);
@@ -207,8 +202,7 @@ void VideoPlayback::Present(VideoDecoder::Frame& frame) {
   if (texture.width() == info_.width && texture.height() == info_.height) {
     (void)texture.SetPixels(std::move(frame.rgba));
   } else if (texture.width() > 0 && texture.height() > 0) {
-    (void)texture.SetPixels(
-        ScaleNearest(frame.rgba, info_.width, info_.height, texture.width(), texture.height()));
+    (void)texture.SetPixels(ScaleNearest(frame.rgba, info_.width, info_.height, texture.width(), texture.height()));
   }
 }
 

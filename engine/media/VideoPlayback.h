@@ -103,8 +103,8 @@ class VideoPlayback {
   State state_ = State::Idle;
   std::unique_ptr<VideoDecoder> decoder_;
   std::shared_ptr<AudioVoice> voice_;
-  bool soundEnded_ = false;     // the voice played out; the rest follows the owner's clock
-  double soundClock_ = -1.0;    // the voice's clock at the last poll
+  bool soundEnded_ = false;                               // the voice played out; the rest follows the owner's clock
+  double soundClock_ = -1.0;                              // the voice's clock at the last poll
   std::chrono::steady_clock::time_point soundMovedAt_{};  // real time it last moved
   std::uint64_t session_ = 0;
   std::vector<VideoEvent> pending_;  // raised at the next poll
@@ -113,7 +113,7 @@ class VideoPlayback {
   bool anchorPending_ = false;  // playback (re)starts at the next poll
   double anchor_ = 0.0;         // clock value at which the video's time 0 is shown
   double position_ = 0.0;
-  double shownUntil_ = 0.0;     // video time at which the last taken frame's display ends
+  double shownUntil_ = 0.0;  // video time at which the last taken frame's display ends
   double frameTime_ = 0.0;
 };
 

@@ -82,11 +82,16 @@ struct WebRequest::Transfer {
 
 const char* ToString(WebRequestResult result) {
   switch (result) {
-    case WebRequestResult::InProgress: return "InProgress";
-    case WebRequestResult::Success: return "Success";
-    case WebRequestResult::ConnectionError: return "ConnectionError";
-    case WebRequestResult::ProtocolError: return "ProtocolError";
-    case WebRequestResult::DataProcessingError: return "DataProcessingError";
+    case WebRequestResult::InProgress:
+      return "InProgress";
+    case WebRequestResult::Success:
+      return "Success";
+    case WebRequestResult::ConnectionError:
+      return "ConnectionError";
+    case WebRequestResult::ProtocolError:
+      return "ProtocolError";
+    case WebRequestResult::DataProcessingError:
+      return "DataProcessingError";
   }
   return "?";
 }
@@ -152,8 +157,7 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
   RequireUnsent("SetRequestHeader");
   if (!IsToken(name)) throw std::invalid_argument("web request: invalid header name");
   if (!IsHeaderValue(value)) {
-    throw std::invalid_argument("web request: the value of header " + std::string(name) +
-                                " holds a line break or NUL");
+    throw std::invalid_argument("web request: the value of header " + std::string(name) + " holds a line break or NUL");
   }
   for (auto& header : headers_) {
     if (SameName(header.first, name)) {
@@ -269,7 +273,8 @@ std::size_t WebRequest::activeCount() { return Transfers().running.size(); }
 float WebRequest::downloadProgress() const {
   if (done_) return 1.0f;
   if (expectedBytes_ <= 0) return 0.0f;
-  return std::min(1.0f, static_cast<float>(static_cast<double>(downloadedBytes_) / static_cast<double>(expectedBytes_)));
+  return std::min(1.0f,
+                  static_cast<float>(static_cast<double>(downloadedBytes_) / static_cast<double>(expectedBytes_)));
 }
 
 void WebRequest::Complete(int curlCode) {

@@ -182,9 +182,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 };
 
 inline bool WebRequestAsyncOperation::isDone() const { return !request_ || request_->isDone(); }
-inline float WebRequestAsyncOperation::progress() const {
-  return request_ ? request_->downloadProgress() : 1.0f;
-}
+inline float WebRequestAsyncOperation::progress() const { return request_ ? request_->downloadProgress() : 1.0f; }
 
 const char* ToString(WebRequestResult result);
 

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <map>
 #include <set>
-#include <cstdint>
-#include <utility>
-#include <cfloat>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/io/Log.h"
@@ -42,8 +42,8 @@ constexpr int kMaxPixelSize = 160;
 constexpr std::size_t kMaxBaked = 16;
 
 enum Face { kRegular, kBold, kOblique, kBoldOblique, kFaceCount };
-constexpr std::array<const char*, kFaceCount> kFaceFiles = {
-    "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
+constexpr std::array<const char*, kFaceCount> kFaceFiles = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
+                                                            "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
 
 // The size every face is measured with: advances scale linearly with the size (no hinting, no
 // pixel snapping), so one baked size per face measures every size, whichever sizes are baked.
@@ -149,8 +149,8 @@ bool Bake(const std::set<Key>& wanted) {
     // Unrounded advances: widths scale exactly with the size, so layout measures independently
     // of the baked sizes; drawing rounds each glyph's position instead (see DrawRun).
     cfg.PixelSnapH = false;
-    baked.font = atlas->AddFontFromMemoryTTF(file.data(), static_cast<int>(file.size()),
-                                             static_cast<float>(key.second), &cfg, kGlyphRanges);
+    baked.font = atlas->AddFontFromMemoryTTF(file.data(), static_cast<int>(file.size()), static_cast<float>(key.second),
+                                             &cfg, kGlyphRanges);
   }
   s.fonts = std::move(next);
   ++s.generation;

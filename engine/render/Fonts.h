@@ -46,8 +46,8 @@ class Fonts {
   // atlas's texture current). Each glyph sits on a whole pixel, letters of a word keep even
   // whole-pixel gaps, and the run is as wide as Measure said times the scale, within a pixel or
   // so (each word centred on its exact span).
-  static void DrawRun(ImDrawList& list, float pixelSize, float x, float y, std::uint32_t color,
-                      std::string_view text, bool bold, bool italic);
+  static void DrawRun(ImDrawList& list, float pixelSize, float x, float y, std::uint32_t color, std::string_view text,
+                      bool bold, bool italic);
   // How many face/size pairs are baked now (bounded).
   static std::size_t bakedCount();
   // Notes that runs of this size and face will be drawn (baked by the next BakePending).

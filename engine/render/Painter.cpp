@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/EventSystem.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/TextureCache.h"
-#include "engine/core/EventSystem.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -54,7 +54,6 @@ void ApplyFill(const Image& image, ScreenRect& dest, UvBox& uv) {
 
 class CanvasPainter {
  public:
-
   bool Visit(const UISystem::Visit& v) {
     if (Empty(v.clip)) return false;  // a mask above hides this subtree entirely
     FlushCaretsOutside(v.object);
@@ -98,7 +97,8 @@ class CanvasPainter {
     // The accent colour and a small gap keep the ring visible on the primary buttons too.
     const float t = 3.0f * focusScale_, out = 3.0f * focusScale_;
     const float radius = engine::ui::theme().radius * focusScale_;
-    list_.PushClipRect({focusClip_.x - out - t, focusClip_.y - out - t}, {focusClip_.xMax() + out + t, focusClip_.yMax() + out + t}, true);
+    list_.PushClipRect({focusClip_.x - out - t, focusClip_.y - out - t},
+                       {focusClip_.xMax() + out + t, focusClip_.yMax() + out + t}, true);
     list_.AddRect({focusRect_.x - out, focusRect_.y - out}, {focusRect_.xMax() + out, focusRect_.yMax() + out},
                   Pack(engine::ui::theme().accent, 1.0f), radius, 0, t);
     list_.PopClipRect();

@@ -59,7 +59,8 @@ long MillisSinceLaunch() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return static_cast<long>((static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started) * 1000.0);
+    return static_cast<long>((static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started) *
+                             1000.0);
   }
   return -1;
 }
@@ -110,8 +111,10 @@ int RunScreenshot(const RunOptions& options) {
   if (ok) {
     const std::vector<std::uint8_t> pixels = target->ReadPixels();
     ok = !pixels.empty() && WritePng(options.screenshotPath, options.width, options.height, pixels);
-    if (!ok) Debug::LogError("render: cannot write the screenshot " + options.screenshotPath);
-    else Debug::Log("render: screenshot written to " + options.screenshotPath);
+    if (!ok)
+      Debug::LogError("render: cannot write the screenshot " + options.screenshotPath);
+    else
+      Debug::Log("render: screenshot written to " + options.screenshotPath);
   }
   world.Quit();
   return ok ? 0 : 1;
@@ -125,8 +128,7 @@ int RunWindow(const RunOptions& options) {
     return 1;
   }
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        options.width, options.height,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                        options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   std::unique_ptr<render::Target> target;
   if (!window) {
     Debug::LogError(std::string("render: cannot open the window: ") + SDL_GetError());

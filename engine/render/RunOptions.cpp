@@ -52,8 +52,10 @@ ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
       }
     }
     if (name == "--headless") {
-      if (value) AddError(parsed.error, "--headless takes no value");
-      else o.headless = true;
+      if (value)
+        AddError(parsed.error, "--headless takes no value");
+      else
+        o.headless = true;
       continue;
     }
     if (name != "--screenshot" && name != "--frames" && name != "--size") {
@@ -70,8 +72,10 @@ ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.screenshotPath = *value;
     } else if (name == "--frames") {
       const auto frames = ParseInt(*value);
-      if (!frames || *frames < 0) AddError(parsed.error, "--frames needs a count of 0 or more, not '" + *value + "'");
-      else o.frames = *frames;
+      if (!frames || *frames < 0)
+        AddError(parsed.error, "--frames needs a count of 0 or more, not '" + *value + "'");
+      else
+        o.frames = *frames;
     } else if (!ParseSize(*value, o.width, o.height)) {
       AddError(parsed.error, "--size needs WIDTHxHEIGHT (1 to 16384 each), not '" + *value + "'");
     }

@@ -217,8 +217,7 @@ std::vector<std::uint8_t> Target::ReadPixels() {
   const int w = width();
   const int h = height();
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  if (pixels.empty() ||
-      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
+  if (pixels.empty() || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
     Debug::LogError(std::string("render: cannot read the frame: ") + SDL_GetError());
     return {};
   }

@@ -27,8 +27,8 @@ char32_t MapOne(char32_t c, Direction direction, bool turkic) {
     if (direction == Direction::Upper && c == U'i') return kDottedCapitalI;
     if (direction == Direction::Lower && c == U'I') return kDotlessSmallI;
   }
-  const auto mapped = direction == Direction::Upper ? u_toupper(static_cast<UChar32>(c))
-                                                    : u_tolower(static_cast<UChar32>(c));
+  const auto mapped =
+      direction == Direction::Upper ? u_toupper(static_cast<UChar32>(c)) : u_tolower(static_cast<UChar32>(c));
   return static_cast<char32_t>(mapped);
 }
 
@@ -66,8 +66,8 @@ std::string Normalized(std::string_view s, const icu::Normalizer2* (*instance)(U
   std::string out;
   if (U_SUCCESS(status)) {
     icu::StringByteSink<std::string> sink(&out);
-    normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
-                              nullptr, status);
+    normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+                              status);
   }
   if (U_FAILURE(status)) {
     Debug::LogError(std::string("Text: normalisation failed: ") + u_errorName(status));

@@ -116,9 +116,9 @@ int Compare(std::string_view a, std::string_view b, const Culture& culture) {
   icu::Collator* collator = CollatorFor(culture);
   if (collator == nullptr) return CompareOrdinal(a, b);
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result = collator->compareUTF8(
-      icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-      icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+  const UCollationResult result =
+      collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                            icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
   if (U_FAILURE(status)) return CompareOrdinal(a, b);
   return static_cast<int>(result);
 }
@@ -172,8 +172,10 @@ bool AsciiPairStartsContraction(const Culture& culture) {
       for (int32_t i = 0, n = uset_getItemCount(contractions); i < n && !starts; ++i) {
         UChar32 first = 0, last = 0;
         const int32_t length = uset_getItem(contractions, i, &first, &last, buffer, 64, &status);
-        if (U_FAILURE(status)) starts = true;  // a string too long for the buffer: be safe
-        else if (length >= 2) starts = printable(buffer[0]) && printable(buffer[1]);
+        if (U_FAILURE(status))
+          starts = true;  // a string too long for the buffer: be safe
+        else if (length >= 2)
+          starts = printable(buffer[0]) && printable(buffer[1]);
       }
     }
     uset_close(contractions);

@@ -60,9 +60,7 @@ void Culture::SetCurrent(std::string_view name) { CurrentSlot() = Culture(name);
 
 void Culture::SetCurrent(const Culture& culture) { CurrentSlot() = culture; }
 
-std::string Culture::language() const {
-  return name_.substr(0, name_.find('-'));
-}
+std::string Culture::language() const { return name_.substr(0, name_.find('-')); }
 
 namespace text_detail {
 

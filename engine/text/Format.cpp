@@ -115,8 +115,8 @@ std::string FormatDateTime(const DateTime& value, const Culture& culture) {
 
 std::string FormatDateTime(const DateTime& value, std::string_view pattern, const Culture& culture) {
   UErrorCode status = U_ZERO_ERROR;
-  auto format = std::make_unique<icu::SimpleDateFormat>(text_detail::ToUnicode(pattern),
-                                                        text_detail::IcuLocale(culture), status);
+  auto format =
+      std::make_unique<icu::SimpleDateFormat>(text_detail::ToUnicode(pattern), text_detail::IcuLocale(culture), status);
   if (U_FAILURE(status)) {
     Debug::LogWarning("Text: date pattern '" + std::string(pattern) + "' is not valid: " + u_errorName(status));
     return value.ToString();

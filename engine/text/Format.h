@@ -32,6 +32,7 @@ std::string FormatFloat(float value, const Culture& culture = Culture::Current()
 std::string FormatDateTime(const DateTime& value, const Culture& culture = Culture::Current());
 // A custom pattern in the Unicode date-pattern syntax (yyyy, MM, MMM, dd, HH, mm, ss, SSS, text in
 // single quotes), with the culture's month names and digits: "yyyyMMdd_HHmmss" -> "20250102_150405".
-std::string FormatDateTime(const DateTime& value, std::string_view pattern, const Culture& culture = Culture::Current());
+std::string FormatDateTime(const DateTime& value, std::string_view pattern,
+                           const Culture& culture = Culture::Current());
 
 }  // namespace engine::intl

@@ -202,7 +202,8 @@ Toggle* MakeToggle(GameObject* parent, const std::string& name, const std::strin
 
 Scrollbar* MakeScrollbar(GameObject* parent, const std::string& name, Scrollbar::Direction direction) {
   const Theme& t = theme();
-  const bool vertical = direction == Scrollbar::Direction::BottomToTop || direction == Scrollbar::Direction::TopToBottom;
+  const bool vertical =
+      direction == Scrollbar::Direction::BottomToTop || direction == Scrollbar::Direction::TopToBottom;
   auto* go = GameObject::Create(name, parent);
   auto* rt = Rect(go);
   if (vertical) {
@@ -242,8 +243,10 @@ ScrollRect* MakeScrollView(GameObject* parent, const std::string& name, ScrollAx
   scroll->horizontal = !vertical;
 
   auto* viewport = GameObject::Create("Viewport", go);
-  if (vertical) Rect(viewport)->Stretch(0, 0, 14, 0);
-  else Rect(viewport)->Stretch(0, 0, 0, 14);
+  if (vertical)
+    Rect(viewport)->Stretch(0, 0, 14, 0);
+  else
+    Rect(viewport)->Stretch(0, 0, 0, 14);
   viewport->AddComponent<RectMask2D>();
   viewport->AddComponent<Image>()->color = Color::clear();
 
@@ -274,8 +277,10 @@ ScrollRect* MakeScrollView(GameObject* parent, const std::string& name, ScrollAx
                                  vertical ? Scrollbar::Direction::BottomToTop : Scrollbar::Direction::LeftToRight);
   scroll->content = crt;
   scroll->viewport = Rect(viewport);
-  if (vertical) scroll->verticalScrollbar = bar;
-  else scroll->horizontalScrollbar = bar;
+  if (vertical)
+    scroll->verticalScrollbar = bar;
+  else
+    scroll->horizontalScrollbar = bar;
   return scroll;
 }
 

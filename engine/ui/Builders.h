@@ -63,8 +63,8 @@ RawImage* MakeRawImage(GameObject* parent, const std::string& name, Vector2 size
 TextLabel* MakeLabel(GameObject* parent, const std::string& name, const std::string& text,
                      float size = theme().bodySize, TextAnchor alignment = TextAnchor::MiddleLeft);
 // The legacy label, the same way.
-Text* MakeText(GameObject* parent, const std::string& name, const std::string& text,
-               float size = theme().bodySize, TextAnchor alignment = TextAnchor::MiddleLeft);
+Text* MakeText(GameObject* parent, const std::string& name, const std::string& text, float size = theme().bodySize,
+               TextAnchor alignment = TextAnchor::MiddleLeft);
 // A filled button with a centred label ("Label" child), 180 x controlHeight.
 Button* MakeButton(GameObject* parent, const std::string& name, const std::string& label);
 // A bordered text box with a placeholder ("Text" and "Placeholder" children), 320 x controlHeight.
@@ -73,8 +73,7 @@ InputField* MakeLegacyInputField(GameObject* parent, const std::string& name, co
 // A drop-down with a caption label and picture and an arrow, 280 x controlHeight.
 TextDropdown* MakeDropdown(GameObject* parent, const std::string& name);
 // A check box with a label on its right, 240 x 36; in group when one is given.
-Toggle* MakeToggle(GameObject* parent, const std::string& name, const std::string& label,
-                   ToggleGroup* group = nullptr);
+Toggle* MakeToggle(GameObject* parent, const std::string& name, const std::string& label, ToggleGroup* group = nullptr);
 Scrollbar* MakeScrollbar(GameObject* parent, const std::string& name, Scrollbar::Direction direction);
 
 enum class ScrollAxis { Vertical, Horizontal };

@@ -136,7 +136,8 @@ void TextDropdown::Show() {
       const float inset = option.image ? itemHeight : 12.0f;
       ui::Rect(label->gameObject())->Stretch(inset, 0, 8, 0);
       if (option.image) {
-        Image* picture = ui::MakeImage(item->gameObject(), "Item Image", option.image, {itemHeight - 10, itemHeight - 10});
+        Image* picture =
+            ui::MakeImage(item->gameObject(), "Item Image", option.image, {itemHeight - 10, itemHeight - 10});
         ui::Rect(picture->gameObject())->Place({0, 0.5f}, {6, 0}, {itemHeight - 10, itemHeight - 10});
         picture->color = option.color;
         picture->raycastTarget = false;
@@ -145,7 +146,8 @@ void TextDropdown::Show() {
         if (TextDropdown* d = self.Get()) d->Choose(i);
       });
     }
-    if (optionCount() > 1) scroll->SetVerticalNormalizedPosition(1.0f - static_cast<float>(value_) / static_cast<float>(optionCount() - 1));
+    if (optionCount() > 1)
+      scroll->SetVerticalNormalizedPosition(1.0f - static_cast<float>(value_) / static_cast<float>(optionCount() - 1));
     list_ = panel->gameObject();
     blocker_ = blocker;
   }
@@ -172,8 +174,10 @@ void TextDropdown::Choose(int index) {
 
 void TextDropdown::OnPointerClick(const PointerEventData& data) {
   if (data.button != 0 || !isActiveAndEnabled() || !IsInteractable()) return;
-  if (IsExpanded()) Hide();
-  else Show();
+  if (IsExpanded())
+    Hide();
+  else
+    Show();
 }
 
 void TextDropdown::OnSubmit() {

@@ -11,9 +11,7 @@ Color Graphic::drawColor() const {
   return c;
 }
 
-void Image::SetFillAmount(float amount) {
-  fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
-}
+void Image::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
 
 Vector2 Image::preferredSize() const {
   if (!sprite) return {};

@@ -7,9 +7,9 @@
 // Delete remove one code point; Left, Right, Home and End move the caret. Return (single-line
 // fields) raises onSubmit, then onEndEdit, and gives up the selection (which raises onDeselect).
 // Escape raises onEndEdit and gives up the selection. Ctrl+A selects the whole text: the next typed
-// characters replace it, Backspace or Delete clears it, a caret key ends the selection. Selecting the field (a click, or
-// EventSystem::SetSelectedGameObject) raises onSelect; losing the selection raises onEndEdit and
-// then onDeselect. Every event carries the field's text.
+// characters replace it, Backspace or Delete clears it, a caret key ends the selection. Selecting the field (a click,
+// or EventSystem::SetSelectedGameObject) raises onSelect; losing the selection raises onEndEdit and then onDeselect.
+// Every event carries the field's text.
 //
 // Setting the text from code: SetText raises onValueChanged when the text changes (and only then),
 // exactly like typing; SetTextWithoutNotify never raises it. Neither raises onEndEdit or onSubmit.

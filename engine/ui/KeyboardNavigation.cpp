@@ -60,7 +60,8 @@ Reachable CollectReachable() {
         if (cancel && behaviour && behaviour->isActiveAndEnabled()) out.cancels.push_back(cancel);
         auto* sel = dynamic_cast<Selectable*>(component);
         // Scroll bars follow the focus (ScrollIntoView); they take none themselves.
-        if (sel && !dynamic_cast<Scrollbar*>(sel) && sel->isActiveAndEnabled() && v.interactable && sel->IsInteractable() && shown) {
+        if (sel && !dynamic_cast<Scrollbar*>(sel) && sel->isActiveAndEnabled() && v.interactable &&
+            sel->IsInteractable() && shown) {
           out.controls.push_back(sel);
           break;
         }
@@ -92,9 +93,12 @@ void ScrollIntoView(Selectable* control) {
     const float overflow = all.height - view.height;
     if (overflow <= 0) return;
     float offset = (1.0f - scroll->verticalNormalizedPosition()) * overflow;
-    if (item.y < view.y) offset -= view.y - item.y;
-    else if (item.yMax() > view.yMax()) offset += std::min(item.yMax() - view.yMax(), item.y - view.y);
-    else return;
+    if (item.y < view.y)
+      offset -= view.y - item.y;
+    else if (item.yMax() > view.yMax())
+      offset += std::min(item.yMax() - view.yMax(), item.y - view.y);
+    else
+      return;
     scroll->SetVerticalNormalizedPosition(1.0f - std::clamp(offset / overflow, 0.0f, 1.0f));
     return;
   }
@@ -143,8 +147,10 @@ Selectable* KeyboardNavigation::MoveFocus(int step, Wrap wrap) {
     next = step > 0 ? 0 : n - 1;
   } else {
     next = static_cast<int>(at - order.begin()) + step;
-    if (wrap == Wrap::Yes) next = ((next % n) + n) % n;
-    else if (next < 0 || next >= n) return nullptr;
+    if (wrap == Wrap::Yes)
+      next = ((next % n) + n) % n;
+    else if (next < 0 || next >= n)
+      return nullptr;
   }
   Selectable* target = order[static_cast<std::size_t>(next)];
   Focus(target);

@@ -32,7 +32,7 @@ using ui_detail::RolesOf;
 struct LayoutComponents {
   RectTransform* rect = nullptr;
   Canvas* canvas = nullptr;
-  const LayoutGroup* group = nullptr;      // the first enabled one
+  const LayoutGroup* group = nullptr;  // the first enabled one
   unsigned groupRoles = 0;
   const LayoutElement* element = nullptr;  // the first enabled one
   ContentSizeFitter* sizeFitter = nullptr;
@@ -328,8 +328,8 @@ void SetSize(RectTransform& rt, int axis, float size, float parentSize) {
   At(rt.sizeDelta, axis) = size - parentSize * span;
 }
 
-void ApplyFitters(GameObject* go, const LayoutComponents& parts, RectTransform& rt, int axis, const ScreenRect& parentWorld,
-                  float scale) {
+void ApplyFitters(GameObject* go, const LayoutComponents& parts, RectTransform& rt, int axis,
+                  const ScreenRect& parentWorld, float scale) {
   const float parentSize = SizeOn(parentWorld, axis) / scale;
   if (ContentSizeFitter* f = parts.sizeFitter) {
     const auto mode = axis == 0 ? f->horizontalFit : f->verticalFit;

@@ -59,13 +59,14 @@ void CheckText(const TextBase& text, const UISystem::Visit& v, std::vector<std::
   // A wrapped text that breaks a word between its letters is cut as well.
   const bool brokenWord = text.wrap && width > boxW + slack && text.text.find(' ') == std::string::npos;
   // The label of a control (a button, a toggle, a tab) reads on one line.
-  const bool controlLabel = v.object->GetComponentInParent<Selectable>() != nullptr && text.text.find('\n') == std::string::npos;
+  const bool controlLabel =
+      v.object->GetComponentInParent<Selectable>() != nullptr && text.text.find('\n') == std::string::npos;
   const bool wrapsInControl = controlLabel && width > boxW + slack;
   if (tooWide || brokenWord || wrapsInControl || layout.height > boxH + slack) {
     faults.push_back("text does not fit: " + PathOf(v.object) + " \"" + text.text + "\" needs " +
                      std::to_string(static_cast<int>(std::max(layout.width, text.preferredWidth()))) + "x" +
-                     std::to_string(static_cast<int>(layout.height)) + " in " +
-                     std::to_string(static_cast<int>(boxW)) + "x" + std::to_string(static_cast<int>(boxH)));
+                     std::to_string(static_cast<int>(layout.height)) + " in " + std::to_string(static_cast<int>(boxW)) +
+                     "x" + std::to_string(static_cast<int>(boxH)));
   }
 }
 
@@ -113,14 +114,16 @@ std::vector<std::string> FindLayoutFaults() {
   std::vector<std::string> faults;
   const ScreenRect window{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   for (Canvas* canvas : UISystem::CanvasesInDrawOrder()) {
-    std::map<const GameObject*, std::vector<std::pair<const GameObject*, ScreenRect>>> controlsByParent, controlsByLayer;
+    std::map<const GameObject*, std::vector<std::pair<const GameObject*, ScreenRect>>> controlsByParent,
+        controlsByLayer;
     UISystem::Walk(canvas, [&](const UISystem::Visit& v) {
       if (v.alpha <= 0.01f) return false;
       if (v.object->GetComponent<Canvas>() == nullptr && HasMask(v.object) && !Inside(v.rect, window)) {
         faults.push_back("scroll view leaves the window: " + PathOf(v.object) + " " + Describe(v.rect));
       }
       for (const auto& c : v.object->components()) {
-        if (auto* text = dynamic_cast<TextBase*>(c.get()); text && text->isActiveAndEnabled() && text->widgetAlpha > 0) {
+        if (auto* text = dynamic_cast<TextBase*>(c.get());
+            text && text->isActiveAndEnabled() && text->widgetAlpha > 0) {
           CheckText(*text, v, faults);
         }
         auto* control = dynamic_cast<Selectable*>(c.get());

@@ -9,9 +9,7 @@
 namespace engine {
 namespace {
 
-ScreenRect ScreenArea() {
-  return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-}
+ScreenRect ScreenArea() { return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
 
 }  // namespace
 
@@ -48,14 +46,17 @@ ScreenRect RectTransform::WorldRectOf(const GameObject* go) {
         break;
       }
     }
-    if (n < 64) chain[n++] = a;
-    else deep.push_back(a);
+    if (n < 64)
+      chain[n++] = a;
+    else
+      deep.push_back(a);
   }
   // Objects above the root canvas do not matter: it covers the window.
   if (start == go) return ScreenArea();
   ScreenRect r = ScreenArea();
   for (auto it = deep.rbegin(); it != deep.rend(); ++it) {
-    if (auto* rt = ui_detail::FirstWithRole<RectTransform>(*it, ui_detail::kRectTransform)) r = ChildRect(r, *rt, scale);
+    if (auto* rt = ui_detail::FirstWithRole<RectTransform>(*it, ui_detail::kRectTransform))
+      r = ChildRect(r, *rt, scale);
   }
   for (int i = n - 1; i >= 0; --i) {
     if (auto* rt = ui_detail::FirstWithRole<RectTransform>(chain[i], ui_detail::kRectTransform)) {

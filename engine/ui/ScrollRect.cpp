@@ -18,10 +18,14 @@ bool IsVertical(Scrollbar::Direction d) {
 float HandleStart(Scrollbar::Direction d, float value, float size) {
   const float free = 1.0f - size;
   switch (d) {
-    case Scrollbar::Direction::BottomToTop: return (1.0f - value) * free;
-    case Scrollbar::Direction::TopToBottom: return value * free;
-    case Scrollbar::Direction::LeftToRight: return value * free;
-    case Scrollbar::Direction::RightToLeft: return (1.0f - value) * free;
+    case Scrollbar::Direction::BottomToTop:
+      return (1.0f - value) * free;
+    case Scrollbar::Direction::TopToBottom:
+      return value * free;
+    case Scrollbar::Direction::LeftToRight:
+      return value * free;
+    case Scrollbar::Direction::RightToLeft:
+      return (1.0f - value) * free;
   }
   return 0.0f;
 }
@@ -75,9 +79,11 @@ float Scrollbar::ValueAt(Vector2 point) const {
   const float share = std::clamp(edge / movable, 0.0f, 1.0f);
   switch (direction) {
     case Direction::BottomToTop:
-    case Direction::RightToLeft: return 1.0f - share;
+    case Direction::RightToLeft:
+      return 1.0f - share;
     case Direction::TopToBottom:
-    case Direction::LeftToRight: return share;
+    case Direction::LeftToRight:
+      return share;
   }
   return value_;
 }

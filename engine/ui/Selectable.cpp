@@ -15,14 +15,13 @@ void Selectable::SetInteractable(bool value) {
   ApplyTint();
 }
 
-bool Selectable::IsInteractable() const {
-  return interactable_ && CanvasGroup::EffectOn(gameObject()).interactable;
-}
+bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::EffectOn(gameObject()).interactable; }
 
 Selectable::SelectionState Selectable::currentSelectionState() const {
   if (!IsInteractable()) return SelectionState::Disabled;
   if (pointerDown_) return SelectionState::Pressed;
-  if (gameObject() && EventSystem::current().currentSelectedGameObject() == gameObject()) return SelectionState::Selected;
+  if (gameObject() && EventSystem::current().currentSelectedGameObject() == gameObject())
+    return SelectionState::Selected;
   if (pointerInside_) return SelectionState::Highlighted;
   return SelectionState::Normal;
 }
@@ -60,11 +59,21 @@ void Selectable::ApplyTint() {
   Graphic* g = targetGraphic.Get();
   if (!g) return;
   switch (currentSelectionState()) {
-    case SelectionState::Normal: g->tint = colors.normalColor; break;
-    case SelectionState::Highlighted: g->tint = colors.highlightedColor; break;
-    case SelectionState::Pressed: g->tint = colors.pressedColor; break;
-    case SelectionState::Selected: g->tint = colors.selectedColor; break;
-    case SelectionState::Disabled: g->tint = colors.disabledColor; break;
+    case SelectionState::Normal:
+      g->tint = colors.normalColor;
+      break;
+    case SelectionState::Highlighted:
+      g->tint = colors.highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      g->tint = colors.pressedColor;
+      break;
+    case SelectionState::Selected:
+      g->tint = colors.selectedColor;
+      break;
+    case SelectionState::Disabled:
+      g->tint = colors.disabledColor;
+      break;
   }
 }
 

@@ -42,7 +42,8 @@ bool ReadTag(std::string_view text, std::size_t i, Tag& tag, std::size_t& end) {
   for (char c : name) tag.name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   if (eq != std::string_view::npos) {
     std::string_view v = body.substr(eq + 1);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
     tag.value = std::string(v);
   }
   end = close + 1;
@@ -187,7 +188,8 @@ class LineBuilder {
       std::size_t keep = t.size();
       while (keep > 0 && (t[keep - 1] == ' ' || t[keep - 1] == '\t')) --keep;
       if (keep == t.size()) return;
-      const float cut = MeasureText(std::string_view(t).substr(keep), last.run.size, last.run.bold, last.run.italic).width;
+      const float cut =
+          MeasureText(std::string_view(t).substr(keep), last.run.size, last.run.bold, last.run.italic).width;
       t.resize(keep);
       last.width = std::max(0.0f, last.width - cut);
       line.width = std::max(0.0f, line.width - cut);
@@ -226,8 +228,8 @@ std::vector<TextRun> ParseRichText(std::string_view text, const TextRun& base) {
   auto flush = [&] {
     if (pending.empty()) return;
     TextRun r = look();
-    if (!runs.empty() && runs.back().color == r.color && runs.back().bold == r.bold &&
-        runs.back().italic == r.italic && runs.back().size == r.size) {
+    if (!runs.empty() && runs.back().color == r.color && runs.back().bold == r.bold && runs.back().italic == r.italic &&
+        runs.back().size == r.size) {
       runs.back().text += pending;
     } else {
       r.text = std::move(pending);
@@ -247,11 +249,15 @@ std::vector<TextRun> ParseRichText(std::string_view text, const TextRun& base) {
     i = end;
     flush();
     if (tag.name == "b") {
-      if (!tag.closing) ++bold;
-      else if (bold > 0) --bold;
+      if (!tag.closing)
+        ++bold;
+      else if (bold > 0)
+        --bold;
     } else if (tag.name == "i") {
-      if (!tag.closing) ++italic;
-      else if (italic > 0) --italic;
+      if (!tag.closing)
+        ++italic;
+      else if (italic > 0)
+        --italic;
     } else if (tag.name == "color") {
       if (tag.closing) {
         if (!colors.empty()) colors.pop_back();
@@ -279,7 +285,9 @@ std::string StripRichTags(std::string_view text) {
 
 // ---- measuring ----
 
-void SetTextMeasurer(TextMeasurer measurer) { Measurer() = measurer ? std::move(measurer) : TextMeasurer(EstimateText); }
+void SetTextMeasurer(TextMeasurer measurer) {
+  Measurer() = measurer ? std::move(measurer) : TextMeasurer(EstimateText);
+}
 
 TextMetrics MeasureText(std::string_view text, float size, bool bold, bool italic) {
   return Measurer()(text, size, bold, italic);

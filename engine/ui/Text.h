@@ -21,9 +21,15 @@
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
@@ -68,8 +74,7 @@ struct TextLayout {
 // Lays runs out inside a box of the given size: line breaks at '\n', word wrapping at spaces when
 // wrap is set (a word longer than the box is broken between characters), aligned in the box.
 // Text that does not fit is kept (drawing clips it to the box).
-TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float height, TextAnchor alignment,
-                      bool wrap);
+TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float height, TextAnchor alignment, bool wrap);
 
 class TextBase : public Graphic {
  public:

@@ -167,7 +167,8 @@ void UpdateHover(GameObject* target, const PointerEventData& data) {
   std::vector<Ref<GameObject>> reached;
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     GameObject* go = *it;
-    const bool known = std::any_of(s.entered.begin(), s.entered.end(), [go](const Ref<GameObject>& r) { return r.Get() == go; });
+    const bool known =
+        std::any_of(s.entered.begin(), s.entered.end(), [go](const Ref<GameObject>& r) { return r.Get() == go; });
     if (!known) reached.emplace_back(go);
   }
   s.entered.assign(path.begin(), path.end());
@@ -199,7 +200,8 @@ void Press(GameObject* target, PointerEventData& data) {
   s.pressTarget = NearestHandler<IPointerDownHandler>(target);
   s.clickTarget = NearestHandler<IPointerClickHandler>(target);
   s.dragTarget = NearestHandler<IDragHandler>(target);
-  Raise<IPointerDownHandler>(s.pressTarget.Get(), "OnPointerDown", [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+  Raise<IPointerDownHandler>(s.pressTarget.Get(), "OnPointerDown",
+                             [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
 }
 
 void Release(GameObject* target, const PointerEventData& data) {
@@ -213,7 +215,8 @@ void Release(GameObject* target, const PointerEventData& data) {
   GameObject* clickNow = NearestHandler<IPointerClickHandler>(target);
   const bool dragOfOther = dragged && drag.Get() != click.Get();
   if (click && clickNow == click.Get() && !dragOfOther) {
-    Raise<IPointerClickHandler>(click.Get(), "OnPointerClick", [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    Raise<IPointerClickHandler>(click.Get(), "OnPointerClick",
+                                [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
   }
   if (dragged) Raise<IDragHandler>(drag.Get(), "OnEndDrag", [&](IDragHandler& h) { h.OnEndDrag(data); });
 }
@@ -251,7 +254,8 @@ void UISystem::ProcessInput() {
   const float wheel = Input::mouseScrollDelta();
   if (wheel != 0) {
     data.scrollDelta = wheel;
-    Raise<IScrollHandler>(NearestHandler<IScrollHandler>(target), "OnScroll", [&](IScrollHandler& h) { h.OnScroll(data); });
+    Raise<IScrollHandler>(NearestHandler<IScrollHandler>(target), "OnScroll",
+                          [&](IScrollHandler& h) { h.OnScroll(data); });
   }
   KeyboardNavigation::ProcessKeys();
 }
@@ -264,7 +268,8 @@ std::vector<Canvas*> UISystem::CanvasesInDrawOrder() {
     Canvas* c = ref.Get();
     if (c && c->isActiveAndEnabled() && !c->destroyPending() && c->isRootCanvas()) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   return out;
 }
 
@@ -302,7 +307,8 @@ void UISystem::CanvasEnabled(Canvas* canvas) {
   State& s = S();
   std::erase_if(s.canvases, [](const Ref<Canvas>& r) { return !r || r->destroyPending(); });
   if (s.canvases.empty()) InstallHooks();
-  if (std::none_of(s.canvases.begin(), s.canvases.end(), [canvas](const Ref<Canvas>& r) { return r.Get() == canvas; })) {
+  if (std::none_of(s.canvases.begin(), s.canvases.end(),
+                   [canvas](const Ref<Canvas>& r) { return r.Get() == canvas; })) {
     s.canvases.emplace_back(canvas);
   }
 }

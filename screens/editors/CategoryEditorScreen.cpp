@@ -74,10 +74,9 @@ void CategoryEditorScreen::OnCategorySelected(CategoryPtr category) {
       image->gameObject()->SetActive(false);
     } else {
       const PackPaths* paths = PackPaths::Instance();
-      const std::optional<std::string> path =
-          paths == nullptr ? std::nullopt
-          : currentCategory->isCustom != 0 ? paths->GetUserCategoryPicturePath(file)
-                                           : paths->GetCategoryPicturePath(file);
+      const std::optional<std::string> path = paths == nullptr                 ? std::nullopt
+                                              : currentCategory->isCustom != 0 ? paths->GetUserCategoryPicturePath(file)
+                                                                               : paths->GetCategoryPicturePath(file);
       if (auto sprite = MediaFiles::LoadSprite(path)) {
         image->sprite = sprite;
         image->gameObject()->SetActive(true);

@@ -27,6 +27,7 @@
 
 #include "content/data/DataManager.h"
 #include "content/records/ContentRecords.h"
+#include "content/text/PackTextKeys.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Dropdown.h"
@@ -40,7 +41,6 @@
 #include "screens/editors/NewCategoryPopup.h"
 #include "screens/editors/WordLinkEditor.h"
 #include "screens/editors/WordListItem.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 

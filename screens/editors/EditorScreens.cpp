@@ -6,8 +6,8 @@
 
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
-#include "screens/learning/PackScreens.h"
 #include "screens/learning/EscapeCloses.h"
+#include "screens/learning/PackScreens.h"
 
 namespace wp {
 
@@ -118,7 +118,8 @@ Confirm MakeConfirm(GameObject* parent, const char* questionKey, Vector2 positio
   box->color = ui::theme().surface;
   box->outlineColor = ui::theme().accent;
   box->outlineWidth = 2;
-  Keyed(Caption(box->gameObject(), "Question", "", {20, 14}, {380, 40}, ui::theme().bodySize, ui::theme().text), questionKey);
+  Keyed(Caption(box->gameObject(), "Question", "", {20, 14}, {380, 40}, ui::theme().bodySize, ui::theme().text),
+        questionKey);
   Confirm made;
   made.yes = Keyed(PrimaryButton(box->gameObject(), "Delete", "", {20, 70}, {180, 44}), PackText("deleteButton"));
   if (auto* image = made.yes->GetComponent<engine::Image>()) image->color = engine::Color::Rgb(0xc0504d);
@@ -206,7 +207,8 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   engine::TextDropdown* letters = ui::MakeDropdown(l, "Letter");
   Fix(letters->gameObject(), {20, 42}, {300, 44});
   List words = MakeList(l, "Word list", {20, 100}, {300, kCardHeight - 100 - 76});
-  made.newWordButton = Keyed(PrimaryButton(l, "New word", "", {20, kCardHeight - 64}, {300, 44}), PackText("newWordButton"));
+  made.newWordButton =
+      Keyed(PrimaryButton(l, "New word", "", {20, kCardHeight - 64}, {300, 44}), PackText("newWordButton"));
 
   engine::Image* right = pack_layout::MakeCard(panel, "Word", {380, kTop}, {876, kCardHeight});
   GameObject* r = right->gameObject();
@@ -214,13 +216,15 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   NameRow name = MakeNameRow(r, {24, 42}, 380, PackText("chooseWordHint"));
   Keyed(Caption(r, "Picture heading", "", {24, 104}, {260, 28}), PackText("pictureHeading"));
   engine::Image* picture = MakePictureFrame(r, "Picture frame", {24, 134}, {260, 260});
-  engine::Button* pickPicture = Keyed(QuietButton(r, "Change picture", "", {24, 406}, {260, 44}), PackText("changePicture"));
+  engine::Button* pickPicture =
+      Keyed(QuietButton(r, "Change picture", "", {24, 406}, {260, 44}), PackText("changePicture"));
   Keyed(Caption(r, "Video heading", "", {300, 104}, {268, 28}), PackText("firstVideoHeading"));
   VideoPanel* video = MakeVideoFrame(r, "Video frame", {300, 134}, {268, 200});
   engine::Button* pickVideo = Keyed(QuietButton(r, "Change video", "", {300, 346}, {268, 44}), PackText("changeVideo"));
   Keyed(Caption(r, "Second video heading", "", {584, 104}, {268, 28}), PackText("secondVideoHeading"));
   VideoPanel* second = MakeVideoFrame(r, "Second video frame", {584, 134}, {268, 200});
-  engine::Button* pickSecond = Keyed(QuietButton(r, "Change second video", "", {584, 346}, {268, 44}), PackText("changeSecondVideo"));
+  engine::Button* pickSecond =
+      Keyed(QuietButton(r, "Change second video", "", {584, 346}, {268, 44}), PackText("changeSecondVideo"));
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
   Confirm confirm = MakeConfirm(r, PackText("deleteWordQuestion"), {228, 420});
@@ -306,17 +310,20 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   GameObject* l = left->gameObject();
   Keyed(Caption(l, "Heading", "", {20, 12}, {260, 28}), PackText("categoriesHeading"));
   List categories = MakeList(l, "Category list", {20, 42}, {260, kCardHeight - 42 - 76});
-  made.newCategoryButton = Keyed(PrimaryButton(l, "New category", "", {20, kCardHeight - 64}, {260, 44}), PackText("newCategoryButton"));
+  made.newCategoryButton =
+      Keyed(PrimaryButton(l, "New category", "", {20, kCardHeight - 64}, {260, 44}), PackText("newCategoryButton"));
 
   engine::Image* middle = pack_layout::MakeCard(panel, "Category", {340, kTop}, {540, kCardHeight});
   GameObject* m = middle->gameObject();
   Keyed(Caption(m, "Heading", "", {24, 12}, {300, 28}), PackText("categoryHeading"));
   NameRow name = MakeNameRow(m, {24, 42}, 248, PackText("chooseCategoryHint"));
   engine::Image* picture = MakePictureFrame(m, "Picture frame", {24, 104}, {200, 200});
-  engine::Button* pickPicture = Keyed(QuietButton(m, "Change picture", "", {24, 316}, {200, 44}), PackText("changePicture"));
+  engine::Button* pickPicture =
+      Keyed(QuietButton(m, "Change picture", "", {24, 316}, {200, 44}), PackText("changePicture"));
   Keyed(Caption(m, "Words heading", "", {240, 104}, {276, 28}), PackText("categoryWordsHeading"));
   List words = MakeList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76});
-  engine::Button* remove = Keyed(QuietButton(m, "Remove word", "", {240, kCardHeight - 64}, {276, 44}), PackText("removeWordButton"));
+  engine::Button* remove =
+      Keyed(QuietButton(m, "Remove word", "", {240, kCardHeight - 64}, {276, 44}), PackText("removeWordButton"));
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
   Confirm confirm = MakeConfirm(m, PackText("deleteCategoryQuestion"), {60, 380});
@@ -328,7 +335,8 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
   List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
-  engine::Button* add = Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("addToCategoryButton"));
+  engine::Button* add =
+      Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("addToCategoryButton"));
 
   editor->newCategoryPopupPrefab = NewCategoryPopupTemplate();
   editor->categoryRowPrefab = CategoryRowTemplate();
@@ -357,13 +365,15 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   Keyed(Caption(l, "Heading", "", {24, 12}, {300, 28}), PackText("mediaItemHeading"));
   engine::TextDropdown* items = ui::MakeDropdown(l, "Item");
   Fix(items->gameObject(), {24, 42}, {380, 44});
-  made.newMediaItemButton = Keyed(PrimaryButton(l, "New media item", "", {416, 42}, {232, 44}), PackText("newMediaItemButton"));
+  made.newMediaItemButton =
+      Keyed(PrimaryButton(l, "New media item", "", {416, 42}, {232, 44}), PackText("newMediaItemButton"));
   NameRow name = MakeNameRow(l, {24, 100}, 380, PackText("chooseMediaItemHint"));
   VideoPanel* video = MakeVideoFrame(l, "Video frame", {24, 162}, {480, 300});
   engine::Button* pickVideo = Keyed(QuietButton(l, "Change video", "", {24, 474}, {232, 44}), PackText("changeVideo"));
   Keyed(Caption(l, "Words heading", "", {520, 162}, {312, 28}), PackText("linkedWordsHeading"));
   List linked = MakeList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76});
-  engine::Button* remove = Keyed(QuietButton(l, "Remove word", "", {520, kCardHeight - 64}, {312, 44}), PackText("unlinkWordButton"));
+  engine::Button* remove =
+      Keyed(QuietButton(l, "Remove word", "", {520, kCardHeight - 64}, {312, 44}), PackText("unlinkWordButton"));
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
   Confirm confirm = MakeConfirm(l, PackText("deleteMediaItemQuestion"), {54, 250});
@@ -375,7 +385,8 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
   List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
-  engine::Button* add = Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("linkWordButton"));
+  engine::Button* add =
+      Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("linkWordButton"));
 
   editor->itemDropdown = items;
   editor->newMediaItemPopupPrefab = NewMediaItemPopupTemplate();
@@ -454,13 +465,16 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
     Fix(input->gameObject(), {32, 72}, {400, 44});
     Keyed(Caption(card, "Picture heading", "", {32, 130}, {240, 24}), PackText("pictureHeading"));
     engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 156}, {240, 240});
-    engine::Button* pickPicture = Keyed(QuietButton(card, "Choose picture", "", {32, 408}, {240, 44}), PackText("choosePicture"));
+    engine::Button* pickPicture =
+        Keyed(QuietButton(card, "Choose picture", "", {32, 408}, {240, 44}), PackText("choosePicture"));
     Keyed(Caption(card, "Video heading", "", {288, 130}, {280, 24}), PackText("firstVideoHeading"));
     VideoPanel* video = MakeVideoFrame(card, "Video frame", {288, 156}, {280, 240});
-    engine::Button* pickVideo = Keyed(QuietButton(card, "Choose video", "", {288, 408}, {280, 44}), PackText("chooseVideo"));
+    engine::Button* pickVideo =
+        Keyed(QuietButton(card, "Choose video", "", {288, 408}, {280, 44}), PackText("chooseVideo"));
     Keyed(Caption(card, "Second video heading", "", {584, 130}, {284, 24}), PackText("optionalSecondVideoHeading"));
     VideoPanel* second = MakeVideoFrame(card, "Second video frame", {584, 156}, {284, 240});
-    engine::Button* pickSecond = Keyed(QuietButton(card, "Choose second video", "", {584, 408}, {284, 44}), PackText("chooseSecondVideo"));
+    engine::Button* pickSecond =
+        Keyed(QuietButton(card, "Choose second video", "", {584, 408}, {284, 44}), PackText("chooseSecondVideo"));
     engine::Button* save = Keyed(PrimaryButton(card, "Save", "", {516, 488}, {170, 44}), PackText("saveButton"));
     engine::Button* cancel = Keyed(QuietButton(card, "Cancel", "", {698, 488}, {170, 44}), PackText("cancelButton"));
     save->SetInteractable(false);
@@ -491,7 +505,8 @@ engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
     auto* popup = layer->AddComponent<NewCategoryPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("categoryNameHint"));
     engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 146}, {360, 320});
-    engine::Button* pick = Keyed(QuietButton(card, "Choose picture", "", {32, 478}, {360, 44}), PackText("choosePicture"));
+    engine::Button* pick =
+        Keyed(QuietButton(card, "Choose picture", "", {32, 478}, {360, 44}), PackText("choosePicture"));
     popup->picturePreview = picture;
     AddSaveFailedMessage(card, popup);
     OnClick(pick, popup, [popup] { popup->ChoosePicture(); });
@@ -505,7 +520,8 @@ engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
 engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
-    GameObject* layer = MakePopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
+    GameObject* layer =
+        MakePopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewMediaItemPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("mediaItemNameHint"));
     VideoPanel* video = MakeVideoFrame(card, "Video frame", {32, 146}, {360, 320});
@@ -531,9 +547,11 @@ EditorScreens BuildEditorScreens(GameObject* page) {
   layout->spacing = 8;
   auto* group = row->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 3> names = {"Words", "Categories", "Media items"};
-  const std::array<const char*, 3> keys = {PackText("editorWords"), PackText("editorCategories"), PackText("editorMediaItems")};
+  const std::array<const char*, 3> keys = {PackText("editorWords"), PackText("editorCategories"),
+                                           PackText("editorMediaItems")};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    engine::Toggle* tab = Keyed(pack_layout::MakeSegment(row, std::string("Segment ") + names[i], "", group, 160.0f), keys[i]);
+    engine::Toggle* tab =
+        Keyed(pack_layout::MakeSegment(row, std::string("Segment ") + names[i], "", group, 160.0f), keys[i]);
     GameObject* panel = GameObject::Create(std::string(names[i]) + " editor", made.root);
     ui::Rect(panel)->Stretch();
     made.tabs.push_back(tab);

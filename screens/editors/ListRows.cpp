@@ -18,9 +18,7 @@ void CategoryListItem::Setup(const CategoryPtr& category, engine::ToggleGroup* g
   SetLabel(category ? TextOf(category->name) : std::string());
 }
 
-void CategoryListItem::Start() {
-  Listen();
-}
+void CategoryListItem::Start() { Listen(); }
 
 void ChoiceRow::Setup(const ItemGroupPtr& record, engine::ToggleGroup* group) {
   Bind(record, group, true);

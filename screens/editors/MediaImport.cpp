@@ -148,9 +148,12 @@ std::optional<std::string> MediaImport::Destination(ImportDestination kind, cons
     return std::nullopt;
   }
   switch (kind) {
-    case ImportDestination::CategoryPicture: return paths->GetUserCategoryPicturePath(fileName);
-    case ImportDestination::WordMedia: return paths->GetUserWordMediaPath(fileName);
-    case ImportDestination::MediaItemVideo: return paths->GetUserMediaItemPath(fileName);
+    case ImportDestination::CategoryPicture:
+      return paths->GetUserCategoryPicturePath(fileName);
+    case ImportDestination::WordMedia:
+      return paths->GetUserWordMediaPath(fileName);
+    case ImportDestination::MediaItemVideo:
+      return paths->GetUserMediaItemPath(fileName);
   }
   return std::nullopt;
 }

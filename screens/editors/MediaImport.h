@@ -23,11 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "content/text/PackTextKeys.h"
 #include "engine/core/Object.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/DateTime.h"
 #include "engine/media/Texture2D.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -54,12 +54,12 @@ class MediaImport {
   // ---- shared values (settings) ----
   static engine::FileFilter PictureFilter();  // "Pictures": png, jpg
   static engine::FileFilter VideoFilter();    // "Videos": mp4, webm, mov, mkv
-  static std::string NameSeparator();   // "_"
-  static std::string TimeStampFormat();  // "yyyyMMdd_HHmmss": one second per unit
-  static std::string PictureTag();      // "_picture"
-  static std::string VideoTag();        // "_video"
-  static std::string SecondVideoTag();  // "_video2"
-  static std::string MediaItemTag();    // "_item"
+  static std::string NameSeparator();         // "_"
+  static std::string TimeStampFormat();       // "yyyyMMdd_HHmmss": one second per unit
+  static std::string PictureTag();            // "_picture"
+  static std::string VideoTag();              // "_video"
+  static std::string SecondVideoTag();        // "_video2"
+  static std::string MediaItemTag();          // "_item"
   // Replaced by the separator in typed category and media-item names (the new-item pop-ups).
   static std::string ReplacedNameText();  // " "
   // The longest file name an import makes, in bytes: below the 255 of common file systems.

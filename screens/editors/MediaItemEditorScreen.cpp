@@ -173,7 +173,7 @@ void MediaItemEditorScreen::Rename(const std::string& typed, const std::string& 
   currentItem->name = typed;
   currentItem->isCustom = 1;
   if (!data->UpdateMediaItem(currentItem)) {  // logged; the edit stays open with the typed name
-    *currentItem = before;  // the record must not claim a name the database does not hold
+    *currentItem = before;                    // the record must not claim a name the database does not hold
     ReportSaveFailed();
     return;
   }

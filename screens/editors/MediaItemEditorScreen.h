@@ -4,10 +4,10 @@
 //
 // The items are the options of a drop-down, read afresh from the database (QueryMediaItems) on
 // every rebuild. Choosing one makes it current: its name, its video (played in the video panel)
-// and its linked words; showing the editor again plays that video again. A letter drop-down (or a typed letter) lists the words of a base letter;
-// from there the user links a letter word, unlinks a linked word, renames the item, replaces its
-// video with a picked file (copied at once into the user-data tree under a new time-stamped
-// name), deletes it, or creates one in the new-media-item pop-up.
+// and its linked words; showing the editor again plays that video again. A letter drop-down (or a typed letter) lists
+// the words of a base letter; from there the user links a letter word, unlinks a linked word, renames the item,
+// replaces its video with a picked file (copied at once into the user-data tree under a new time-stamped name), deletes
+// it, or creates one in the new-media-item pop-up.
 //
 // Renames and video imports change the current record itself and hand it to
 // DataManager::UpdateMediaItem. The delete and the unlink run the data manager's own statements
@@ -24,6 +24,7 @@
 
 #include "content/data/DataManager.h"
 #include "content/records/ContentRecords.h"
+#include "content/text/PackTextKeys.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Dropdown.h"
@@ -36,7 +37,6 @@
 #include "screens/editors/WordLinkEditor.h"
 #include "screens/editors/WordListItem.h"
 #include "screens/learning/VideoPanel.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 

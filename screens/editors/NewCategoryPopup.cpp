@@ -1,8 +1,8 @@
 #include "screens/editors/NewCategoryPopup.h"
 
-#include "engine/text/Casing.h"
 #include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
+#include "engine/text/Casing.h"
 #include "screens/editors/MediaImport.h"
 
 namespace wp {
@@ -14,8 +14,8 @@ NewCategoryPopup::NewCategoryPopup() {
 
 void NewCategoryPopup::ChoosePicture() {
   MediaImport::OpenLoadDialog(
-      this, MediaImport::PictureFilter(),
-      [this](const std::vector<std::string>& paths) { OnPictureChosen(paths); }, nullptr, dialogTitleKey);
+      this, MediaImport::PictureFilter(), [this](const std::vector<std::string>& paths) { OnPictureChosen(paths); },
+      nullptr, dialogTitleKey);
 }
 
 void NewCategoryPopup::OnPictureChosen(const std::vector<std::string>& paths) {

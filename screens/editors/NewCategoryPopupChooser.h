@@ -64,8 +64,8 @@ class PopupWordChooser : public engine::Behaviour {
   std::string loadButtonKey;
   std::string saveFailedKey = MediaImport::kSaveFailedKey;
   OptText typedName;
-  OptText pickedPath;  // full path of the picked file; copied only at save
-  LetterMap letters;   // the data manager's letters, taken when the drop-down is built
+  OptText pickedPath;    // full path of the picked file; copied only at save
+  LetterMap letters;     // the data manager's letters, taken when the drop-down is built
   WordList chosenWords;  // in the order added
 
   void Start() override;

@@ -17,9 +17,8 @@ NewMediaItemPopup::NewMediaItemPopup() {
 
 void NewMediaItemPopup::ChooseVideo() {
   MediaImport::OpenLoadDialog(
-      this, MediaImport::VideoFilter(),
-      [this](const std::vector<std::string>& paths) { OnVideoChosen(paths); }, [] { MediaImport::LogCancelled(); },
-      dialogTitleKey);
+      this, MediaImport::VideoFilter(), [this](const std::vector<std::string>& paths) { OnVideoChosen(paths); },
+      [] { MediaImport::LogCancelled(); }, dialogTitleKey);
 }
 
 void NewMediaItemPopup::OnVideoChosen(const std::vector<std::string>& paths) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "content/records/ContentRecords.h"
+#include "content/text/PackTextKeys.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
@@ -30,7 +31,6 @@
 #include "engine/ui/Text.h"
 #include "screens/editors/MediaImport.h"
 #include "screens/learning/VideoPanel.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 

@@ -7,11 +7,11 @@
 #include "content/media/MediaFiles.h"
 #include "engine/core/EventSystem.h"
 #include "engine/io/Log.h"
-#include "engine/ui/Canvas.h"
-#include "screens/editors/EditorCommon.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
 #include "engine/text/Format.h"
+#include "engine/ui/Canvas.h"
+#include "screens/editors/EditorCommon.h"
 
 namespace wp {
 
@@ -110,7 +110,8 @@ void WordEditor::ShowWords(const WordList& words) {
   engine::GameObject* content = wordListContent.Get();
   if (content != nullptr) {
     for (engine::GameObject* child : content->children()) {
-      if (auto* row = child->GetComponent<WordListItem>()) row->Selected.RemoveListener(this, &WordEditor::OnWordSelected);
+      if (auto* row = child->GetComponent<WordListItem>())
+        row->Selected.RemoveListener(this, &WordEditor::OnWordSelected);
       engine::Destroy(child);
     }
   }
@@ -184,9 +185,13 @@ void WordEditor::RefreshWordList() {
 
 // ---- the text ----
 
-void WordEditor::BeginEdit() { editor_common::ShowEditMode(true, wordInput, {editButton, viewModeButton, saveButton, cancelButton}); }
+void WordEditor::BeginEdit() {
+  editor_common::ShowEditMode(true, wordInput, {editButton, viewModeButton, saveButton, cancelButton});
+}
 
-void WordEditor::SetViewMode() { editor_common::ShowEditMode(false, wordInput, {editButton, viewModeButton, saveButton, cancelButton}); }
+void WordEditor::SetViewMode() {
+  editor_common::ShowEditMode(false, wordInput, {editButton, viewModeButton, saveButton, cancelButton});
+}
 
 void WordEditor::CancelEdit() {
   if (currentWord) {
@@ -280,8 +285,8 @@ void WordEditor::ChooseVideo() {
 
 void WordEditor::ChooseSecondVideo() {
   MediaImport::OpenLoadDialog(
-      this, MediaImport::VideoFilter(), [this](const std::vector<std::string>& p) { OnSecondVideoChosen(p); },
-      nullptr, secondVideoDialogTitleKey);
+      this, MediaImport::VideoFilter(), [this](const std::vector<std::string>& p) { OnSecondVideoChosen(p); }, nullptr,
+      secondVideoDialogTitleKey);
 }
 
 void WordEditor::OnPictureChosen(const std::vector<std::string>& paths) { ImportMedia(MediaField::Picture, paths); }
@@ -298,8 +303,7 @@ void WordEditor::ImportMedia(MediaField field, const std::vector<std::string>& p
   const std::string tag = field == MediaField::Picture ? MediaImport::PictureTag()
                           : field == MediaField::Video ? MediaImport::VideoTag()
                                                        : MediaImport::SecondVideoTag();
-  const std::string name =
-      MediaImport::FileName(currentWord->text.value_or(""), engine::DateTime::Now(), tag, *picked);
+  const std::string name = MediaImport::FileName(currentWord->text.value_or(""), engine::DateTime::Now(), tag, *picked);
   const auto destination = MediaImport::CopyInto(ImportDestination::WordMedia, *picked, name);
   if (!destination) return;
 

@@ -25,6 +25,7 @@
 
 #include "content/data/DataManager.h"
 #include "content/records/ContentRecords.h"
+#include "content/text/PackTextKeys.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Dropdown.h"
@@ -37,7 +38,6 @@
 #include "screens/editors/NewWordPopup.h"
 #include "screens/editors/WordListItem.h"
 #include "screens/learning/VideoPanel.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -78,7 +78,7 @@ class WordEditor : public engine::Behaviour {
   engine::CoroutineHandle toastRoutine;
   engine::Ref<engine::GameObject> popupParent;  // the nearest canvas above the editor
   engine::Ref<NewWordPopup> openPopup;
-  LetterMap letters;                          // copy of the data manager's letters
+  LetterMap letters;                                // copy of the data manager's letters
   std::vector<engine::Ref<WordListItem>> wordRows;  // the rows shown, in list order
 
   std::string wordAddedKey = kWordAddedKey;

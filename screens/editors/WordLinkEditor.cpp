@@ -161,8 +161,8 @@ void WordLinkEditor::ShowDeleteConfirm(bool show) {
 // ---- the entry's file ----
 
 std::optional<WordLinkEditor::ImportedFile> WordLinkEditor::ImportPicked(const std::vector<std::string>& paths,
-                                                                        ImportDestination destination,
-                                                                        const std::string& tag) const {
+                                                                         ImportDestination destination,
+                                                                         const std::string& tag) const {
   const auto picked = MediaImport::FirstExistingPath(paths);
   if (!picked || !HasCurrent() || DataManager::Instance() == nullptr) return std::nullopt;
   std::string name = MediaImport::FileName(CurrentName().value_or(""), engine::DateTime::Now(), tag, *picked);

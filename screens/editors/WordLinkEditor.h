@@ -125,7 +125,8 @@ class WordLinkEditor : public engine::Behaviour {
   void ClearWordRows(engine::GameObject* content, void (Editor::*handler)(WordPtr)) {
     if (content == nullptr) return;
     for (engine::GameObject* child : content->children()) {
-      if (auto* row = child->GetComponent<WordListItem>()) row->Selected.RemoveListener(static_cast<Editor*>(this), handler);
+      if (auto* row = child->GetComponent<WordListItem>())
+        row->Selected.RemoveListener(static_cast<Editor*>(this), handler);
       engine::Destroy(child);
     }
   }

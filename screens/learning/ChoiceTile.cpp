@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/ui/RectTransform.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
+#include "engine/ui/RectTransform.h"
 
 namespace wp {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "content/records/ContentRecords.h"
+#include "content/text/PackTextKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "screens/learning/ItemDetailPanel.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 

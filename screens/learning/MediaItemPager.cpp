@@ -64,7 +64,8 @@ void MediaItemPager::ShowCurrent() {
   }
   std::optional<std::string> path;
   if (PackPaths* paths = PackPaths::Instance()) {
-    path = item->isCustom != 0 ? paths->GetUserMediaItemPath(item->videoFile) : paths->GetMediaItemPath(item->videoFile);
+    path =
+        item->isCustom != 0 ? paths->GetUserMediaItemPath(item->videoFile) : paths->GetMediaItemPath(item->videoFile);
   }
   panel->PlayFile(path);
 }

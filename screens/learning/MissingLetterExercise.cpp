@@ -14,7 +14,6 @@ namespace wp {
 
 namespace {
 
-
 constexpr std::string_view kNoWordWarning = "Missing-letter exercise: there is no word to practise";
 constexpr std::string_view kRightLetter = "Missing-letter exercise: right letter";
 constexpr std::string_view kWordComplete = "Missing-letter exercise: word complete";
@@ -77,7 +76,8 @@ void MissingLetterExercise::Update() {
 
 void MissingLetterExercise::SubscribeToLookup() {
   // Bound to this exercise: the lookup screen drops it when the exercise is gone.
-  if (WordLookupScreen* lookup = lookupScreen.Get()) lookup->entryShown.AddListener(this, &MissingLetterExercise::NewRound);
+  if (WordLookupScreen* lookup = lookupScreen.Get())
+    lookup->entryShown.AddListener(this, &MissingLetterExercise::NewRound);
 }
 
 void MissingLetterExercise::BuildTexts() {

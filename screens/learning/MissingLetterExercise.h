@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "content/data/DataManager.h"
+#include "content/text/PackTextKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 
@@ -41,8 +41,10 @@ class MissingLetterExercise : public engine::Behaviour {
   static constexpr char32_t kBlank = U'_';
   static constexpr int kMaxWrongTries = 3;
   // Text-table keys, each list in its fixed order.
-  static constexpr const char* kWrongTextKeys[] = {PackText("wrongAnswer1"), PackText("wrongAnswer2"), PackText("wrongAnswer3")};
-  static constexpr const char* kRightTextKeys[] = {PackText("rightAnswer1"), PackText("rightAnswer2"), PackText("rightAnswer3")};
+  static constexpr const char* kWrongTextKeys[] = {PackText("wrongAnswer1"), PackText("wrongAnswer2"),
+                                                   PackText("wrongAnswer3")};
+  static constexpr const char* kRightTextKeys[] = {PackText("rightAnswer1"), PackText("rightAnswer2"),
+                                                   PackText("rightAnswer3")};
   static constexpr const char* kSolutionKey = PackText("solution");
   // What Render puts in place of the active blank (rich text), and around every other character
   // ("{0}" is the character). Both end in a space that separates the characters; the last one is
@@ -71,12 +73,12 @@ class MissingLetterExercise : public engine::Behaviour {
   std::vector<std::string> rightTexts;
   std::string solutionText;
   LetterMap letters;
-  int wrongTries = 0;   // of the round; in mode 2 since the last right letter
-  int nextIndex = 0;    // next character in modes 2 and 3
-  int hiddenIndex = -1;  // hidden character in modes 0 and 1; -1 when none
-  std::string word;     // the current word lower-cased (current culture)
+  int wrongTries = 0;           // of the round; in mode 2 since the last right letter
+  int nextIndex = 0;            // next character in modes 2 and 3
+  int hiddenIndex = -1;         // hidden character in modes 0 and 1; -1 when none
+  std::string word;             // the current word lower-cased (current culture)
   std::u32string shownLetters;  // the word as shown; kBlank marks a blank
-  int mode = 0;         // a LetterHideMode value; others hide nothing and are reported
+  int mode = 0;                 // a LetterHideMode value; others hide nothing and are reported
 
   void Start() override;
   void OnEnable() override;

@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
+#include "engine/io/Log.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
+#include "screens/learning/EscapeCloses.h"
 #include "screens/learning/PackScreens.h"
 #include "screens/learning/WordLookupScreen.h"
-#include "screens/learning/EscapeCloses.h"
 #include "screens/learning/WordMediaPanel.h"
-#include "engine/io/Log.h"
 
 namespace wp {
 
@@ -59,7 +59,8 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   GameObject* c = card->gameObject();
   view.root = c;
 
-  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::MiddleLeft), PackText("exerciseTitle"));
+  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::MiddleLeft),
+                                   PackText("exerciseTitle"));
   title->color = ui::theme().mutedText;
   ui::Rect(title->gameObject())->Place({0, 0}, {kInset, 18}, {360, 30});
   view.closeButton = Keyed(pack_layout::MakeQuietButton(c, "Close", ""), PackText("closeButton"));
@@ -71,8 +72,8 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   well->outlineWidth = 1;
   well->outlineColor = ui::theme().border;
   ui::Rect(well->gameObject())->Stretch(kInset, 64, kInset, 64 + kBarHeight + kStripHeight + 16 + 4);
-  engine::TextLabel* word = ui::MakeLabel(well->gameObject(), "Word", "", ui::theme().titleSize * 1.5f,
-                                          engine::TextAnchor::MiddleCenter);
+  engine::TextLabel* word =
+      ui::MakeLabel(well->gameObject(), "Word", "", ui::theme().titleSize * 1.5f, engine::TextAnchor::MiddleCenter);
   word->color = ui::theme().text;
   word->fontStyle = engine::FontStyle::Bold;
   word->wrap = false;
@@ -82,8 +83,8 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   engine::Image* strip = ui::MakePanel(c, "Feedback", {0, 0}, {1, 1}, ui::theme().selection);
   strip->cornerRadius = kStripHeight / 2;
   PinToBottom(strip->gameObject(), 24 + kBarHeight + 16, kStripHeight);
-  engine::TextLabel* feedback = ui::MakeLabel(strip->gameObject(), "Text", "", ui::theme().bodySize,
-                                              engine::TextAnchor::MiddleCenter);
+  engine::TextLabel* feedback =
+      ui::MakeLabel(strip->gameObject(), "Text", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter);
   feedback->color = ui::theme().primary;
   feedback->fontStyle = engine::FontStyle::Bold;
   ui::Rect(feedback->gameObject())->Stretch(16, 0, 16, 0);
@@ -140,8 +141,10 @@ void SetMissingLetterExerciseShown(MissingLetterExercise& exercise, bool shown) 
     if (GameObject* o = object.Get()) o->SetActive(!shown);
   }
   if (WordMediaPanel* media = lookup ? lookup->mediaPanel.Get() : nullptr) {
-    if (shown) media->StopMedia();
-    else media->ShowMedia();
+    if (shown)
+      media->StopMedia();
+    else
+      media->ShowMedia();
   }
   exercise.gameObject()->SetActive(shown);
 }

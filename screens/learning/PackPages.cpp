@@ -45,7 +45,8 @@ engine::TextLabel* MakeCaption(GameObject* parent, const std::string& name, cons
 // A small muted heading at the top-left of a card.
 void MakeHeading(GameObject* card, const char* key) {
   engine::TextLabel* heading = Keyed(
-      MakeCaption(card, "Heading", "", ui::theme().smallSize, engine::TextAnchor::MiddleLeft, ui::theme().mutedText), key);
+      MakeCaption(card, "Heading", "", ui::theme().smallSize, engine::TextAnchor::MiddleLeft, ui::theme().mutedText),
+      key);
   Fix(heading->gameObject(), {20, 12}, {400, 28});
 }
 
@@ -203,8 +204,8 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   GameObject* wordContainer = wordScroll->content->gameObject();
   auto* wordGroup = wordContainer->AddComponent<engine::ToggleGroup>();
   wordGroup->allowSwitchOff = true;
-  engine::TextLabel* noWords = MakeCaption(words->gameObject(), "No words", "", t.bodySize,
-                                           engine::TextAnchor::MiddleCenter, t.mutedText);
+  engine::TextLabel* noWords =
+      MakeCaption(words->gameObject(), "No words", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText);
   ui::Rect(noWords->gameObject())->Stretch(16, 60, 16, 16);
   noWords->gameObject()->SetActive(false);
 
@@ -212,14 +213,16 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   engine::Image* stage = ui::MakePanel(parent, "Word video", {0, 0}, {0, 0}, t.text);
   stage->cornerRadius = t.radius * 1.6f;
   Fix(stage->gameObject(), {videoX, kListTop}, {kPageWidth - kMargin - videoX, listHeight});
-  engine::TextLabel* idle = Keyed(MakeCaption(stage->gameObject(), "Idle", "",
-                                        t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText), PackText("browseHint"));
+  engine::TextLabel* idle =
+      Keyed(MakeCaption(stage->gameObject(), "Idle", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
+            PackText("browseHint"));
   ui::Rect(idle->gameObject())->Stretch(24, 24, 24, 24);
   made.video = MakeVideoPanel(stage->gameObject(), "Browser video");
 
   // The strip of tiles, after the lists so that a lifted preview draws over them.
   engine::Image* strip = MakeCard(parent, "Choices", {kMargin, 64}, {kPageWidth - 2 * kMargin, 186});
-  engine::ScrollRect* choiceScroll = ui::MakeScrollView(strip->gameObject(), "Choice scroll", ui::ScrollAxis::Horizontal);
+  engine::ScrollRect* choiceScroll =
+      ui::MakeScrollView(strip->gameObject(), "Choice scroll", ui::ScrollAxis::Horizontal);
   ui::Rect(choiceScroll->gameObject())->Stretch(12, 12, 12, 4);
   GameObject* choiceContainer = choiceScroll->content->gameObject();
   auto* choiceGroup = choiceContainer->AddComponent<engine::ToggleGroup>();
@@ -268,9 +271,11 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   const float detailX = kMargin + 300 + kGap;
   const float detailWidth = kPageWidth - kMargin - detailX;
   constexpr float kControlsHeight = 56;
-  engine::Image* detailCard = MakeCard(parent, "Member", {detailX, kTop}, {detailWidth, height - kControlsHeight - kGap});
-  engine::TextLabel* empty = Keyed(MakeCaption(detailCard->gameObject(), "Empty", "",
-                                         t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText), PackText("groupsHint"));
+  engine::Image* detailCard =
+      MakeCard(parent, "Member", {detailX, kTop}, {detailWidth, height - kControlsHeight - kGap});
+  engine::TextLabel* empty = Keyed(
+      MakeCaption(detailCard->gameObject(), "Empty", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
+      PackText("groupsHint"));
   (void)empty;
 
   GameObject* panelRoot = GameObject::Create("Detail", detailCard->gameObject());
@@ -374,20 +379,20 @@ HomePage BuildHomePage(GameObject* parent) {
 
   const float textX = 32 + 620 + 40;
   const float textWidth = cardSize.x - textX - 40;
-  engine::TextLabel* welcome =
-      Keyed(MakeCaption(f, "Welcome", "", t.titleSize * 1.25f, engine::TextAnchor::UpperLeft, t.text), PackText("homeTitle"));
+  engine::TextLabel* welcome = Keyed(
+      MakeCaption(f, "Welcome", "", t.titleSize * 1.25f, engine::TextAnchor::UpperLeft, t.text), PackText("homeTitle"));
   welcome->fontStyle = engine::FontStyle::Bold;
   Fix(welcome->gameObject(), {textX, 48}, {textWidth, 52});
-  engine::TextLabel* about = Keyed(MakeCaption(
-      f, "About", "",
-      t.bodySize, engine::TextAnchor::UpperLeft, t.mutedText), PackText("homeIntro"));
+  engine::TextLabel* about =
+      Keyed(MakeCaption(f, "About", "", t.bodySize, engine::TextAnchor::UpperLeft, t.mutedText), PackText("homeIntro"));
   Fix(about->gameObject(), {textX, 112}, {textWidth, 90});
 
   engine::Image* hint = ui::MakePanel(f, "Typed key hint", {0, 0}, {0, 0}, t.selection);
   hint->cornerRadius = t.radius;
   Fix(hint->gameObject(), {textX, 230}, {textWidth, 64});
-  engine::TextLabel* hintText = Keyed(MakeCaption(hint->gameObject(), "Text", "", t.bodySize,
-                                            engine::TextAnchor::MiddleCenter, t.primary), PackText("homeHint"));
+  engine::TextLabel* hintText =
+      Keyed(MakeCaption(hint->gameObject(), "Text", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.primary),
+            PackText("homeHint"));
   hintText->fontStyle = engine::FontStyle::Bold;
 
   engine::Toggle* more = Keyed(ui::MakeToggle(f, "More pictures", ""), PackText("morePictures"));
@@ -407,8 +412,9 @@ HomePage BuildHomePage(GameObject* parent) {
   ui::Rect(secondPicture->gameObject())->Stretch(16, 16, 16, 16);
   secondPicture->preserveAspect = true;
   secondPicture->raycastTarget = false;
-  engine::TextLabel* nothing = Keyed(MakeCaption(s, "No picture", "", t.bodySize,
-                                           engine::TextAnchor::MiddleCenter, t.mutedText), PackText("noMorePictures"));
+  engine::TextLabel* nothing =
+      Keyed(MakeCaption(s, "No picture", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
+            PackText("noMorePictures"));
   Fix(nothing->gameObject(), {32, 32}, {cardSize.x - 64, cardSize.y - 64 - t.controlHeight - 24});
   nothing->gameObject()->SetAsFirstSibling();
   made.secondPanelBackButton = Keyed(MakeQuietButton(s, "Back", ""), PackText("backButton"));

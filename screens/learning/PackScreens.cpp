@@ -33,7 +33,9 @@ engine::LayoutElement* LayoutOf(GameObject* object) {
   return element ? element : object->AddComponent<engine::LayoutElement>();
 }
 
-void DimWholeWindow(GameObject* layer) { ui::Rect(layer)->Stretch(-kDimOverscan, -kDimOverscan, -kDimOverscan, -kDimOverscan); }
+void DimWholeWindow(GameObject* layer) {
+  ui::Rect(layer)->Stretch(-kDimOverscan, -kDimOverscan, -kDimOverscan, -kDimOverscan);
+}
 
 engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, const std::string& label) {
   engine::Button* button = ui::MakeButton(parent, name, label);
@@ -134,23 +136,21 @@ using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
 using pack_layout::Fix;
+using pack_layout::Keyed;
 using pack_layout::MakeQuietButton;
 using pack_layout::MakeVideoPanel;
-using pack_layout::Keyed;
 
 constexpr float kBarHeight = 800.0f - pack_layout::kPageHeight;  // the tab bar above the pages
 constexpr float kMargin = 24.0f;
 constexpr float kTop = 8.0f;  // top edge of the stage and the word card, inside the page
 constexpr float kGap = 16.0f;
-constexpr float kCardX = 836.0f;  // left edge of the word card
+constexpr float kCardX = 836.0f;                             // left edge of the word card
 constexpr float kBottom = pack_layout::kPageHeight - 24.0f;  // bottom edge of the stage block and the word card
 constexpr float kStageWidth = kCardX - kMargin - kGap;
 constexpr float kStageHeight = kBottom - kTop - 64;
 
 // The label of a widget made by the builders.
-engine::TextBase* LabelOf(GameObject* object) {
-  return object->GetComponentInChildren<engine::TextBase>(true);
-}
+engine::TextBase* LabelOf(GameObject* object) { return object->GetComponentInChildren<engine::TextBase>(true); }
 
 // A fully transparent one-pixel sprite: the spelling's blank.
 std::shared_ptr<engine::Sprite> MakeBlankSprite() {
@@ -250,7 +250,8 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   picture->gameObject()->SetActive(false);
 
   GameObject* paused = Keyed(ui::MakeLabel(stage->gameObject(), "Letters paused", "", ui::theme().smallSize,
-                                     engine::TextAnchor::UpperRight), PackText("lettersPaused"))
+                                           engine::TextAnchor::UpperRight),
+                             PackText("lettersPaused"))
                            ->gameObject();
   ui::Rect(paused)->Stretch(16, 12, 16, 12);
   paused->GetComponent<engine::TextLabel>()->color = ui::theme().mutedText;
@@ -307,7 +308,8 @@ PagerParts BuildPager(GameObject* root) {
   GameObject* layer = nullptr;
   engine::Image* card = MakePopup(root, "Media items", {760, 600}, &layer);
   GameObject* c = card->gameObject();
-  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::UpperLeft), PackText("relatedTitle"));
+  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::UpperLeft),
+                                   PackText("relatedTitle"));
   title->color = ui::theme().mutedText;
   ui::Rect(title->gameObject())->Place({0, 0}, {28, 20}, {400, 24});
   engine::TextLabel* name = ui::MakeLabel(c, "Name", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft);
@@ -355,7 +357,8 @@ struct Section {
   GameObject* container;
 };
 
-Section BuildSection(GameObject* card, const std::string& title, const char* titleKey, float y, float height, bool grid) {
+Section BuildSection(GameObject* card, const std::string& title, const char* titleKey, float y, float height,
+                     bool grid) {
   Section s{};
   s.enable = Keyed(ui::MakeToggle(card, title + " switch", ""), titleKey);
   Fix(s.enable->gameObject(), {32, y}, {360, 36});
@@ -386,7 +389,8 @@ FilterParts BuildFilter(GameObject* root) {
   GameObject* layer = nullptr;
   engine::Image* card = MakePopup(root, "Filters", {844, 690}, &layer);
   GameObject* c = card->gameObject();
-  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft), PackText("filtersTitle"));
+  engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft),
+                                   PackText("filtersTitle"));
   title->color = ui::theme().text;
   ui::Rect(title->gameObject())->Place({0, 0}, {32, 22}, {500, 44});
 
@@ -453,13 +457,13 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
   auto* group = row->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, PackScreens::kTabCount> names = {"Home", "Look up", "Browse words", "Item groups",
                                                                  "Edit"};
-  const std::array<const char*, PackScreens::kTabCount> keys = {PackText("tabHome"), PackText("tabLookup"),
-                                                                PackText("tabBrowse"), PackText("tabGroups"),
-                                                                PackText("tabEdit")};
+  const std::array<const char*, PackScreens::kTabCount> keys = {
+      PackText("tabHome"), PackText("tabLookup"), PackText("tabBrowse"), PackText("tabGroups"), PackText("tabEdit")};
   for (int i = 0; i < PackScreens::kTabCount; ++i) {
     const std::string name = names[static_cast<size_t>(i)];
-    engine::Toggle* tab = Keyed(pack_layout::MakeSegment(row, "Tab " + name, "", group, i == 2 || i == 3 ? 170.0f : 130.0f),
-                                keys[static_cast<size_t>(i)]);
+    engine::Toggle* tab =
+        Keyed(pack_layout::MakeSegment(row, "Tab " + name, "", group, i == 2 || i == 3 ? 170.0f : 130.0f),
+              keys[static_cast<size_t>(i)]);
     GameObject* page = made.pages[static_cast<size_t>(i)];
     const bool first = i == PackScreens::kLookupTab;
     tab->SetIsOnWithoutNotify(first);
@@ -519,7 +523,8 @@ PackScreens BuildPackScreens() {
   ui::Rect(picture->gameObject())->Stretch(12, 12, 12, 12);
   picture->preserveAspect = true;
   picture->raycastTarget = false;
-  engine::TextLabel* word = ui::MakeLabel(c, "Word", "", ui::theme().titleSize * 1.25f, engine::TextAnchor::MiddleCenter);
+  engine::TextLabel* word =
+      ui::MakeLabel(c, "Word", "", ui::theme().titleSize * 1.25f, engine::TextAnchor::MiddleCenter);
   word->color = ui::theme().text;
   word->fontStyle = engine::FontStyle::Bold;
   Fix(word->gameObject(), {24, 336}, {cardWidth - 48, 60});
@@ -537,19 +542,21 @@ PackScreens BuildPackScreens() {
   engine::Button* related = Keyed(MakeQuietButton(controls, "Related items", ""), PackText("relatedButton"));
   Fix(related->gameObject(), {36 + half, 120}, {half, ui::theme().controlHeight});
   related->gameObject()->SetActive(false);
-  engine::TextLabel* hint = Keyed(ui::MakeLabel(controls, "Hint", "", ui::theme().smallSize,
-                                          engine::TextAnchor::MiddleCenter), PackText("letterHint"));
+  engine::TextLabel* hint =
+      Keyed(ui::MakeLabel(controls, "Hint", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter),
+            PackText("letterHint"));
   hint->color = ui::theme().mutedText;
   Fix(hint->gameObject(), {24, 180}, {cardWidth - 48, 30});
-  engine::TextLabel* filterOn = ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize,
-                                              engine::TextAnchor::MiddleCenter);
+  engine::TextLabel* filterOn =
+      ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter);
   filterOn->color = ui::theme().primary;
   filterOn->fontStyle = engine::FontStyle::Bold;
   Fix(filterOn->gameObject(), {24, 214}, {cardWidth - 48, 30});
   filterOn->gameObject()->SetActive(false);
 
-  engine::TextLabel* paused = Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize,
-                                            engine::TextAnchor::MiddleCenter), PackText("lookupPaused"));
+  engine::TextLabel* paused =
+      Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter),
+            PackText("lookupPaused"));
   paused->color = ui::theme().mutedText;
   Fix(paused->gameObject(), {24, kControlsY + 60}, {cardWidth - 48, 40});
   paused->gameObject()->SetActive(false);

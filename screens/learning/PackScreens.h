@@ -26,8 +26,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "content/text/PackTextKeys.h"
+#include "content/text/TextKeyLabel.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "screens/learning/EmptyDataHider.h"
 #include "screens/learning/HomeScreen.h"
@@ -40,9 +43,6 @@
 #include "screens/learning/WordFilterPanel.h"
 #include "screens/learning/WordLookupScreen.h"
 #include "screens/learning/WordMediaPanel.h"
-#include "content/text/PackTextKeys.h"
-#include "content/text/TextKeyLabel.h"
-#include "engine/ui/InputField.h"
 
 namespace wp {
 

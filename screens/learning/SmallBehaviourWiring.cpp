@@ -21,7 +21,8 @@ void Visit(engine::GameObject* object) {
     sensitivity->scrollRect = scroll;
     sensitivity->Apply();
   }
-  if (auto* dropdown = object->GetComponent<engine::TextDropdown>(); dropdown && !object->GetComponent<DropdownScrollSync>()) {
+  if (auto* dropdown = object->GetComponent<engine::TextDropdown>();
+      dropdown && !object->GetComponent<DropdownScrollSync>()) {
     auto* sync = object->AddComponent<DropdownScrollSync>();
     sync->dropdown = dropdown;
     // The open list is made anew each time: bind its parts, then scroll one frame later.
@@ -55,7 +56,8 @@ void AttachHoverLabel(engine::GameObject* target, const std::string& textKey) {
     engine::Image* pill = ui::MakePanel(parent, "Hover label", {0.5f, 0}, {0.5f, 0}, t.text);
     ui::Rect(pill->gameObject())->Place({0.5f, 0}, {0, 4}, {124, 26});
     pill->raycastTarget = false;
-    engine::TextLabel* text = ui::MakeLabel(pill->gameObject(), "Text", "", t.smallSize, engine::TextAnchor::MiddleCenter);
+    engine::TextLabel* text =
+        ui::MakeLabel(pill->gameObject(), "Text", "", t.smallSize, engine::TextAnchor::MiddleCenter);
     text->color = t.surface;
     text->raycastTarget = false;
     text->wrap = false;

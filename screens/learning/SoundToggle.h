@@ -6,10 +6,10 @@
 
 #include <string_view>
 
+#include "content/text/PackTextKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 

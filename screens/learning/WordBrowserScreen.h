@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "content/records/ContentRecords.h"
+#include "content/text/PackTextKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "screens/learning/ChoiceTile.h"
 #include "screens/learning/VideoPanel.h"
 #include "screens/learning/WordBrowserRow.h"
-#include "content/text/PackTextKeys.h"
 
 namespace wp {
 

@@ -19,9 +19,8 @@ void SetLabel(engine::Toggle* toggle, const std::string& text) {
 }
 
 bool AnyOn(const std::vector<engine::Ref<engine::Toggle>>& toggles) {
-  return std::any_of(toggles.begin(), toggles.end(), [](const engine::Ref<engine::Toggle>& t) {
-    return t && t->isOn();
-  });
+  return std::any_of(toggles.begin(), toggles.end(),
+                     [](const engine::Ref<engine::Toggle>& t) { return t && t->isOn(); });
 }
 
 void SetInteractable(const engine::Ref<engine::Selectable>& control, bool on) {
@@ -71,7 +70,8 @@ std::string WordFilterPanel::BuildCategorySignature(const CategoryList& categori
   for (const CategoryPtr& c : categories) {
     if (c) sorted.push_back(c);
   }
-  std::stable_sort(sorted.begin(), sorted.end(), [](const CategoryPtr& a, const CategoryPtr& b) { return a->id < b->id; });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const CategoryPtr& a, const CategoryPtr& b) { return a->id < b->id; });
   std::string out;
   for (size_t i = 0; i < sorted.size(); ++i) {
     if (i > 0) out += kSignatureSeparator;

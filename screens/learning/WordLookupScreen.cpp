@@ -43,7 +43,8 @@ void WordLookupScreen::Start() {
     field->onDeselect.AddListener(this, &WordLookupScreen::OnInputDeselected);
   }
   HideSuggestionPanel();
-  if (WordFilterPanel* panel = filterPanel.Get()) panel->AddClosedListener(this, &WordLookupScreen::OnFilterPanelClosed);
+  if (WordFilterPanel* panel = filterPanel.Get())
+    panel->AddClosedListener(this, &WordLookupScreen::OnFilterPanelClosed);
   if (KeyboardLetterInput* keyboard = KeyboardLetterInput::Instance()) {
     keyboard->AddLetterListener(this, &WordLookupScreen::OnLetterTyped);
     letterListenerAdded_ = true;
@@ -215,7 +216,8 @@ void WordLookupScreen::ShowEntryPicture() {
   if (!entry) return;
   std::optional<std::string> path;
   if (PackPaths* paths = PackPaths::Instance()) {
-    path = entry->isCustom != 0 ? paths->GetUserWordMediaPath(entry->pictureFile) : paths->GetWordMediaPath(entry->pictureFile);
+    path = entry->isCustom != 0 ? paths->GetUserWordMediaPath(entry->pictureFile)
+                                : paths->GetWordMediaPath(entry->pictureFile);
   }
   if (auto sprite = MediaFiles::LoadSprite(path)) {
     if (engine::Image* image = pictureImage.Get()) image->sprite = std::move(sprite);

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "screens/start/LocaleDisplayName.h"
 #include "engine/io/Log.h"
 #include "engine/localization/LocalizationSettings.h"
+#include "screens/start/LocaleDisplayName.h"
 
 namespace wp {
 

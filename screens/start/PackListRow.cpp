@@ -19,7 +19,8 @@ std::optional<std::vector<long>> RevisionNumbers(const std::optional<std::string
   while (start <= text->size()) {
     const std::size_t end = std::min(text->find('.', start), text->size());
     const std::string part = text->substr(start, end - start);
-    if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
     numbers.push_back(std::stol(part));
     start = end + 1;
   }

@@ -8,12 +8,12 @@
 #include <system_error>
 
 #include "content/packs/ContentApiClient.h"
-#include "screens/start/PackListRow.h"
-#include "screens/start/PackManagerScreen.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Log.h"
 #include "engine/localization/LocalizedLabel.h"
 #include "engine/net/WebRequest.h"
+#include "screens/start/PackListRow.h"
+#include "screens/start/PackManagerScreen.h"
 
 namespace wp {
 
@@ -73,7 +73,8 @@ void PackManagerScreen::ShowListProblem(const char* key) {
   DestroyChildren(listContent.Get());
   engine::GameObject* row = engine::Instantiate(loadingPrefab, listContent.Get());
   if (row == nullptr) return;
-  if (auto* label = row->GetComponentInChildren<engine::LocalizedLabel>(true)) label->SetStringReference({kTextTable, key});
+  if (auto* label = row->GetComponentInChildren<engine::LocalizedLabel>(true))
+    label->SetStringReference({kTextTable, key});
 }
 
 void PackManagerScreen::OnRemotePackList(const std::shared_ptr<engine::WebRequest>& request) {
@@ -150,9 +151,11 @@ void PackManagerScreen::OnPackDownloadProgress(const PackInfo& pack, float downl
 
 const engine::LocalizedString& PackManagerScreen::FailureText(const PackInstallResult& outcome) const {
   // A full disk can also surface as a failed write of the download or of the folders.
-  const bool diskFull = outcome.error.find(std::error_code(ENOSPC, std::generic_category()).message()) != std::string::npos;
+  const bool diskFull =
+      outcome.error.find(std::error_code(ENOSPC, std::generic_category()).message()) != std::string::npos;
   if (outcome.kind == PackInstallError::TooLarge || diskFull) return noSpaceText;
-  if (outcome.kind == PackInstallError::BadArchive || outcome.kind == PackInstallError::BadPackDatabase) return damagedText;
+  if (outcome.kind == PackInstallError::BadArchive || outcome.kind == PackInstallError::BadPackDatabase)
+    return damagedText;
   return installFailedText;
 }
 

@@ -56,8 +56,8 @@ void PackManagerScreen::FillInstalledPacksDropdown(int requestedIndex) {
   for (const PackInfo& pack : installedPacks.packs) {
     std::shared_ptr<engine::Sprite> picture;
     if (const auto folder = PackFolderName(pack)) {
-      picture = MediaFiles::LoadSprite(engine::Path::Combine(engine::Application::persistentDataPath(), *folder,
-                                                             kPackListPictureFileName));
+      picture = MediaFiles::LoadSprite(
+          engine::Path::Combine(engine::Application::persistentDataPath(), *folder, kPackListPictureFileName));
     }
     engine::OptionData option;
     option.text = pack.name.value_or("");

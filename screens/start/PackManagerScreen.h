@@ -11,9 +11,9 @@
 // pack record by value and nothing of the screen; it stays registered on the data manager, which
 // outlives the scene change, so every later full load of the data logs again and opens the pack
 // scene again. There is one such handler at a time: a later load replaces the one registered
-// before, so the pack scene is opened once per load whatever the number of earlier opens. isLoading is set by the first load that passes its checks and cleared only when that
-// load fails: while it is set, loads and refreshes are refused with a warning (a new screen starts
-// clear).
+// before, so the pack scene is opened once per load whatever the number of earlier opens. isLoading is set by the first
+// load that passes its checks and cleared only when that load fails: while it is set, loads and refreshes are refused
+// with a warning (a new screen starts clear).
 //
 // The installed list is the screen's installedPacks; the installation steps change and save it.
 // Main thread only.

@@ -94,8 +94,7 @@ LanguageSelector* BuildHeader(GameObject* canvas) {
   engine::TextLabel* title = Label(canvas, "Title", kTopLeft, {kMargin, 34}, {420, 44}, ui::theme().titleSize);
   title->text = "wordpacks";
   title->fontStyle = engine::FontStyle::Bold;
-  engine::TextLabel* subtitle =
-      Label(canvas, "Subtitle", kTopLeft, {kMargin, 82}, {620, 28}, ui::theme().bodySize);
+  engine::TextLabel* subtitle = Label(canvas, "Subtitle", kTopLeft, {kMargin, 82}, {620, 28}, ui::theme().bodySize);
   subtitle->color = ui::theme().mutedText;
   Localize(subtitle, "subtitle");
 
@@ -161,8 +160,8 @@ void BuildMessagePanel(GameObject* canvas, PackManagerScreen& screen) {
   engine::Image* panel = ui::MakePanel(canvas, "Message panel", {0, 0}, {0, 0}, ui::theme().text);
   ui::Rect(panel->gameObject())->Place(kTopLeft, {kMargin, 592}, {540, 60});
   panel->cornerRadius = 12.0f;
-  engine::TextLabel* text = ui::MakeLabel(panel->gameObject(), "Message text", "", ui::theme().bodySize,
-                                          TextAnchor::MiddleCenter);
+  engine::TextLabel* text =
+      ui::MakeLabel(panel->gameObject(), "Message text", "", ui::theme().bodySize, TextAnchor::MiddleCenter);
   ui::Rect(text->gameObject())->Stretch(20, 0, 20, 0);
   text->color = ui::theme().onPrimary;
   screen.messagePanel = panel->gameObject();
@@ -234,8 +233,8 @@ engine::Template<PackListRow> PackListRowTemplate() {
     stateText->color = kInstalledPillText;
     stateText->raycastTarget = false;
 
-    engine::Button* install = LocalizedButton(row, "Install button", "button-install", kRightMiddle, {-16, 0},
-                                              {kInstallWidth, 44});
+    engine::Button* install =
+        LocalizedButton(row, "Install button", "button-install", kRightMiddle, {-16, 0}, {kInstallWidth, 44});
     install->SetInteractable(false);
 
     auto* behaviour = row->AddComponent<PackListRow>();

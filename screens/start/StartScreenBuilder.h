@@ -6,12 +6,12 @@
 // The data services (data manager, pack paths) are not made here: they live on the persistent root,
 // which the first scene builds and which survives the load of this one.
 
-#include "screens/start/LanguageSelector.h"
-#include "screens/start/PackListRow.h"
-#include "screens/start/PackManagerScreen.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
+#include "screens/start/LanguageSelector.h"
+#include "screens/start/PackListRow.h"
+#include "screens/start/PackManagerScreen.h"
 
 namespace wp {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,8 +55,16 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   std::vector<std::string> Arguments(const std::string& frames) const {
-    return {WP_APP_BINARY, "--data-dir", (root / "data").string(), "--config-dir", (root / "config").string(),
-            "--cache-dir", (root / "cache").string(), "--headless", "--frames", frames};
+    return {WP_APP_BINARY,
+            "--data-dir",
+            (root / "data").string(),
+            "--config-dir",
+            (root / "config").string(),
+            "--cache-dir",
+            (root / "cache").string(),
+            "--headless",
+            "--frames",
+            frames};
   }
 
   // This process's environment without a display; with display set, that one.
@@ -111,8 +119,15 @@ class SingleInstanceTest : public ::testing::Test {
   }
   // The arguments of a second instance that would open a window.
   std::vector<std::string> WindowedArguments() const {
-    return {WP_APP_BINARY, "--data-dir", (root / "data").string(), "--config-dir", (root / "config").string(),
-            "--cache-dir", (root / "cache").string(), "--frames", "5"};
+    return {WP_APP_BINARY,
+            "--data-dir",
+            (root / "data").string(),
+            "--config-dir",
+            (root / "config").string(),
+            "--cache-dir",
+            (root / "cache").string(),
+            "--frames",
+            "5"};
   }
 
   fs::path root;
@@ -137,7 +152,8 @@ class VirtualDisplay {
     const std::string candidate = ":" + std::to_string(300 + ::getpid() % 600);
     const std::string number = candidate.substr(1);
     if (fs::exists("/tmp/.X" + number + "-lock")) return;
-    const std::vector<std::string> args = {"/usr/bin/Xvfb", candidate, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    const std::vector<std::string> args = {"/usr/bin/Xvfb", candidate,   "-screen", "0",
+                                           "1024x768x24",   "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -229,7 +245,8 @@ TEST_F(SingleInstanceTest, AWindowedSecondInstanceShowsTheMessageInABoxWhenThere
   ASSERT_FALSE(box.empty()) << "no box appeared";
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the box waits for the person";
-  EXPECT_FALSE(CommandOutput("DISPLAY=" + display.name() + " xdotool key --window " + box + " Return; echo sent").empty());
+  EXPECT_FALSE(
+      CommandOutput("DISPLAY=" + display.name() + " xdotool key --window " + box + " Return; echo sent").empty());
   ASSERT_EQ(::waitpid(second, &status, 0), second);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "SampleTestSupport.h"
 #include "engine/io/Files.h"
 #include "engine/media/ImageWrite.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "samples/DbImageGallery.h"
 #include "samples/DbSampleSupport.h"
-#include "SampleTestSupport.h"
 
 using namespace wp;
 using samples_test::SampleTest;
@@ -45,7 +45,8 @@ class DbImageGalleryTest : public SampleTest {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         std::uint8_t* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
-        p[0] = static_cast<std::uint8_t>(255 * x / width), p[1] = 40, p[2] = static_cast<std::uint8_t>(255 * y / height), p[3] = 255;
+        p[0] = static_cast<std::uint8_t>(255 * x / width), p[1] = 40,
+        p[2] = static_cast<std::uint8_t>(255 * y / height), p[3] = 255;
       }
     const std::string path = dir / name;
     EXPECT_TRUE(engine::WritePng(path, width, height, rgba));
@@ -60,7 +61,8 @@ class DbImageGalleryTest : public SampleTest {
   }
   std::string Ids() {
     std::string ids;
-    for (const engine::Row& row : db->QueryRows("SELECT id FROM Images ORDER BY id")) ids += row.Value(0)->ToText() + ";";
+    for (const engine::Row& row : db->QueryRows("SELECT id FROM Images ORDER BY id"))
+      ids += row.Value(0)->ToText() + ";";
     return ids;
   }
 

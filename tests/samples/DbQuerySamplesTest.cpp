@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "SampleTestSupport.h"
 #include "samples/DbQueryPanels.h"
 #include "samples/DbSampleSupport.h"
-#include "SampleTestSupport.h"
 
 using namespace wp;
 using samples_test::SampleTest;

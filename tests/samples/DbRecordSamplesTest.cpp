@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "SampleTestSupport.h"
 #include "engine/dbkit/DbError.h"
 #include "engine/ui/RectTransform.h"
 #include "samples/DbCrudByIdPanel.h"
 #include "samples/DbCrudPanel.h"
 #include "samples/DbSampleSupport.h"
-#include "SampleTestSupport.h"
 
 using namespace wp;
 using samples_test::SampleTest;
@@ -107,8 +107,9 @@ TEST_F(DbCrudPanelTest, ParsingTakesOnlyWholeDecimalIntegers) {
   const struct {
     const char* text;
     int value;
-  } cases[] = {{"42", 42}, {" -7 ", -7}, {"+5", 5}, {"", 0}, {"abc", 0}, {"12abc", 0},
-               {"1.5", 0}, {"2147483647", 2147483647}, {"2147483648", 0}, {"+-1", 0}};
+  } cases[] = {{"42", 42},        {" -7 ", -7}, {"+5", 5},  {"", 0},
+               {"abc", 0},        {"12abc", 0}, {"1.5", 0}, {"2147483647", 2147483647},
+               {"2147483648", 0}, {"+-1", 0}};
   for (const auto& c : cases) EXPECT_EQ(dbsamples::ParseIntOrZero(c.text), c.value) << c.text;
 }
 
@@ -117,7 +118,8 @@ class DbCrudByIdPanelTest : public SampleTest {
   void SetUp() override {
     db = MakeManager();
     dbsamples::PrepareSampleDatabase(*db);
-    for (const char* n : {"one", "two", "three"}) db->Execute("INSERT INTO SampleRows (name, firstNumber, secondNumber) VALUES (?1, 10, 20)", n);
+    for (const char* n : {"one", "two", "three"})
+      db->Execute("INSERT INTO SampleRows (name, firstNumber, secondNumber) VALUES (?1, 10, 20)", n);
     engine::GameObject* root = Root();
     panel = Add<DbCrudByIdPanel>(root);
     panel->dbManager = db;
@@ -208,8 +210,9 @@ TEST_F(DbCrudByIdPanelTest, UpdatesAndDeletesChangeOnlyTheSelectedRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command));
     db->Execute("DELETE FROM SampleRows");
-    db->Execute("INSERT INTO SampleRows (id, name, firstNumber, secondNumber) VALUES (1, 'one', 10, 20), "
-                "(2, 'two', 10, 20), (3, 'three', 10, 20)");
+    db->Execute(
+        "INSERT INTO SampleRows (id, name, firstNumber, secondNumber) VALUES (1, 'one', 10, 20), "
+        "(2, 'two', 10, 20), (3, 'three', 10, 20)");
     panel->SelectRow(2);
     name->SetText("new");
     first->SetText("zero");

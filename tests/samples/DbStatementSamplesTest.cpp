@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleTestSupport.h"
 #include "engine/core/SceneManager.h"
 #include "engine/dbkit/DbError.h"
 #include "engine/io/Application.h"
@@ -12,7 +13,6 @@
 #include "samples/DbSampleRecords.h"
 #include "samples/DbSampleSupport.h"
 #include "samples/DbStatementPanels.h"
-#include "SampleTestSupport.h"
 
 using namespace wp;
 using samples_test::SampleTest;
@@ -93,7 +93,8 @@ class DbAttachPanelTest : public SampleTest {
   void SetUp() override {
     db = MakeManager();
     dbsamples::PrepareSampleDatabase(*db);
-    db->Execute("INSERT INTO SampleRows (name, firstNumber, secondNumber) VALUES ('main one', 1, 1), ('main two', 2, 2)");
+    db->Execute(
+        "INSERT INTO SampleRows (name, firstNumber, secondNumber) VALUES ('main one', 1, 1), ('main two', 2, 2)");
     db->Release();
     shipped = std::make_shared<const engine::Blob>(dbsamples::AttachedDatabaseBytes());
   }
@@ -116,7 +117,8 @@ class DbAttachPanelTest : public SampleTest {
     engine::SqliteConnection copy;
     copy.Open(CopyPath(), engine::OpenMode::MustExist);
     std::string names;
-    for (const auto& row : copy.Query<AttachedDbRow>("SELECT name FROM Readings ORDER BY firstInt")) names += row->name + ";";
+    for (const auto& row : copy.Query<AttachedDbRow>("SELECT name FROM Readings ORDER BY firstInt"))
+      names += row->name + ";";
     return names;
   }
 

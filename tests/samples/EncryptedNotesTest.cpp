@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "SampleTestSupport.h"
 #include "engine/io/Settings.h"
 #include "samples/EncryptedNotes.h"
 #include "samples/Rijndael.h"
 #include "samples/TextEncryption.h"
-#include "SampleTestSupport.h"
 
 using namespace wp::samples;
 using samples_test::SampleTest;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "SampleTestSupport.h"
 #include "engine/core/Input.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
 #include "samples/FileBrowserDemo.h"
-#include "SampleTestSupport.h"
 
 using namespace wp;
 using samples_test::SampleTest;

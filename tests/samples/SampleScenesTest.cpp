@@ -3,18 +3,18 @@
 #include <set>
 #include <string>
 
+#include "SampleTestSupport.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/Input.h"
-#include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
 #include "samples/DbCrudByIdPanel.h"
 #include "samples/DbStatementPanels.h"
 #include "samples/EncryptedNotes.h"
 #include "samples/SampleScenes.h"
-#include "SampleTestSupport.h"
 
 using namespace wp;
 using samples_test::SampleTest;
@@ -98,7 +98,8 @@ TEST_F(SampleScenesByMouseTest, RowsAreInsertedSelectedAndUpdatedWithClicks) {
   TypeInto("First number input", "4");
   TypeInto("Second number input", "2");
   Click(Named("Insert three at once button"));
-  EXPECT_EQ(Output(), "Name: Mia | first: 4 | second: 2\nName: Mia | first: 4 | second: 2\nName: Mia | first: 4 | second: 2\n");
+  EXPECT_EQ(Output(),
+            "Name: Mia | first: 4 | second: 2\nName: Mia | first: 4 | second: 2\nName: Mia | first: 4 | second: 2\n");
 
   h.LoadScene(std::string(kRecordsByIdScene));
   h.Step();

@@ -29,7 +29,10 @@ struct KnownNote {
   const char* passPhrase = "correct horse battery staple";
   const char* saltHex = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
   const char* ivHex = "fffefdfcfbfaf9f8f7f6f5f4f3f2f1f0efeeedecebeae9e8e7e6e5e4e3e2e1e0";
-  const char* text = "Meet me at the cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e stand at 9 \xE2\x80\x94 bring \xE2\x82\xAC" "5.";
+  const char* text =
+      "Meet me at the cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+      "e stand at 9 \xE2\x80\x94 bring \xE2\x82\xAC"
+      "5.";
   const char* stored =
       "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh///v38+/r5+Pf29fTz8vHw7+7t7Ovq6ejn5uXk4+Lh4AtN9xHzYYof"
       "kYDsYZsFVrOjH4Z2qAfSieOVkEHxp17gtZsNKVJO+cO/IcInNejkYyeKZUwXu7E4S+27B3HiSyw=";

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "SampleTestSupport.h"
 #include "samples/Rijndael.h"
 #include "samples/TextEncryption.h"
-#include "SampleTestSupport.h"
 
 using namespace wp::samples;
 
@@ -14,7 +14,8 @@ namespace {
 
 Bytes Hex(std::string_view hex) {
   Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return out;
 }
 
@@ -111,9 +112,9 @@ TEST(TextCipherTest, DamagedTextsAreRefused) {
   flipped[100] = flipped[100] == 'A' ? 'B' : 'A';  // a changed last block breaks the padding or the text
   const std::string cases[] = {
       "not base64!",
-      good.substr(0, 124),                 // not a multiple of four
-      good.substr(0, 84),                  // salt and vector but no whole block
-      good + "AAAA",                       // three more bytes: not whole blocks
+      good.substr(0, 124),                         // not a multiple of four
+      good.substr(0, 84),                          // salt and vector but no whole block
+      good + "AAAA",                               // three more bytes: not whole blocks
       good.substr(0, 64) + " " + good.substr(65),  // white space inside
   };
   for (const std::string& text : cases) EXPECT_THROW(TextCipher::Decrypt(text, "p"), CipherError) << text;

@@ -9,8 +9,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "content/packs/PackInfo.h"
 #include "content/records/ContentRecords.h"
@@ -53,8 +53,9 @@ std::string Manifest(const std::string& picture = "w/ala.png") {
 }
 
 void WriteSources(const fs::path& source, const std::string& manifest) {
-  for (const char* file : {"root/list.png", "root/home.png", "letters/a.png", "letters/a2.png", "cat.png", "clip.mp4",
-                           "w/ala.png", "w/ala.mp4", "w/ala-2.mp4", "w/arbol.png", "g/m1.png", "g/m1.mp4", "g/m2.png"}) {
+  for (const char* file :
+       {"root/list.png", "root/home.png", "letters/a.png", "letters/a2.png", "cat.png", "clip.mp4", "w/ala.png",
+        "w/ala.mp4", "w/ala-2.mp4", "w/arbol.png", "g/m1.png", "g/m1.mp4", "g/m2.png"}) {
     WriteFile(source / file, std::string("bytes of ") + file);
   }
   WriteFile(source / "manifest.json", manifest);
@@ -189,9 +190,9 @@ TEST(PackBuilder, RefusesFileNamesThatLeaveTheSourceFolder) {
   fs::create_directories(scratch.path() / "src" / "links");
   fs::create_symlink(scratch.path() / "outside.png", scratch.path() / "src" / "links" / "out.png");
   const fs::path absolute = scratch.path() / "outside.png";
-  for (const std::string& picture : {std::string("../outside.png"), std::string("w/../../outside.png"), absolute.string(),
-                                    std::string("links/out.png"), std::string("..\\\\outside.png"),
-                                    std::string("w/missing.png"), std::string("w")}) {
+  for (const std::string& picture : {std::string("../outside.png"), std::string("w/../../outside.png"),
+                                     absolute.string(), std::string("links/out.png"), std::string("..\\\\outside.png"),
+                                     std::string("w/missing.png"), std::string("w")}) {
     SCOPED_TRACE(picture);
     WriteFile(scratch.path() / "src" / "manifest.json", Manifest(picture));
     const auto result = Build(scratch.path());
@@ -275,11 +276,15 @@ std::string RevisionManifest(const std::string& version, const std::vector<std::
   manifest["words"] = nlohmann::ordered_json::array();
   for (const auto& text : words) {
     const std::string category = text[0] == 'c' ? "cosas" : "otras";
-    manifest["words"].push_back({{"text", text}, {"picture", "p.png"}, {"videos", {"v.mp4"}},
-                                 {"categories", {category}}, {"mediaItems", {"clip " + category}}});
+    manifest["words"].push_back({{"text", text},
+                                 {"picture", "p.png"},
+                                 {"videos", {"v.mp4"}},
+                                 {"categories", {category}},
+                                 {"mediaItems", {"clip " + category}}});
   }
   nlohmann::ordered_json group = {{"name", "grupo"}, {"members", nlohmann::ordered_json::array()}};
-  for (const auto& name : members) group["members"].push_back({{"name", name}, {"picture", "p.png"}, {"video", "v.mp4"}});
+  for (const auto& name : members)
+    group["members"].push_back({{"name", name}, {"picture", "p.png"}, {"video", "v.mp4"}});
   manifest["itemGroups"] = {group};
   return manifest.dump(2);
 }
@@ -289,14 +294,14 @@ std::map<std::string, std::string> IdsOf(const fs::path& packDatabase) {
   engine::SqliteConnection db;
   db.Open(packDatabase.string(), engine::OpenMode::MustExist);
   std::map<std::string, std::string> ids;
-  for (const char* sql : {
-           "SELECT 'word ' || text, id FROM Words", "SELECT 'category ' || name, id FROM Categories",
-           "SELECT 'media item ' || name, id FROM MediaItems", "SELECT 'letter ' || name, id FROM Letters",
-           "SELECT 'group ' || name, id FROM ItemGroups", "SELECT 'member ' || name, id FROM GroupMembers",
-           "SELECT 'link ' || w.text || '>' || c.name, l.id FROM WordCategoryLinks l JOIN Words w ON w.id = l.wordId "
-           "JOIN Categories c ON c.id = l.categoryId",
-           "SELECT 'media link ' || w.text || '>' || m.name, l.id FROM WordMediaItemLinks l JOIN Words w ON "
-           "w.id = l.wordId JOIN MediaItems m ON m.id = l.mediaItemId"}) {
+  for (const char* sql :
+       {"SELECT 'word ' || text, id FROM Words", "SELECT 'category ' || name, id FROM Categories",
+        "SELECT 'media item ' || name, id FROM MediaItems", "SELECT 'letter ' || name, id FROM Letters",
+        "SELECT 'group ' || name, id FROM ItemGroups", "SELECT 'member ' || name, id FROM GroupMembers",
+        "SELECT 'link ' || w.text || '>' || c.name, l.id FROM WordCategoryLinks l JOIN Words w ON w.id = l.wordId "
+        "JOIN Categories c ON c.id = l.categoryId",
+        "SELECT 'media link ' || w.text || '>' || m.name, l.id FROM WordMediaItemLinks l JOIN Words w ON "
+        "w.id = l.wordId JOIN MediaItems m ON m.id = l.mediaItemId"}) {
     const engine::Rows rows = db.QueryRows(sql, engine::Params{});
     for (std::size_t i = 0; i < rows.size(); ++i) ids[rows.At(i)->Value(0)->ToText()] = rows.At(i)->Value(1)->ToText();
   }
@@ -322,16 +327,15 @@ tools::PackBuildResult BuildRevision(const fs::path& root, const std::string& ve
   return tools::BuildPack(options);
 }
 
-fs::path DatabaseOf(const tools::PackBuildResult& result) {
-  return result.packFolder / "database" / "pack_Rev_rev.db";
-}
+fs::path DatabaseOf(const tools::PackBuildResult& result) { return result.packFolder / "database" / "pack_Rev_rev.db"; }
 
 // Revision 2 inserts rows before the earlier ones; every row of revision 1 keeps its identifier
 // (its own and that of its links), whether the previous revision is named or found in the
 // output folder, and new rows lie above revision 1's largest identifier.
 TEST(PackBuilder, LaterRevisionKeepsTheIdentifiersOfThePreviousOne) {
   const Revision first{{"casa", "perro", "sol"}, {"cosas", "otras"}, {"uno", "tres"}};
-  const Revision second{{"cama", "casa", "luna", "perro", "sol"}, {"animales", "cosas", "otras"}, {"dos", "uno", "tres"}};
+  const Revision second{
+      {"cama", "casa", "luna", "perro", "sol"}, {"animales", "cosas", "otras"}, {"dos", "uno", "tres"}};
   for (const bool named : {true, false}) {
     SCOPED_TRACE(named ? "--previous" : "previous build in the output folder");
     ScratchFolder scratch;
@@ -342,8 +346,8 @@ TEST(PackBuilder, LaterRevisionKeepsTheIdentifiersOfThePreviousOne) {
     ASSERT_EQ(before.at("word perro"), "2");  // a first revision numbers in manifest order
 
     const fs::path out = named ? scratch.path() / "r2" : scratch.path() / "r1";
-    const auto r2 = BuildRevision(scratch.path(), "2", second, out,
-                                  named ? std::optional<fs::path>(DatabaseOf(r1)) : std::nullopt);
+    const auto r2 =
+        BuildRevision(scratch.path(), "2", second, out, named ? std::optional<fs::path>(DatabaseOf(r1)) : std::nullopt);
     ASSERT_TRUE(r2.ok) << r2.error;
     ASSERT_TRUE(r2.previous);
     const auto after = IdsOf(DatabaseOf(r2));
@@ -415,7 +419,8 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
 
   // The content each revision's manifest lists, which the built pack must hold.
   const auto manifest = [](const char* revision) {
-    return nlohmann::json::parse(ReadFile(fs::path(WP_SOURCE_DIR) / "assets" / "demo" / (std::string("manifest-r") + revision + ".json")));
+    return nlohmann::json::parse(
+        ReadFile(fs::path(WP_SOURCE_DIR) / "assets" / "demo" / (std::string("manifest-r") + revision + ".json")));
   };
 
   // What the application does with the list and the archive: read the array, extract the archive
@@ -484,7 +489,8 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
     }
   }
   const fs::path folder = *wp::PackFolderName(first);
-  EXPECT_NE(ReadFile(scratch.path() / "data1" / folder / "home.png"), ReadFile(scratch.path() / "data2" / folder / "home.png"));
+  EXPECT_NE(ReadFile(scratch.path() / "data1" / folder / "home.png"),
+            ReadFile(scratch.path() / "data2" / folder / "home.png"));
 }
 #endif
 

@@ -36,8 +36,8 @@ class PackServerTest : public ::testing::Test {
     client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
   }
 
-  httplib::Result Get(const std::string& path, std::optional<std::string> authorization =
-                                                   std::string("Bearer ") + kTestCredential) {
+  httplib::Result Get(const std::string& path,
+                      std::optional<std::string> authorization = std::string("Bearer ") + kTestCredential) {
     httplib::Headers headers;
     if (authorization) headers.emplace("Authorization", *authorization);
     return client->Get(path.c_str(), headers);
@@ -76,10 +76,18 @@ TEST_F(PackServerTest, IdentifiersNeverReachOutsideTheFolder) {
     int status;
   };
   const Case cases[] = {
-      {"/packs/../secret", 400},       {"/packs/..%2Fsecret", 400},     {"/packs/%2E%2E%2Fsecret", 400},
-      {"/packs/..%5Csecret", 400},     {"/packs/sub%2Fnested", 400},    {"/packs/%2E%2E", 400},
-      {"/packs/", 400},                {"/packs/animals%00", 400},      {"/packs/%252E%252E%252Fsecret", 404},
-      {"/packs/secret", 404},          {"/packs/sub", 404},             {"/elsewhere", 404},
+      {"/packs/../secret", 400},
+      {"/packs/..%2Fsecret", 400},
+      {"/packs/%2E%2E%2Fsecret", 400},
+      {"/packs/..%5Csecret", 400},
+      {"/packs/sub%2Fnested", 400},
+      {"/packs/%2E%2E", 400},
+      {"/packs/", 400},
+      {"/packs/animals%00", 400},
+      {"/packs/%252E%252E%252Fsecret", 404},
+      {"/packs/secret", 404},
+      {"/packs/sub", 404},
+      {"/elsewhere", 404},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -187,10 +195,9 @@ TEST(ServerOptionsTest, CommandLineAndEnvironment) {
     EXPECT_EQ(parsed.options->root, "/srv/packs");
   }
   {
-    auto parsed = tools::ParseServerOptions(
-        {"--root", "r", "--credential", "from-line", "--host", "0.0.0.0", "--port", "9000", "--list-path", "/l",
-         "--item-path", "/i/"},
-        "from-env");
+    auto parsed = tools::ParseServerOptions({"--root", "r", "--credential", "from-line", "--host", "0.0.0.0", "--port",
+                                             "9000", "--list-path", "/l", "--item-path", "/i/"},
+                                            "from-env");
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->credential, "from-line");
     EXPECT_EQ(parsed.options->host, "0.0.0.0");
@@ -343,8 +350,8 @@ TEST_F(PackServerHostileTest, ABodyWithoutTheCredentialIsRefusedBeforeItIsRead) 
   RawConnection connection(server->port());
   ASSERT_TRUE(connection.connected());
   const std::string slice(1024 * 1024, 'x');
-  ASSERT_TRUE(connection.Send("POST /packs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                              std::to_string(kBodyBytes) + "\r\n\r\n" + slice));
+  ASSERT_TRUE(connection.Send(
+      "POST /packs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(kBodyBytes) + "\r\n\r\n" + slice));
   const std::string head = connection.ReceiveHead();
   EXPECT_TRUE(head.starts_with("HTTP/1.1 401")) << head;
   std::size_t sent = slice.size();

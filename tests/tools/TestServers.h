@@ -28,8 +28,8 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("wordpacks-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path_ =
+        fs::temp_directory_path() / ("wordpacks-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -130,17 +130,16 @@ class FaultServer {
                                     });
     });
     http_.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content_provider(
-          kSlowSlice * kSlowSlices, "application/octet-stream",
-          [this](std::size_t, std::size_t, httplib::DataSink& sink) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const std::string slice(kSlowSlice, 's');
-            if (!sink.is_writable() || !sink.write(slice.data(), slice.size())) {
-              clientLeft_ = true;
-              return false;
-            }
-            return true;
-          });
+      response.set_content_provider(kSlowSlice * kSlowSlices, "application/octet-stream",
+                                    [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                      const std::string slice(kSlowSlice, 's');
+                                      if (!sink.is_writable() || !sink.write(slice.data(), slice.size())) {
+                                        clientLeft_ = true;
+                                        return false;
+                                      }
+                                      return true;
+                                    });
     });
     http_.Get("/redirect", [this](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("http://localhost:" + std::to_string(port_) + "/echo");
@@ -150,8 +149,7 @@ class FaultServer {
       const auto header = [&](const char* name) {
         return request.has_header(name) ? request.get_header_value(name) : std::string("-none-");
       };
-      response.set_content(request.method + "|" + header("Content-Type") + "|" + header("X-Probe") + "|" +
-                               request.body,
+      response.set_content(request.method + "|" + header("Content-Type") + "|" + header("X-Probe") + "|" + request.body,
                            "text/plain");
     };
     http_.Get("/notjson", [](const httplib::Request&, httplib::Response& response) {

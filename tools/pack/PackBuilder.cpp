@@ -154,7 +154,8 @@ void MarkPackContent(R& record, const engine::DateTime& now) {
 
 class DatabaseWriter {
  public:
-  DatabaseWriter(engine::SqliteConnection& db, MediaPlacer& media, StableIds& ids) : db_(db), media_(media), ids_(ids) {}
+  DatabaseWriter(engine::SqliteConnection& db, MediaPlacer& media, StableIds& ids)
+      : db_(db), media_(media), ids_(ids) {}
 
   int wordCount = 0;
 
@@ -368,8 +369,8 @@ PackBuildResult Build(const PackBuildOptions& options) {
   // in this output folder.
   StableIds ids;
   std::optional<fs::path> previous = options.previous;
-  const fs::path lastBuild = result.packFolder / wp::PackPaths::DatabaseFolderName() /
-                             (*folderName + wp::PackPaths::PackDatabaseSuffix());
+  const fs::path lastBuild =
+      result.packFolder / wp::PackPaths::DatabaseFolderName() / (*folderName + wp::PackPaths::PackDatabaseSuffix());
   if (!previous && fs::exists(lastBuild, ec)) previous = lastBuild;
   if (previous) ids.LoadPrevious(previous->string());
   result.previous = previous;
@@ -392,7 +393,8 @@ PackBuildResult Build(const PackBuildOptions& options) {
     }
 
     engine::SqliteConnection db;
-    db.Open((staging / wp::PackPaths::DatabaseFolderName() / (*folderName + wp::PackPaths::PackDatabaseSuffix())).string());
+    db.Open(
+        (staging / wp::PackPaths::DatabaseFolderName() / (*folderName + wp::PackPaths::PackDatabaseSuffix())).string());
     wp::CreatePackSchema(db);
     db.BeginTransaction();
     DatabaseWriter writer(db, media, ids);
@@ -469,7 +471,8 @@ bool AddToPackList(const fs::path& listFile, const wp::PackInfo& entry, std::str
   if (fs::exists(listFile, ec)) {
     std::ifstream in(listFile, std::ios::binary);
     list = Json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (!in.is_open() || list.is_discarded() || !list.is_object() || (list.contains("packs") && !list["packs"].is_array())) {
+    if (!in.is_open() || list.is_discarded() || !list.is_object() ||
+        (list.contains("packs") && !list["packs"].is_array())) {
       error = listFile.string() + " is not a pack list";
       return false;
     }

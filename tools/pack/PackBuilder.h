@@ -73,13 +73,12 @@ PackBuildResult BuildPack(const PackBuildOptions& options);
 
 // The file a manifest names, as a canonical path inside sourceFolder, or nullopt with error set
 // (absolute, "..", outside after resolving links, missing, not a regular file).
-std::optional<std::filesystem::path> ResolveSourceFile(const std::filesystem::path& sourceFolder,
-                                                       std::string_view name, std::string& error);
+std::optional<std::filesystem::path> ResolveSourceFile(const std::filesystem::path& sourceFolder, std::string_view name,
+                                                       std::string& error);
 
 // Puts entry into the list file (see above), creating it when missing. False with error set when
 // the file is not a pack list or cannot be written; the file is unchanged then.
-[[nodiscard]] bool AddToPackList(const std::filesystem::path& listFile, const wp::PackInfo& entry,
-                                 std::string& error);
+[[nodiscard]] bool AddToPackList(const std::filesystem::path& listFile, const wp::PackInfo& entry, std::string& error);
 
 std::string PackToolUsage();
 

@@ -13,8 +13,8 @@ constexpr char kKeySeparator = '\x1f';
 
 struct TableQuery {
   StableIds::Table table;
-  const char* name;       // the table's name in the pack database
-  const char* keysSql;    // id and key of every row, in identifier order
+  const char* name;     // the table's name in the pack database
+  const char* keysSql;  // id and key of every row, in identifier order
 };
 
 // The keys mirror how the builder names the rows in a manifest (see PairKey).

@@ -30,7 +30,16 @@ std::string PairKey(std::string_view first, std::string_view second);
 class StableIds {
  public:
   // The tables whose identifiers are kept, as the pack database names them.
-  enum class Table { Words, Categories, MediaItems, Letters, ItemGroups, GroupMembers, WordCategoryLinks, WordMediaItemLinks };
+  enum class Table {
+    Words,
+    Categories,
+    MediaItems,
+    Letters,
+    ItemGroups,
+    GroupMembers,
+    WordCategoryLinks,
+    WordMediaItemLinks
+  };
 
   // Reads every kept table of the previous revision's pack database. Throws std::runtime_error
   // when the file is not a pack database.
@@ -46,7 +55,7 @@ class StableIds {
  private:
   struct Kept {
     std::map<std::string, std::deque<std::int64_t>> previous;  // key -> identifiers, ascending
-    std::int64_t highWater = 0;  // the largest identifier given out so far
+    std::int64_t highWater = 0;                                // the largest identifier given out so far
   };
   std::map<Table, Kept> tables_;
 };

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= args.size()) {
       std::cerr << "wordpacks-pack: " << (flag.starts_with("--") ? flag + " needs a value" : "unknown argument " + flag)
-                << "\n\n" << tools::PackToolUsage();
+                << "\n\n"
+                << tools::PackToolUsage();
       return 2;
     }
     const std::string& value = args[++i];
@@ -45,8 +46,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "wordpacks-pack: " << result.entry.name.value_or("") << " (" << result.entry.idText.value_or("")
-            << ", revision " << result.entry.versionText.value_or("") << "): " << result.entry.wordCount
-            << " words, " << result.entry.sizeBytes << " bytes\n"
+            << ", revision " << result.entry.versionText.value_or("") << "): " << result.entry.wordCount << " words, "
+            << result.entry.sizeBytes << " bytes\n"
             << "  pack folder " << result.packFolder.string() << "\n"
             << "  archive     " << result.archive.string() << "\n"
             << "  list entry  " << result.entryFile.string() << "\n";

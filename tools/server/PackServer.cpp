@@ -123,16 +123,16 @@ struct PackServer::Impl {
     }
     response.status = 200;
     // Streamed in slices, so a large pack never sits in memory whole.
-    response.set_content_provider(
-        static_cast<std::size_t>(size), "application/zip",
-        [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-          std::array<char, 64 * 1024> buffer;
-          in->seekg(static_cast<std::streamoff>(offset));
-          in->read(buffer.data(), static_cast<std::streamsize>(std::min(length, buffer.size())));
-          const auto got = in->gcount();
-          if (got <= 0) return false;
-          return sink.write(buffer.data(), static_cast<std::size_t>(got));
-        });
+    response.set_content_provider(static_cast<std::size_t>(size), "application/zip",
+                                  [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                    std::array<char, 64 * 1024> buffer;
+                                    in->seekg(static_cast<std::streamoff>(offset));
+                                    in->read(buffer.data(),
+                                             static_cast<std::streamsize>(std::min(length, buffer.size())));
+                                    const auto got = in->gcount();
+                                    if (got <= 0) return false;
+                                    return sink.write(buffer.data(), static_cast<std::size_t>(got));
+                                  });
   }
 };
 
@@ -142,18 +142,19 @@ PackServer::PackServer(PackServerOptions options) : impl_(std::make_unique<Impl>
 
   // Runs once the request line and headers are read and before any body is: the credential and
   // the announced body size are checked from the headers alone.
-  impl_->http.set_pre_routing_handler([impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
-    if (!impl->Authorized(request)) {
-      response.set_header("WWW-Authenticate", "Bearer");
-      Refuse(response, 401, "unauthorized\n");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (!BodyWithinLimit(request)) {
-      Refuse(response, 413, "request body too large\n");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  impl_->http.set_pre_routing_handler(
+      [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
+        if (!impl->Authorized(request)) {
+          response.set_header("WWW-Authenticate", "Bearer");
+          Refuse(response, 401, "unauthorized\n");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        if (!BodyWithinLimit(request)) {
+          Refuse(response, 413, "request body too large\n");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
   impl_->http.set_payload_max_length(kMaxBodyBytes);
   // One request per connection: the library reads whatever follows a request's head as the next
   // request, without bound, so the unread body of a refused request must never be read on. The
@@ -192,7 +193,8 @@ std::string PackServer::Bind() {
   if (!options.listPath.starts_with("/") || !options.itemPath.starts_with("/")) {
     return "the list and item paths must start with /";
   }
-  if (options.workers < 1 || options.listenBacklog < 1) return "the worker count and the listen backlog must be positive";
+  if (options.workers < 1 || options.listenBacklog < 1)
+    return "the worker count and the listen backlog must be positive";
   errno = 0;
   if (options.port == 0) {
     impl_->port = impl_->http.bind_to_any_port(options.host);

@@ -97,11 +97,9 @@ TEST_F(DataManagerLoadTest, EachLoaderFailsByItsOwnPolicy) {
     const char* before = "SELECT 1";
   };
   const Case cases[] = {
-      {"Words", true, false},        {"Texts", false, false},
-      {"Letters", false, false, "DELETE FROM Words"},
-      {"Categories", true, true},    {"WordCategoryLinks", true, true},
-      {"ItemGroups", false, false},  {"GroupMembers", false, false},
-      {"MediaItems", true, false},
+      {"Words", true, false},         {"Texts", false, false},           {"Letters", false, false, "DELETE FROM Words"},
+      {"Categories", true, true},     {"WordCategoryLinks", true, true}, {"ItemGroups", false, false},
+      {"GroupMembers", false, false}, {"MediaItems", true, false},
   };
   const auto pack = Make(SmallSpec());
   Load(pack);
@@ -203,8 +201,8 @@ TEST_F(DataManagerLoadTest, ReadyHandlersRunInOrderUntilTheyRemoveThemselves) {
 
 TEST_F(DataManagerLoadTest, WordsAreGroupedByTheirUpperCaseInitialInLoadOrder) {
   const auto pack = Make(SmallSpec());
-  Exec(pack.databasePath, {"DELETE FROM Words",
-                           "INSERT INTO Words (id, text) VALUES (1, 'apple'), (2, 'Ant'), (3, ''), (4, 'ñandú')"});
+  Exec(pack.databasePath,
+       {"DELETE FROM Words", "INSERT INTO Words (id, text) VALUES (1, 'apple'), (2, 'Ant'), (3, ''), (4, 'ñandú')"});
   Load(pack);
   ASSERT_EQ(data().words.size(), 4u);
   ASSERT_TRUE(data().wordsByInitial.contains(U'A'));
@@ -218,9 +216,9 @@ TEST_F(DataManagerLoadTest, WordsAreGroupedByTheirUpperCaseInitialInLoadOrder) {
 // first load on, as it does after an add or an update.
 TEST_F(DataManagerLoadTest, CategoriesAreListedByNameIgnoringCaseFromTheFirstLoad) {
   const auto pack = Make(SmallSpec());
-  Exec(pack.databasePath, {"UPDATE Categories SET name = 'naturaleza' WHERE id = 1",
-                           "UPDATE Categories SET name = 'Comida' WHERE id = 2",
-                           "UPDATE Categories SET name = 'animales' WHERE id = 3"});
+  Exec(pack.databasePath,
+       {"UPDATE Categories SET name = 'naturaleza' WHERE id = 1", "UPDATE Categories SET name = 'Comida' WHERE id = 2",
+        "UPDATE Categories SET name = 'animales' WHERE id = 3"});
   Load(pack);
   std::vector<std::string> names;
   for (const auto& c : *data().GetCategories()) names.push_back(c->name.value_or("<null>"));

@@ -338,9 +338,10 @@ TEST(DataManagerSearchHitsTest, HitsAtEachPositionAreTheSortedSearchList) {
   engine::SqliteConnection db;
   db.Open(pack.databasePath);
   // Equal texts, texts differing in case and accents only, short keys and one of the lead's length.
-  db.Execute("INSERT INTO Words (text) VALUES ('Oso'), ('oso'), ('OSO'), ('ÓSO'), ('o'), ('ó'), ('osoosoo'), "
-             "('osoosooo'), ('Ñu'), ('ñu'), ('nu')",
-             Params{});
+  db.Execute(
+      "INSERT INTO Words (text) VALUES ('Oso'), ('oso'), ('OSO'), ('ÓSO'), ('o'), ('ó'), ('osoosoo'), "
+      "('osoosooo'), ('Ñu'), ('ñu'), ('nu')",
+      Params{});
   PackPaths::Instance()->activePackFolder = pack.folderName;
   DataManager& data = *DataManager::Instance();
   data.InstallDatabase(pack.databasePath);

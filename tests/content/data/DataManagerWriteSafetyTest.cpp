@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class DataManagerWriteSafetyTest : public DataFixture {
  protected:
   void SetUp() override {
@@ -83,7 +82,7 @@ TEST_F(DataManagerWriteSafetyTest, CraftedStoredNamesTouchNothingAndTheWorkingDa
     SCOPED_TRACE(c.stored);
     const WordPtr word = AddCustomWord("crafted", "placeholder.png");
     Exec(Working(), {"UPDATE Words SET pictureFile = '" + c.stored + "', isCustom = " + std::to_string(c.custom) +
-                         " WHERE id = " + std::to_string(word->id)});
+                     " WHERE id = " + std::to_string(word->id)});
     const auto before = TreeBesideTheDatabase();
     h.log.Clear();
     word->pictureFile = c.custom ? "new.png" : c.stored;
@@ -95,7 +94,7 @@ TEST_F(DataManagerWriteSafetyTest, CraftedStoredNamesTouchNothingAndTheWorkingDa
     ASSERT_TRUE(File::Exists(Working()));
     EXPECT_EQ(Text("SELECT text FROM Words WHERE id = " + std::to_string(word->id)), "crafted again");
     EXPECT_EQ(Number("SELECT count(*) FROM Words WHERE isCustom = 1"), Number("SELECT count(*) FROM Words WHERE "
-                                                                             "text LIKE 'crafted%'"));
+                                                                              "text LIKE 'crafted%'"));
   }
   EXPECT_TRUE(File::Exists(outside));
   data().LoadAll();
@@ -115,8 +114,8 @@ TEST_F(DataManagerWriteSafetyTest, AUserFileStaysWhileAnotherRowOfItsKindStillNa
     word->text = *word->text + " renamed";
     ASSERT_TRUE(data().UpdateWord(word));
   }
-  ASSERT_EQ(testdata::ReadTree(UserRoot() + "/media/words"), (std::map<std::string, std::string>{
-                                                                  {"gato.png", "the pack's cat"}}));
+  ASSERT_EQ(testdata::ReadTree(UserRoot() + "/media/words"),
+            (std::map<std::string, std::string>{{"gato.png", "the pack's cat"}}));
 
   Touch(UserFile("words", "first.png"), "first");
   first->pictureFile = "first.png";

@@ -23,8 +23,9 @@ std::vector<std::string> Names(const CategoryList& list) {
   return out;
 }
 
-bool Holds(const WordList& list, const WordPtr& word) { return std::find(list.begin(), list.end(), word) != list.end(); }
-
+bool Holds(const WordList& list, const WordPtr& word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
 
 // A loaded pack whose records name real picture files in the pack tree.
 class DataManagerWritesTest : public DataFixture {
@@ -98,8 +99,7 @@ TEST_F(DataManagerWritesTest, CategoriesStayInCaseInsensitiveOrderAfterAnAddAndA
   copy->name = "a first";
   copy->isCustom = 1;
   data().UpdateCategory(copy);
-  EXPECT_EQ(Names(data().categories),
-            (std::vector<std::string>{"a first", "category 15", "Category 2", "Category 3"}));
+  EXPECT_EQ(Names(data().categories), (std::vector<std::string>{"a first", "category 15", "Category 2", "Category 3"}));
   EXPECT_EQ(data().categories.front(), copy);
   EXPECT_EQ(data().categories.size(), 4u);
   EXPECT_EQ(data().AddCategory(nullptr), nullptr);
@@ -148,8 +148,8 @@ TEST_F(DataManagerWritesTest, MediaItemLinksCarryTheSameConstantsAndNullArgument
   const MediaItemPtr item = data().mediaItems.back();
   data().LinkWordToMediaItem(word, item);
   data().LinkWordToMediaItem(word, item);
-  const auto rows = Query("SELECT * FROM WordMediaItemLinks WHERE wordId = 1 AND mediaItemId = " +
-                          std::to_string(item->id));
+  const auto rows =
+      Query("SELECT * FROM WordMediaItemLinks WHERE wordId = 1 AND mediaItemId = " + std::to_string(item->id));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows.At(0)->Value("extraNumber")->ToInt64(), 1);
   EXPECT_EQ(rows.At(0)->Value("firstMergeFlag")->ToInt64(), 0);

@@ -72,9 +72,9 @@ TEST_F(PackPathsTest, WithAPackEachOperationJoinsItsTreeAndTheUserOperationsCrea
   paths->activePackFolder = "pack_Demo_1";
   for (const auto& f : kFileOperations) {
     SCOPED_TRACE(f.name);
-    const std::string folder = !f.kindFolder  ? Data() + "/pack_Demo_1"
-                               : f.userTree ? UserMedia() + "/" + f.kindFolder
-                                            : Data() + "/pack_Demo_1/media/" + f.kindFolder;
+    const std::string folder = !f.kindFolder ? Data() + "/pack_Demo_1"
+                               : f.userTree  ? UserMedia() + "/" + f.kindFolder
+                                             : Data() + "/pack_Demo_1/media/" + f.kindFolder;
     EXPECT_EQ((paths->*f.op)(std::string("x.png")), folder + "/x.png");
     EXPECT_EQ(fs::is_directory(folder), f.userTree);
   }

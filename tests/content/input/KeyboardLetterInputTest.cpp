@@ -6,8 +6,8 @@
 #include "content/input/KeyboardLetterInput.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/testing/Harness.h"
-#include "engine/text/Culture.h"
 #include "engine/text/CodePoints.h"
+#include "engine/text/Culture.h"
 
 using namespace engine;
 using wp::KeyboardLetterInput;

@@ -198,14 +198,25 @@ TEST_F(ContentApiClientTest, FailuresLeaveTheInstalledPackAsItWas) {
        LogLevel::Error, "Pack download failed: "},
       {"damaged archive", [&] { Serve("demo", testing_servers::RandomBytes(4096)); }, LogLevel::Warning,
        "Pack installation failed: "},
-      {"entry with ..", [&] { Serve("demo", packtest::RawStoredZip({{"ok.txt", "x"}, {"../escaped.txt", "x"}})); },
+      {"entry with ..",
+       [&] {
+         Serve("demo", packtest::RawStoredZip({{"ok.txt", "x"}, {"../escaped.txt", "x"}}));
+       },
        LogLevel::Warning, "Pack installation failed: "},
-      {"absolute entry", [&] { Serve("demo", packtest::RawStoredZip({{"ok.txt", "x"}, {absoluteTarget, "x"}})); },
+      {"absolute entry",
+       [&] {
+         Serve("demo", packtest::RawStoredZip({{"ok.txt", "x"}, {absoluteTarget, "x"}}));
+       },
        LogLevel::Warning, "Pack installation failed: "},
-      {"no pack database", [&] { Serve("demo", packtest::ZipOf({{"a.txt", "new"}})); }, LogLevel::Warning,
-       "Pack installation failed: the archive holds no pack database"},
+      {"no pack database",
+       [&] {
+         Serve("demo", packtest::ZipOf({{"a.txt", "new"}}));
+       },
+       LogLevel::Warning, "Pack installation failed: the archive holds no pack database"},
       {"pack database that is no database",
-       [&] { Serve("demo", packtest::ZipOf({{"database/pack_Demo_demo.db", "not a database"}})); },
+       [&] {
+         Serve("demo", packtest::ZipOf({{"database/pack_Demo_demo.db", "not a database"}}));
+       },
        LogLevel::Warning, "Pack installation failed: the pack database cannot be read"},
       {"pack database of another pack", [&] { Serve("demo", packtest::PackZipOf("pack_Other_other")); },
        LogLevel::Warning, "Pack installation failed: the archive holds no pack database"},
@@ -245,7 +256,8 @@ TEST_F(ContentApiClientTest, FailuresLeaveTheInstalledPackAsItWas) {
     EXPECT_FALSE(fs::exists(absoluteTarget));
   }
   // The credential never reaches the log.
-  for (const auto& entry : h.log.entries()) EXPECT_EQ(entry.message.find(testing_servers::kTestCredential), std::string::npos);
+  for (const auto& entry : h.log.entries())
+    EXPECT_EQ(entry.message.find(testing_servers::kTestCredential), std::string::npos);
 }
 
 TEST_F(ContentApiClientTest, FailingSuccessReceiverDoesNotTurnSuccessIntoFailure) {

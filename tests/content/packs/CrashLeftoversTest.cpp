@@ -44,13 +44,13 @@ TEST(CrashLeftoversTest, OnlyTheLeftoverFormsInsideTheFoldersAreRemoved) {
   const char* kept[] = {
       "data/pack_A_a/database/pack_A_a.db",
       "data/userdata/pack_A_a/database/pack_A_a_user.db",
-      "data/userdata/pack_A_a/media/words/song.zip",       // a user's file: only top-level archives go
-      "data/userdata/pack_A_a/media/words/clip.part",      // the same for spool names
-      "data/pack_A_a/media/words/.staging-notes.txt",      // staging folders sit at the top only
+      "data/userdata/pack_A_a/media/words/song.zip",   // a user's file: only top-level archives go
+      "data/userdata/pack_A_a/media/words/clip.part",  // the same for spool names
+      "data/pack_A_a/media/words/.staging-notes.txt",  // staging folders sit at the top only
       "data/wordpacks.log",
       "data/.lock",
       "config/prefs.json",
-      "config/A.zip",                                      // the configuration folder keeps all but prefs temporaries
+      "config/A.zip",  // the configuration folder keeps all but prefs temporaries
       "outside/prefs.json.tmp-abc123",
       "outside/B.zip",
   };

@@ -73,9 +73,8 @@ TEST(PackListJsonTest, EveryFieldSurvivesARoundTripWithNullTextsKept) {
 }
 
 TEST(PackListJsonTest, ReadsTheServicesBareArrayWithUnknownAndMissingMembers) {
-  const std::string body =
-      R"([{"name":"Palabras","idText":"demo-es","versionText":null,"sizeBytes":4294967296,)"
-      R"("languages":["es"],"publishedAt":12,"unknown":{"x":1}},{"idText":"b"}])";
+  const std::string body = R"([{"name":"Palabras","idText":"demo-es","versionText":null,"sizeBytes":4294967296,)"
+                           R"("languages":["es"],"publishedAt":12,"unknown":{"x":1}},{"idText":"b"}])";
   const PackList list = ReadRemotePackList(body);
   ASSERT_EQ(list.packs.size(), 2u);
   EXPECT_EQ(list.packs[0].name, "Palabras");

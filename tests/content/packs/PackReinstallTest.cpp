@@ -9,14 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <optional>
-#include <string>
-#include <vector>
-#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
@@ -138,8 +138,8 @@ TEST_F(PackReinstallTest, AuthorsWordCategoryMediaItemAndLinksSurviveAnUpdate) {
   data().LoadAll();
   ASSERT_TRUE(data().IsReady()) << h.log.Dump();
   EXPECT_EQ(data().words.size(), 21u);
-  const auto found = std::find_if(data().words.begin(), data().words.end(),
-                                  [](const WordPtr& w) { return w->text == "gato"; });
+  const auto found =
+      std::find_if(data().words.begin(), data().words.end(), [](const WordPtr& w) { return w->text == "gato"; });
   ASSERT_NE(found, data().words.end());
   const int newId = (*found)->id;
   EXPECT_EQ(newId, 21);
@@ -168,7 +168,8 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
   if (!fs::exists(folder)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.path().filename().string().find("_user.db") != std::string::npos) continue;
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = testing_servers::ReadFile(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).string()] = testing_servers::ReadFile(entry.path());
   }
   return files;
 }
@@ -264,7 +265,8 @@ TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
     std::optional<PackInstallStep> step;
   };
   std::vector<Kill> kills;
-  for (int moment = 1; moment <= 7; ++moment) kills.push_back({std::to_string(moment) + "/8 of a full run", moment, {}});
+  for (int moment = 1; moment <= 7; ++moment)
+    kills.push_back({std::to_string(moment) + "/8 of a full run", moment, {}});
   kills.push_back({"the pack staged", 0, PackInstallStep::Staged});
   kills.push_back({"during the merge", 0, PackInstallStep::Merging});
   kills.push_back({"the merge done", 0, PackInstallStep::Merged});

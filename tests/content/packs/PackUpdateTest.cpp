@@ -29,8 +29,8 @@
 #include "engine/io/Settings.h"
 #include "engine/net/WebRequest.h"
 #include "engine/text/Culture.h"
-#include "tests/content/packs/PackTestSupport.h"
 #include "tests/content/packs/InstallerFixture.h"
+#include "tests/content/packs/PackTestSupport.h"
 #include "tests/tools/TestServers.h"
 #include "tools/pack/PackBuilder.h"
 
@@ -48,12 +48,16 @@ using Words = std::vector<std::string>;
 std::string Manifest(const std::string& name, const std::string& version, const Words& words) {
   nlohmann::ordered_json manifest;
   manifest["pack"] = {{"name", name}, {"idText", "pal"}, {"versionText", version}};
-  manifest["letters"] = {{{"name", "c"}, {"picture", "p.png"}}, {{"name", "l"}, {"picture", "p.png"}},
-                         {{"name", "p"}, {"picture", "p.png"}}, {{"name", "s"}, {"picture", "p.png"}}};
+  manifest["letters"] = {{{"name", "c"}, {"picture", "p.png"}},
+                         {{"name", "l"}, {"picture", "p.png"}},
+                         {{"name", "p"}, {"picture", "p.png"}},
+                         {{"name", "s"}, {"picture", "p.png"}}};
   manifest["categories"] = {{{"name", "cosas"}, {"picture", "p.png"}}, {{"name", "otras"}, {"picture", "p.png"}}};
   manifest["words"] = nlohmann::ordered_json::array();
   for (const auto& text : words) {
-    manifest["words"].push_back({{"text", text}, {"picture", "p.png"}, {"videos", {"v.mp4"}},
+    manifest["words"].push_back({{"text", text},
+                                 {"picture", "p.png"},
+                                 {"videos", {"v.mp4"}},
                                  {"categories", {text[0] == 'c' ? "cosas" : "otras"}}});
   }
   return manifest.dump(2);
@@ -151,8 +155,8 @@ class PackUpdateTest : public packtest::InstallerFixture {
   }
 
   WordPtr Word(const std::string& text) {
-    const auto found = std::find_if(data().words.begin(), data().words.end(),
-                                    [&](const WordPtr& w) { return w->text == text; });
+    const auto found =
+        std::find_if(data().words.begin(), data().words.end(), [&](const WordPtr& w) { return w->text == text; });
     return found == data().words.end() ? nullptr : *found;
   }
   CategoryPtr Category(const std::string& name) {
@@ -193,7 +197,8 @@ class PackUpdateTest : public packtest::InstallerFixture {
     InstalledState state;
     const fs::path dataFolder = folders.dataPath();
     for (const auto& entry : fs::recursive_directory_iterator(dataFolder / folder)) {
-      if (entry.is_regular_file()) state.packFolder[fs::relative(entry.path(), dataFolder).string()] = ReadFile(entry.path());
+      if (entry.is_regular_file())
+        state.packFolder[fs::relative(entry.path(), dataFolder).string()] = ReadFile(entry.path());
     }
     state.workingDatabase = ReadFile(dataFolder / "userdata" / folder / "database" / (folder + "_user.db"));
     PlayerPrefs::ReloadForTests();
@@ -216,7 +221,7 @@ TEST_F(PackUpdateTest, UserChangesLandOnTheSameWordsOfARevisionBuiltWithPrevious
   const int perroId = Word("perrito")->id;
   const int solId = Word("sol")->id;
   (void)Publish("Palabras", "2", {"cama", "casa", "luna", "perro", "sol"},
-          first.packFolder / "database" / (std::string(kFolder) + ".db"));
+                first.packFolder / "database" / (std::string(kFolder) + ".db"));
   ASSERT_TRUE(Install()) << h.log.Dump();
   data().LoadAll();
   ASSERT_TRUE(data().IsReady()) << h.log.Dump();
@@ -304,7 +309,8 @@ TEST_F(PackUpdateTest, APackRenamedOnTheServiceKeepsTheUserWork) {
   EXPECT_EQ(before.topLevel, (std::vector<std::string>{kFolder, "userdata"}));
   EXPECT_EQ(before.userRoots, (std::vector<std::string>{kFolder}));
 
-  (void)Publish("Vocablos", "2", {"cama", "casa", "perro", "sol"}, first.packFolder / "database" / (std::string(kFolder) + ".db"));
+  (void)Publish("Vocablos", "2", {"cama", "casa", "perro", "sol"},
+                first.packFolder / "database" / (std::string(kFolder) + ".db"));
   ASSERT_TRUE(Install()) << h.log.Dump();
   const std::string renamed = "pack_Vocablos_pal";
   const InstalledState after = State(renamed);

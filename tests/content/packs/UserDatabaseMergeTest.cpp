@@ -119,22 +119,23 @@ TEST_F(UserDatabaseMergeTest, OnlyPackContentGivesTheFreshPackDatabase) {
 // becomes 14, word 14 becomes 15: renumbering in place would move both links to 15).
 TEST_F(UserDatabaseMergeTest, AuthorsRowsAndLinksFollowTheirNewIdentifiers) {
   InstallFirst(12);
-  Exec(workingDb, {
-                      "INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag, isCustom) "
-                      "VALUES (13, 'gato', 0, 0, 1), (14, 'pato', 0, 0, 1)",
-                      "INSERT INTO Categories (id, name, firstMergeFlag, secondMergeFlag, isCustom) "
-                      "VALUES (4, 'Mine', 0, 0, 1)",
-                      "INSERT INTO MediaItems (id, name, videoFile, firstMergeFlag, secondMergeFlag, isCustom) "
-                      "VALUES (3, 'My clip', 'clip.mp4', 0, 0, 1)",
-                      // gato -> pack category 1, pato -> pack category 2 and to the author's category
-                      "INSERT INTO WordCategoryLinks (wordId, categoryId, extraNumber, firstMergeFlag, secondMergeFlag) "
-                      "VALUES (13, 1, 1, 0, 0), (14, 2, 1, 0, 0), (14, 4, 1, 0, 0)",
-                      // a pack word linked to the author's media item, and gato to it as well
-                      "INSERT INTO WordMediaItemLinks (wordId, mediaItemId, extraNumber, firstMergeFlag, secondMergeFlag) "
-                      "VALUES (5, 3, 1, 0, 0), (13, 3, 1, 0, 0)",
-                      // the user's change of pack word 3 (second flag designates the row)
-                      "UPDATE Words SET text = 'changed', isCustom = 1, secondMergeFlag = 3 WHERE id = 3",
-                  });
+  Exec(workingDb,
+       {
+           "INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag, isCustom) "
+           "VALUES (13, 'gato', 0, 0, 1), (14, 'pato', 0, 0, 1)",
+           "INSERT INTO Categories (id, name, firstMergeFlag, secondMergeFlag, isCustom) "
+           "VALUES (4, 'Mine', 0, 0, 1)",
+           "INSERT INTO MediaItems (id, name, videoFile, firstMergeFlag, secondMergeFlag, isCustom) "
+           "VALUES (3, 'My clip', 'clip.mp4', 0, 0, 1)",
+           // gato -> pack category 1, pato -> pack category 2 and to the author's category
+           "INSERT INTO WordCategoryLinks (wordId, categoryId, extraNumber, firstMergeFlag, secondMergeFlag) "
+           "VALUES (13, 1, 1, 0, 0), (14, 2, 1, 0, 0), (14, 4, 1, 0, 0)",
+           // a pack word linked to the author's media item, and gato to it as well
+           "INSERT INTO WordMediaItemLinks (wordId, mediaItemId, extraNumber, firstMergeFlag, secondMergeFlag) "
+           "VALUES (5, 3, 1, 0, 0), (13, 3, 1, 0, 0)",
+           // the user's change of pack word 3 (second flag designates the row)
+           "UPDATE Words SET text = 'changed', isCustom = 1, secondMergeFlag = 3 WHERE id = 3",
+       });
   const std::string linksOf =
       "SELECT w.text || '>' || c.name FROM WordCategoryLinks l JOIN Words w ON w.id = l.wordId "
       "JOIN Categories c ON c.id = l.categoryId WHERE l.firstMergeFlag = 0 ORDER BY w.text, c.name";
@@ -145,8 +146,9 @@ TEST_F(UserDatabaseMergeTest, AuthorsRowsAndLinksFollowTheirNewIdentifiers) {
   InstallSecond(13);
 
   ASSERT_TRUE(Merge()) << h.log.Dump();
-  EXPECT_EQ(Column(workingDb, "SELECT id || ':' || text FROM Words WHERE isCustom = 1 AND firstMergeFlag = 0 ORDER BY id"),
-            "14:gato|15:pato");
+  EXPECT_EQ(
+      Column(workingDb, "SELECT id || ':' || text FROM Words WHERE isCustom = 1 AND firstMergeFlag = 0 ORDER BY id"),
+      "14:gato|15:pato");
   EXPECT_EQ(Column(workingDb, "SELECT id || ':' || name FROM Categories WHERE firstMergeFlag = 0"), "4:Mine");
   EXPECT_EQ(Column(workingDb, "SELECT id || ':' || name || ':' || videoFile FROM MediaItems WHERE firstMergeFlag = 0"),
             "3:My clip:clip.mp4");
@@ -161,12 +163,13 @@ TEST_F(UserDatabaseMergeTest, AuthorsRowsAndLinksFollowTheirNewIdentifiers) {
 
 TEST_F(UserDatabaseMergeTest, LinksThatCannotBeResolvedAreLeftOutWithAWarning) {
   InstallFirst(12);
-  Exec(workingDb, {
-                      // pack word 12 changed by the user; the new revision has no word 12
-                      "UPDATE Words SET text = 'gone', isCustom = 1, secondMergeFlag = 12 WHERE id = 12",
-                      "INSERT INTO WordCategoryLinks (id, wordId, categoryId, extraNumber, firstMergeFlag, secondMergeFlag) "
-                      "VALUES (900, 12, 1, 1, 0, 0), (901, 999, 1, 1, 0, 0), (902, 2, 3, 1, 0, 0)",
-                  });
+  Exec(workingDb,
+       {
+           // pack word 12 changed by the user; the new revision has no word 12
+           "UPDATE Words SET text = 'gone', isCustom = 1, secondMergeFlag = 12 WHERE id = 12",
+           "INSERT INTO WordCategoryLinks (id, wordId, categoryId, extraNumber, firstMergeFlag, secondMergeFlag) "
+           "VALUES (900, 12, 1, 1, 0, 0), (901, 999, 1, 1, 0, 0), (902, 2, 3, 1, 0, 0)",
+       });
   InstallSecond(10);
   ASSERT_TRUE(Merge()) << h.log.Dump();
   EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words WHERE text = 'gone'"), "0");
@@ -180,13 +183,14 @@ TEST_F(UserDatabaseMergeTest, LinksThatCannotBeResolvedAreLeftOutWithAWarning) {
 
 TEST_F(UserDatabaseMergeTest, StatementErrorMidwayLeavesTheWorkingDatabaseAsItWas) {
   InstallFirst(12);
-  Exec(workingDb, {
-                      "INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag, isCustom) VALUES (13, 'gato', 0, 0, 1)",
-                      "INSERT INTO WordCategoryLinks (wordId, categoryId, extraNumber, firstMergeFlag, secondMergeFlag) "
-                      "VALUES (13, 1, 1, 0, 0)",
-                      "INSERT INTO WordMediaItemLinks (wordId, mediaItemId, extraNumber, firstMergeFlag, secondMergeFlag) "
-                      "VALUES (13, 1, 1, 0, 0)",
-                  });
+  Exec(workingDb,
+       {
+           "INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag, isCustom) VALUES (13, 'gato', 0, 0, 1)",
+           "INSERT INTO WordCategoryLinks (wordId, categoryId, extraNumber, firstMergeFlag, secondMergeFlag) "
+           "VALUES (13, 1, 1, 0, 0)",
+           "INSERT INTO WordMediaItemLinks (wordId, mediaItemId, extraNumber, firstMergeFlag, secondMergeFlag) "
+           "VALUES (13, 1, 1, 0, 0)",
+       });
   const auto before = ReadFile(workingDb);
   InstallSecond(13);
   Exec(packDb, {"DROP TABLE WordMediaItemLinks"});  // the word and category links go in, then this fails
@@ -213,7 +217,8 @@ TEST_F(UserDatabaseMergeTest, MissingPackDatabaseFailsAndChangesNothing) {
 // accepted again afterwards, on the new file.
 TEST_F(UserDatabaseMergeTest, OtherWritersWaitUntilTheMergedDatabaseIsInPlace) {
   InstallFirst(12);
-  Exec(workingDb, {"INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag, isCustom) VALUES (13, 'gato', 0, 0, 1)"});
+  Exec(workingDb,
+       {"INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag, isCustom) VALUES (13, 'gato', 0, 0, 1)"});
   InstallSecond(13);
   std::map<PackInstallStep, std::string> refused;  // during the statements, and once they are committed
   SetPackInstallObserverForTests([&](PackInstallStep step) {

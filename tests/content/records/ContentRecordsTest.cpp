@@ -59,9 +59,10 @@ TEST_F(ContentRecordsTest, NullColumnsLoadAsNullTextsAndDefaults) {
 }
 
 TEST_F(ContentRecordsTest, AnExtraColumnIsIgnoredAndAMissingColumnLeavesItsFieldAtTheDefault) {
-  db.Execute("CREATE TABLE Words (id INTEGER PRIMARY KEY, text TEXT, pictureFile TEXT, somethingNew TEXT, "
-             "secondMergeFlag INTEGER)",
-             Params{});
+  db.Execute(
+      "CREATE TABLE Words (id INTEGER PRIMARY KEY, text TEXT, pictureFile TEXT, somethingNew TEXT, "
+      "secondMergeFlag INTEGER)",
+      Params{});
   db.Execute("INSERT INTO Words VALUES (4, 'perro', 'perro.png', 'ignored', 2)", Params{});
   const auto words = db.Query<WordEntry>(sql::kAllWords, Params{});
   ASSERT_EQ(words.size(), 1u);
@@ -123,9 +124,10 @@ TEST_F(ContentRecordsTest, TheLinkStatementsWriteTheirConstantsAndTheUpdatesDesi
   EXPECT_EQ((*itemLink)->firstMergeFlag, 0);
 
   // Pack rows (1, 0) designate themselves; user rows and rows designated already keep their flag.
-  db.Execute("INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag) VALUES (7, 'p', 1, 0), (8, 'u', 0, 0), "
-             "(9, 'd', 1, 3)",
-             Params{});
+  db.Execute(
+      "INSERT INTO Words (id, text, firstMergeFlag, secondMergeFlag) VALUES (7, 'p', 1, 0), (8, 'u', 0, 0), "
+      "(9, 'd', 1, 3)",
+      Params{});
   for (int id : {7, 8, 9}) db.Execute(sql::kUpdateWord, std::string("x"), nullptr, nullptr, nullptr, 1, now, id);
   const auto words = db.Query<WordEntry>(sql::kAllWords, Params{});
   EXPECT_EQ(words[0]->secondMergeFlag, 7);

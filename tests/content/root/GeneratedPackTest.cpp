@@ -54,11 +54,11 @@ TEST_F(GeneratedPackTest, TheFilesAndRowsFollowTheSpec) {
     const char* table;
     int rows;
   };
-  for (const Case& c : {Case{"Words", spec.words}, Case{"Letters", letters}, Case{"Categories", spec.categories},
-                        Case{"MediaItems", spec.mediaItems}, Case{"ItemGroups", spec.itemGroups},
-                        Case{"GroupMembers", spec.itemGroups * spec.membersPerGroup},
-                        Case{"WordCategoryLinks", spec.words}, Case{"WordMediaItemLinks", spec.words},
-                        Case{"Texts", static_cast<int>(spec.texts.size())}}) {
+  for (const Case& c :
+       {Case{"Words", spec.words}, Case{"Letters", letters}, Case{"Categories", spec.categories},
+        Case{"MediaItems", spec.mediaItems}, Case{"ItemGroups", spec.itemGroups},
+        Case{"GroupMembers", spec.itemGroups * spec.membersPerGroup}, Case{"WordCategoryLinks", spec.words},
+        Case{"WordMediaItemLinks", spec.words}, Case{"Texts", static_cast<int>(spec.texts.size())}}) {
     EXPECT_EQ(CountRows(db, c.table), c.rows) << c.table;
   }
   const auto variant = db.QueryFirst<LetterInfo>("SELECT * FROM Letters WHERE name = ?1", std::string("ñ"));

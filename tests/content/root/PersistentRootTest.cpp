@@ -59,7 +59,7 @@ TEST_F(PersistentRootTest, ReloadingTheSceneKeepsExactlyOneOfEachServiceWithItsS
   EXPECT_EQ(data->dbManager.Get(), root->GetComponent<DbManager>());
 
   h.LoadScene("Main");
-  h.Step();  // the duplicate root destroys itself at the end of the frame after it woke
+  h.Step();                             // the duplicate root destroys itself at the end of the frame after it woke
   EXPECT_EQ(SceneProbe::destroyed, 1);  // the first scene's screen went, the root did not
   EXPECT_EQ(PersistentRoot::Instance(), root);
   EXPECT_EQ(KeyboardLetterInput::Instance(), hub);

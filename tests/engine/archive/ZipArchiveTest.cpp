@@ -21,7 +21,8 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() / ("wordpacks-zip-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path_ =
+        fs::temp_directory_path() / ("wordpacks-zip-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -37,7 +38,8 @@ class ScratchFolder {
 
 void WriteFile(const fs::path& file, std::string_view bytes) {
   fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadFile(const fs::path& file) {
@@ -257,10 +259,18 @@ TEST(ZipArchiveTest, WriteFailureFailsCleanly) {
 
 TEST(ZipArchiveTest, EntryNameRule) {
   const std::pair<const char*, const char*> cases[] = {
-      {"pack.db", "pack.db"},          {"media/a.png", "media/a.png"}, {"a//./b/", "a/b"},
-      {"media\\a.png", "media/a.png"}, {"../x", ""},                    {"a/../b", ""},
-      {"/etc/passwd", ""},             {"\\abs", ""},                   {"", ""},
-      {"./", ""},                      {"..", ""},                      {"a..b/c..", "a..b/c.."},
+      {"pack.db", "pack.db"},
+      {"media/a.png", "media/a.png"},
+      {"a//./b/", "a/b"},
+      {"media\\a.png", "media/a.png"},
+      {"../x", ""},
+      {"a/../b", ""},
+      {"/etc/passwd", ""},
+      {"\\abs", ""},
+      {"", ""},
+      {"./", ""},
+      {"..", ""},
+      {"a..b/c..", "a..b/c.."},
   };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(ZipArchive::SafeEntryPath(name).generic_string(), expected) << name;
@@ -282,7 +292,7 @@ std::string WithDeclaredSize(std::string archive, std::uint32_t size) {
   const auto put = [&](std::size_t at) {
     for (int i = 0; i < 4; ++i) archive[at + static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xff);
   };
-  put(22);                                           // local header
+  put(22);                                               // local header
   put(archive.find(std::string("PK\x01\x02", 4)) + 24);  // central directory
   return archive;
 }

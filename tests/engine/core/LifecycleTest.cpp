@@ -18,10 +18,19 @@ class Probe : public Behaviour {
   explicit Probe(std::string tag) : tag(std::move(tag)) {}
   std::string tag;
   std::function<void(Probe&)> onAwake, onStart, onUpdate;
-  void Awake() override { Record("Awake"); if (onAwake) onAwake(*this); }
+  void Awake() override {
+    Record("Awake");
+    if (onAwake) onAwake(*this);
+  }
   void OnEnable() override { Record("OnEnable"); }
-  void Start() override { Record("Start"); if (onStart) onStart(*this); }
-  void Update() override { Record("Update"); if (onUpdate) onUpdate(*this); }
+  void Start() override {
+    Record("Start");
+    if (onStart) onStart(*this);
+  }
+  void Update() override {
+    Record("Update");
+    if (onUpdate) onUpdate(*this);
+  }
   void OnDisable() override { Record("OnDisable"); }
   void OnDestroy() override { Record("OnDestroy"); }
   void Record(const char* what) { g_calls.push_back(tag + "." + what); }
@@ -82,8 +91,7 @@ TEST_F(LifecycleTest, BuildScopeHoldsBackAwakeUntilTheTreeIsComplete) {
   auto* container = GameObject::Create("container");
   Probe* made = Instantiate(templ, container);
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"built", "row.Awake", "row.OnEnable", "label.Awake",
-                                               "label.OnEnable"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"built", "row.Awake", "row.OnEnable", "label.Awake", "label.OnEnable"}));
   EXPECT_EQ(container->childCount(), 1);
 }
 
@@ -96,18 +104,15 @@ TEST_F(LifecycleTest, ObjectsCreatedAndDestroyedInsideAwakeAndStart) {
   {
     BuildScope scope;
     auto* s = spawner->AddComponent<Probe>("spawner");
-    s->onAwake = [](Probe& self) {
-      GameObject::Create("spawned", self.gameObject())->AddComponent<Probe>("spawned");
-    };
+    s->onAwake = [](Probe& self) { GameObject::Create("spawned", self.gameObject())->AddComponent<Probe>("spawned"); };
     s->onStart = [victim](Probe&) { Destroy(victim); };
   }
   h.Step();
   // The victim, destroyed in the spawner's Start, gets no further Update and is freed at the end of
   // the frame; the object made inside Awake wakes at once and starts in the same frame.
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"spawner.Awake", "spawned.Awake", "spawned.OnEnable",
-                                               "spawner.OnEnable", "spawner.Start", "spawned.Start",
-                                               "spawner.Update", "spawned.Update", "victim.OnDisable",
-                                               "victim.OnDestroy"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"spawner.Awake", "spawned.Awake", "spawned.OnEnable", "spawner.OnEnable",
+                                               "spawner.Start", "spawned.Start", "spawner.Update", "spawned.Update",
+                                               "victim.OnDisable", "victim.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, DuplicateDestroyingItselfInAwakeGetsNoStart) {

@@ -171,7 +171,6 @@ TEST(DbManagerComponentTest, LivesOnAGameObject) {
   engine::World::Get().Reset();
 }
 
-
 // Another connection (as another process would) holds the write lock of the manager's file for
 // holdMs; the manager's insert waits for it within its busy timeout, or fails at once without one.
 TEST(DbManagerBusyTest, AWriteWaitsForAnotherWritersLockWithinTheBusyTimeout) {

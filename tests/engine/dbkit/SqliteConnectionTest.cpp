@@ -30,8 +30,8 @@ class SqliteConnectionTest : public ::testing::Test {
 TEST_F(SqliteConnectionTest, NullColumnsLoadAsDefaultsAndNullTextStaysNull) {
   db.CreateTable<Note>();
   ASSERT_EQ(db.Execute("INSERT INTO Notes (id, body) VALUES (7, '')"), 1);
-  auto rows = db.Query<Note>(
-      "SELECT id, title, body, score, ratio, createdAt, picture, pinned, NULL AS preview FROM Notes");
+  auto rows =
+      db.Query<Note>("SELECT id, title, body, score, ratio, createdAt, picture, pinned, NULL AS preview FROM Notes");
   ASSERT_EQ(rows.size(), 1u);
   const Note& n = *rows[0];
   EXPECT_EQ(n.id, 7);
@@ -227,8 +227,8 @@ TEST_F(SqliteConnectionTest, FailuresRaiseWithSqliteMessage) {
     EXPECT_NE(e.code(), 0);
   }
   EXPECT_THROW(db.Execute("SELEC 1"), DbError);
-  EXPECT_THROW(db.Execute("SELECT ?, ?", 1), DbError);                 // too few parameters
-  EXPECT_THROW(db.Execute("SELECT ?", 1, 2), DbError);                 // too many
+  EXPECT_THROW(db.Execute("SELECT ?, ?", 1), DbError);                    // too few parameters
+  EXPECT_THROW(db.Execute("SELECT ?", 1, 2), DbError);                    // too many
   EXPECT_THROW(db.Execute("CREATE TABLE A (x); DROP TABLE A"), DbError);  // a second statement is not dropped silently
   EXPECT_NO_THROW(db.Execute("CREATE TABLE A (x); -- trailing comment"));
   EXPECT_THROW(db.Execute("   "), DbError);

@@ -53,7 +53,8 @@ class Waiter : public Behaviour {
   bool success = false;
   Paths result;
   Coroutine Pick(Selection selection) {
-    auto operation = FileBrowser::WaitForLoadDialog(PickMode::Files, selection, folder, std::nullopt, "Import", "Import");
+    auto operation =
+        FileBrowser::WaitForLoadDialog(PickMode::Files, selection, folder, std::nullopt, "Import", "Import");
     co_await operation;
     finished = true;
     success = operation->success();
@@ -148,7 +149,11 @@ TEST_F(FileBrowserTest, PickModesAndSelectionDecideWhatLoadReturns) {
   };
   const Case cases[] = {
       {"single file: the last click wins", PickMode::Files, Selection::Single, {"a.png", "notes.txt"}, {"notes.txt"}},
-      {"several files, in listing order", PickMode::Files, Selection::Multiple, {"notes.txt", "a.png"}, {"a.png", "notes.txt"}},
+      {"several files, in listing order",
+       PickMode::Files,
+       Selection::Multiple,
+       {"notes.txt", "a.png"},
+       {"a.png", "notes.txt"}},
       {"a second click deselects", PickMode::Files, Selection::Multiple, {"a.png", "c.mp4", "a.png"}, {"c.mp4"}},
       {"no file chosen", PickMode::Files, Selection::Single, {}, {}},
       {"a folder", PickMode::Folders, Selection::Single, {"sub"}, {"sub"}},
@@ -284,7 +289,8 @@ TEST_F(FileBrowserTest, ATypedNamePassesTheSameFilterAsTheListing) {
     const char* typed;
     const char* named;  // the name the status line gives
   };
-  for (const Case& c : {Case{"notes.txt", "notes.txt"}, Case{"d.tmp", "d.tmp"}, Case{"a.png; notes.txt", "notes.txt"}}) {
+  for (const Case& c :
+       {Case{"notes.txt", "notes.txt"}, Case{"d.tmp", "d.tmp"}, Case{"a.png; notes.txt", "notes.txt"}}) {
     SCOPED_TRACE(c.typed);
     dialog->nameField->SetText(c.typed);
     EXPECT_FALSE(dialog->Confirm());
@@ -359,7 +365,8 @@ TEST_F(FileBrowserTest, ASceneLoadCancelsTheOpenDialogOnceAndSkipsOwnersThatAreG
   h.LoadScene("Other");  // the screen and the dialog go together; nothing touches the freed screen
   EXPECT_FALSE(FileBrowser::IsOpen());
 
-  auto operation = FileBrowser::WaitForLoadDialog(PickMode::Files, Selection::Single, dir.path(), std::nullopt, "T", "L");
+  auto operation =
+      FileBrowser::WaitForLoadDialog(PickMode::Files, Selection::Single, dir.path(), std::nullopt, "T", "L");
   EXPECT_FALSE(operation->isDone());
   h.LoadScene("Other");
   EXPECT_TRUE(operation->isDone());

@@ -11,14 +11,11 @@ TEST(FileFilterTest, ExtensionsMatchTheEndOfTheNameIgnoringCaseAndLeadingDots) {
     bool matches;
   };
   const Case cases[] = {
-      {"photo.png", {"png"}, true},
-      {"PHOTO.PNG", {".png"}, true},
-      {"photo.jpeg", {"jpg"}, false},
-      {"archive.tar.gz", {"tar.gz"}, true},
-      {"archive.gz", {"tar.gz"}, false},
-      {"png", {"png"}, false},        // the bare name is not an extension
-      {"mypng", {"png"}, false},      // nor is an ending without its dot
-      {".png", {"png"}, false},       // a hidden file with no extension
+      {"photo.png", {"png"}, true},       {"PHOTO.PNG", {".png"}, true},
+      {"photo.jpeg", {"jpg"}, false},     {"archive.tar.gz", {"tar.gz"}, true},
+      {"archive.gz", {"tar.gz"}, false},  {"png", {"png"}, false},  // the bare name is not an extension
+      {"mypng", {"png"}, false},                                    // nor is an ending without its dot
+      {".png", {"png"}, false},                                     // a hidden file with no extension
       {"clip.mp4", {"png", "MP4"}, true},
   };
   for (const Case& c : cases) {

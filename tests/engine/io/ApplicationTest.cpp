@@ -99,8 +99,8 @@ TEST_F(ApplicationTest, ParseCommandLineKeepsTheArgumentsItDoesNotKnow) {
   std::filesystem::current_path(root);
   LogCapture log;
   const std::string cache = root + "/c";
-  const char* argv[] = {"wordpacks", "--scene", "Start", "--cache-dir", cache.c_str(),
-                        "--config-dir=rel/cfg", "-v", "--assets-dir"};
+  const char* argv[] = {"wordpacks", "--scene",     "Start", "--cache-dir", cache.c_str(), "--config-dir=rel/cfg",
+                        "-v",        "--assets-dir"};
   const auto rest = Application::ParseCommandLine(8, argv);
   EXPECT_EQ(rest, (std::vector<std::string>{"--scene", "Start", "-v"}));
   EXPECT_EQ(Application::temporaryCachePath(), cache);

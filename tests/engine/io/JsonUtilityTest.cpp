@@ -66,10 +66,8 @@ struct Node {
   PackInfo info;
   std::vector<Node> children;
   static const Schema<Node>& Describe() {
-    static const auto schema = Schema<Node>()
-                                   .Field("label", &Node::label)
-                                   .Field("info", &Node::info)
-                                   .Field("children", &Node::children);
+    static const auto schema =
+        Schema<Node>().Field("label", &Node::label).Field("info", &Node::info).Field("children", &Node::children);
     return schema;
   }
 };
@@ -127,7 +125,8 @@ TEST(JsonUtilityTest, MembersOfTheWrongTypeAreIgnoredAndNullResets) {
   PackInfo p = FullPack();
   JsonUtility::FromJsonOverwrite(
       R"({"serial": "12", "name": null, "idText": 5, "tags": "a", "sizeBytes": 3.0, "rating": "x",
-          "featured": null, "published": "not a date", "thumbnail": [1, 256]})", p);
+          "featured": null, "published": "not a date", "thumbnail": [1, 256]})",
+      p);
   PackInfo want = FullPack();
   want.name = std::nullopt;  // null text stays null
   want.sizeBytes = 3;        // a whole number written as a float is accepted

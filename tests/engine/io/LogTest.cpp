@@ -17,12 +17,13 @@ TEST(LogTest, ControlCharactersAreWrittenEscapedOnOneLine) {
   const std::string file = folder / "log.txt";
   Debug::SetLogFile(file);
   LogCapture capture;
-  const std::string name = "Tiere \x1b[2J\x1b[31mred\n[error] forged\t\x7f \xc2\x9b" "6n ä ñ";
+  const std::string name =
+      "Tiere \x1b[2J\x1b[31mred\n[error] forged\t\x7f \xc2\x9b"
+      "6n ä ñ";
   Debug::LogWarning("Pack not found: " + name);
   Debug::SetLogFile("");
 
-  const std::string expected =
-      "Pack not found: Tiere \\x1b[2J\\x1b[31mred\\x0a[error] forged\\x09\\x7f \\u009b6n ä ñ";
+  const std::string expected = "Pack not found: Tiere \\x1b[2J\\x1b[31mred\\x0a[error] forged\\x09\\x7f \\u009b6n ä ñ";
   ASSERT_EQ(capture.entries().size(), 1u);
   EXPECT_EQ(capture.entries()[0].message, expected);
   EXPECT_EQ(File::ReadAllText(file).value_or(""), "[warning] " + expected + "\n");

@@ -86,10 +86,10 @@ TEST_F(IsInsideTest, ResolvesDotsAndLinksBeforeComparing) {
   fs::create_directories(base + "/pack/media");
   fs::create_directories(root + "/outside");
   fs::create_directories(root + "/basement");
-  fs::create_directory_symlink(root + "/outside", base + "/escape");        // absolute link out
+  fs::create_directory_symlink(root + "/outside", base + "/escape");           // absolute link out
   fs::create_directory_symlink("../../outside", base + "/pack/relative-out");  // relative link out
-  fs::create_directory_symlink("media", base + "/pack/in");                 // link that stays in
-  fs::create_directory_symlink(base + "/pack", root + "/alias");            // a link to the folder itself
+  fs::create_directory_symlink("media", base + "/pack/in");                    // link that stays in
+  fs::create_directory_symlink(base + "/pack", root + "/alias");               // a link to the folder itself
 
   struct Case {
     std::string path;

@@ -97,7 +97,8 @@ TEST_F(PlayerPrefsTest, StoredNumbersReadBackExactlyOrAreRefused) {
   std::filesystem::copy_file(WP_FIXTURES_DIR "/hostile/prefs_numbers.json", PrefsFile());
   PlayerPrefs::ReloadForTests();
   LogCapture log;
-  for (const char* refused : {"unsignedNearMax", "overInt", "belowInt", "overFloat", "underFloat", "flag", "nothing", "list"}) {
+  for (const char* refused :
+       {"unsignedNearMax", "overInt", "belowInt", "overFloat", "underFloat", "flag", "nothing", "list"}) {
     SCOPED_TRACE(refused);
     EXPECT_FALSE(PlayerPrefs::HasKey(refused));
     EXPECT_EQ(log.Count(LogLevel::Warning, std::string("'") + refused + "'"), 1) << log.Dump();

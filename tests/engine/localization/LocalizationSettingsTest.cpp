@@ -44,8 +44,10 @@ TEST_F(LocalizationTest, WithoutAUsableIndexInitialisationFailsAndLookupsFail) {
   for (const char* index : {"", "{ not json", R"({"locales": []})", R"({"locales": {"code": "en"}})"}) {
     SCOPED_TRACE(index);
     LocalizationSettings::ReloadForTests();
-    if (*index) Write("locales.json", index);
-    else ASSERT_TRUE(File::Delete(Path::Combine(root, "assets/localization/locales.json")));
+    if (*index)
+      Write("locales.json", index);
+    else
+      ASSERT_TRUE(File::Delete(Path::Combine(root, "assets/localization/locales.json")));
     EXPECT_EQ(LocalizationSettings::InitializationOperation()->status(), AsyncOperationStatus::Failed);
     EXPECT_TRUE(LocalizationSettings::availableLocales().empty());
     EXPECT_FALSE(LocalizationSettings::selectedLocale());
@@ -133,8 +135,10 @@ TEST_F(LocalizationTest, LookupFindsTheSelectedLocalesTextOrReportsItMissing) {
     Select(c.locale);
     h.log.Clear();
     EXPECT_EQ(LocalizationSettings::GetLocalizedString(c.table, c.key), c.text);
-    if (c.warning) EXPECT_EQ(h.log.Count(LogLevel::Warning, c.warning), 1) << h.log.Dump();
-    else EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+    if (c.warning)
+      EXPECT_EQ(h.log.Count(LogLevel::Warning, c.warning), 1) << h.log.Dump();
+    else
+      EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
   }
 }
 

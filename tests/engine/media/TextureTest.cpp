@@ -174,15 +174,12 @@ TEST(SpriteTest, RefusesRectanglesOutsideTheTextureAndMissingTextures) {
 }
 
 TEST(WritePngTest, RoundTripsThroughTheDecoder) {
-  const std::vector<std::uint8_t> rgba = {255, 0,   0,  255, 0,   255, 0,   128,
-                                          0,   0, 255, 0,   12,  34,  56,  255};
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("wp_media_write_" + std::to_string(::getpid()) + ".png"))
-                               .string();
+  const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 12, 34, 56, 255};
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("wp_media_write_" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(WritePng(path, 2, 2, rgba));
   std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   auto texture = Texture2D::Create(0, 0);
   ASSERT_TRUE(texture->LoadImage(bytes));
   EXPECT_EQ(texture->width(), 2);

@@ -17,9 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Fixture(const std::string& name) {
-  return std::string(WP_FIXTURES_DIR) + "/media/" + name;
-}
+std::string Fixture(const std::string& name) { return std::string(WP_FIXTURES_DIR) + "/media/" + name; }
 
 // Polls at the hand-held clock value `now`, giving the worker real time, until `done` holds for
 // the events seen so far or a generous deadline passes. Only current events are kept, as the
@@ -40,14 +38,13 @@ std::vector<VideoEvent> PollUntil(VideoPlayback& playback, double now,
 
 std::function<bool(const std::vector<VideoEvent>&)> Has(VideoEventType type) {
   return [type](const std::vector<VideoEvent>& events) {
-    return std::any_of(events.begin(), events.end(),
-                       [type](const VideoEvent& e) { return e.type == type; });
+    return std::any_of(events.begin(), events.end(), [type](const VideoEvent& e) { return e.type == type; });
   };
 }
 
 int CountOf(const std::vector<VideoEvent>& events, VideoEventType type) {
-  return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                        [type](const VideoEvent& e) { return e.type == type; }));
+  return static_cast<int>(
+      std::count_if(events.begin(), events.end(), [type](const VideoEvent& e) { return e.type == type; }));
 }
 
 bool AllZero(const std::vector<std::uint8_t>& pixels) {
@@ -112,9 +109,8 @@ TEST_P(VideoClipTest, PlaysEveryFrameOnTimeThenReachesTheLoopPoint) {
     const double due = k * 0.1 + 0.001;
     PollUntil(playback, due - 0.05, [](const auto&) { return true; });
     EXPECT_EQ(texture->version(), static_cast<std::uint64_t>(k)) << "frame " << k << " came early";
-    events = PollUntil(playback, due, [&](const auto&) {
-      return texture->version() == static_cast<std::uint64_t>(k + 1);
-    });
+    events =
+        PollUntil(playback, due, [&](const auto&) { return texture->version() == static_cast<std::uint64_t>(k + 1); });
     EXPECT_EQ(texture->version(), static_cast<std::uint64_t>(k + 1)) << "frame " << k;
     EXPECT_EQ(CountOf(events, VideoEventType::LoopPointReached), 0) << "frame " << k;
     EXPECT_NE(texture->pixels(), previous) << "frame " << k << " shows new content";
@@ -129,12 +125,11 @@ TEST_P(VideoClipTest, PlaysEveryFrameOnTimeThenReachesTheLoopPoint) {
   EXPECT_EQ(texture->pixels(), previous) << "the last frame stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, VideoClipTest, ::testing::ValuesIn(kClips),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
-                           std::replace(name.begin(), name.end(), '.', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Clips, VideoClipTest, ::testing::ValuesIn(kClips), [](const auto& info) {
+  std::string name = info.param.file;
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
+});
 
 TEST(VideoPlaybackTest, LoopingStartsOverAndKeepsPlaying) {
   VideoPlayback playback;
@@ -172,7 +167,8 @@ TEST(VideoPlaybackTest, PauseHoldsThePositionAndPlayResumesFromIt) {
   playback.Pause();
   EXPECT_FALSE(playback.isPlaying());
   EXPECT_TRUE(playback.isPaused());
-  auto events = PollUntil(playback, 30.0, [](const auto&) { return false; }, 100ms);
+  auto events = PollUntil(
+      playback, 30.0, [](const auto&) { return false; }, 100ms);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(texture->version(), 2u);
 
@@ -210,7 +206,8 @@ TEST(VideoPlaybackTest, StopDuringPrepareDeliversNothing) {
       playback.Prepare();
     }
     playback.Stop();
-    const auto events = PollUntil(playback, 1.0, [](const auto&) { return false; }, 300ms);
+    const auto events = PollUntil(
+        playback, 1.0, [](const auto&) { return false; }, 300ms);
     EXPECT_TRUE(events.empty()) << "via play " << viaPlay;
     EXPECT_FALSE(playback.isPrepared());
     EXPECT_FALSE(playback.isPlaying());
@@ -227,7 +224,8 @@ TEST(VideoPlaybackTest, SecondUrlBeforeTheFirstIsPreparedWins) {
 
   auto events = PollUntil(playback, 0.0, Has(VideoEventType::PrepareCompleted));
   EXPECT_EQ(events.size(), 1u);
-  events = PollUntil(playback, 0.0, [](const auto&) { return false; }, 300ms);
+  events = PollUntil(
+      playback, 0.0, [](const auto&) { return false; }, 300ms);
   EXPECT_EQ(playback.width(), 32);
   EXPECT_EQ(playback.height(), 24);
   EXPECT_TRUE(events.empty()) << "the first URL's completion never arrives";
@@ -271,7 +269,8 @@ TEST(VideoPlaybackTest, UnplayableSourcesReportOneLoggedError) {
     playback.targetTexture = std::make_shared<RenderTexture>(64, 48, 0);
     playback.Play();
     auto events = PollUntil(playback, 0.0, Has(VideoEventType::ErrorReceived));
-    events = PollUntil(playback, 1.0, [](const auto&) { return false; }, 100ms);
+    events = PollUntil(
+        playback, 1.0, [](const auto&) { return false; }, 100ms);
     EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.label << "\n" << log.Dump();
     if (!c.url.empty()) {
       EXPECT_TRUE(log.Contains(c.url)) << c.label;
@@ -301,8 +300,7 @@ TEST(VideoDecoderTest, DestroyingAtAnyMomentJoinsCleanly) {
   }
   VideoDecoder decoder(Fixture("clip_mpeg4.mp4"));
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (decoder.status() == VideoDecoder::Status::Opening &&
-         std::chrono::steady_clock::now() < deadline) {
+  while (decoder.status() == VideoDecoder::Status::Opening && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
   }
   ASSERT_EQ(decoder.status(), VideoDecoder::Status::Ready);

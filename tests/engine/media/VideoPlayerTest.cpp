@@ -16,20 +16,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Fixture(const std::string& name) {
-  return std::string(WP_FIXTURES_DIR) + "/media/" + name;
-}
+std::string Fixture(const std::string& name) { return std::string(WP_FIXTURES_DIR) + "/media/" + name; }
 
 class VideoPlayerTest : public ::testing::Test {
  protected:
-
   VideoPlayer* MakePlayer(std::vector<std::string>& calls) {
     auto* player = GameObject::Create("video")->AddComponent<VideoPlayer>();
     player->prepareCompleted.AddListener([&calls](VideoPlayer*) { calls.push_back("prepared"); });
     player->started.AddListener([&calls](VideoPlayer*) { calls.push_back("started"); });
     player->loopPointReached.AddListener([&calls](VideoPlayer*) { calls.push_back("loop"); });
-    player->errorReceived.AddListener(
-        [&calls](VideoPlayer*, const std::string&) { calls.push_back("error"); });
+    player->errorReceived.AddListener([&calls](VideoPlayer*, const std::string&) { calls.push_back("error"); });
     return player;
   }
 
@@ -62,8 +58,7 @@ TEST_F(VideoPlayerTest, ErrorIsRaisedAndLogged) {
   std::vector<std::string> calls;
   VideoPlayer* player = MakePlayer(calls);
   std::string reason;
-  player->errorReceived.AddListener(
-      [&reason](VideoPlayer*, const std::string& message) { reason = message; });
+  player->errorReceived.AddListener([&reason](VideoPlayer*, const std::string& message) { reason = message; });
   player->url = Fixture("damaged.mp4");
   player->Play();
   h.StepUntil([&] { return !calls.empty(); });

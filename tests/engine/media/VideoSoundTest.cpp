@@ -27,9 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-std::string Fixture(const std::string& name) {
-  return std::string(WP_FIXTURES_DIR) + "/media/" + name;
-}
+std::string Fixture(const std::string& name) { return std::string(WP_FIXTURES_DIR) + "/media/" + name; }
 
 // clip_tone.mp4 (see make_fixtures.sh): 2 s at 25 fps with a sine of amplitude 1/8.
 constexpr double kToneSeconds = 2.0;
@@ -172,7 +170,8 @@ TEST_F(SoundTest, StopAndANewFileSilenceTheOldSoundAtTheNextBuffer) {
          p.url = Fixture("clip_mpeg4.mp4");
          p.Prepare();
        }},
-      {"new file, muted", [](VideoPlayback& p) {
+      {"new file, muted",
+       [](VideoPlayback& p) {
          p.audioOutputMode = VideoAudioOutputMode::None;
          p.Prepare();
        }},
@@ -185,7 +184,8 @@ TEST_F(SoundTest, StopAndANewFileSilenceTheOldSoundAtTheNextBuffer) {
     c.end(*playback);
     output.ResetPeak();
     WaitForBuffers(output, 3);
-    PollRealTime(*playback, start, [](const auto&) { return false; }, 100ms);
+    PollRealTime(
+        *playback, start, [](const auto&) { return false; }, 100ms);
     EXPECT_EQ(output.peak(), 0.0f) << c.label;
   }
 }
@@ -275,8 +275,8 @@ TEST_F(SoundTest, ApplicationVolumeAndMuteApplyToThePlayingSound) {
     bool muted;
     double heard;  // share of the tone's amplitude
   };
-  const Case cases[] = {{1.0f, false, 1.0}, {0.5f, false, 0.5}, {1.0f, true, 0.0},
-                        {0.0f, false, 0.0}, {7.0f, false, 1.0}};
+  const Case cases[] = {
+      {1.0f, false, 1.0}, {0.5f, false, 0.5}, {1.0f, true, 0.0}, {0.0f, false, 0.0}, {7.0f, false, 1.0}};
   for (const Case& c : cases) {
     AudioOutput& output = Output();
     VideoPlayback playback;
@@ -287,7 +287,8 @@ TEST_F(SoundTest, ApplicationVolumeAndMuteApplyToThePlayingSound) {
     WaitForBuffers(output, 1);
     output.ResetPeak();
     const double clock = playback.audioVoice()->Clock();
-    PollRealTime(playback, start, [](const auto&) { return false; }, 300ms);
+    PollRealTime(
+        playback, start, [](const auto&) { return false; }, 300ms);
     EXPECT_NEAR(output.peak(), kToneAmplitude * c.heard, 0.02) << c.volume << " " << c.muted;
     EXPECT_GT(playback.audioVoice()->Clock(), clock + 0.2) << "the sound's clock runs";
     EXPECT_GT(playback.frameTime(), clock + 0.15) << "the picture follows it";
@@ -301,8 +302,7 @@ TEST_F(SoundTest, ApplicationVolumeAndMuteApplyToThePlayingSound) {
 TEST_F(SoundTest, NewestPlayingVoiceIsHeardAndTheOthersRunOnSilently) {
   AudioOutput& output = Output();
   const auto fill = [&](AudioVoice& voice, float level) {
-    std::vector<float> samples(static_cast<std::size_t>(output.rate() * output.channels() * 2),
-                               level);
+    std::vector<float> samples(static_cast<std::size_t>(output.rate() * output.channels() * 2), level);
     voice.Push(samples.data(), samples.size() / static_cast<std::size_t>(output.channels()), 0.0);
   };
   std::shared_ptr<AudioVoice> older = output.AddVoice();
@@ -338,9 +338,8 @@ TEST_F(SoundTest, VideoGoesOnSilentWhenTheDeviceGoesAway) {
   LogCapture log;
   AudioOutput::Shutdown();
   const double stoppedAt = playback.frameTime();
-  EXPECT_TRUE(PollRealTime(playback, start, [&](const auto&) {
-    return playback.frameTime() > stoppedAt + 0.2;
-  })) << "the picture froze";
+  EXPECT_TRUE(PollRealTime(playback, start, [&](const auto&) { return playback.frameTime() > stoppedAt + 0.2; }))
+      << "the picture froze";
   EXPECT_EQ(playback.audioVoice(), nullptr);
   EXPECT_EQ(log.Count(LogLevel::Warning, "goes on silent"), 1) << log.Dump();
   EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();

@@ -181,8 +181,9 @@ TEST(WebRequestTest, SendsMethodUploadAndHeadersAsGiven) {
     SCOPED_TRACE(c.method);
     auto request = WebRequest::Create(faults.url("/echo"), c.method);
     request->SetDownloadHandler(std::make_shared<DownloadHandlerBuffer>());
-    if (c.body) request->SetUploadHandler(std::make_shared<engine::UploadHandlerRaw>(
-        std::vector<std::uint8_t>(c.body->begin(), c.body->end())));
+    if (c.body)
+      request->SetUploadHandler(
+          std::make_shared<engine::UploadHandlerRaw>(std::vector<std::uint8_t>(c.body->begin(), c.body->end())));
     if (c.probe) request->SetRequestHeader("X-Probe", *c.probe);
     request->SendWebRequest();
     ASSERT_TRUE(PollUntilDone(*request));
@@ -213,8 +214,8 @@ TEST(WebRequestTest, HeaderValuesGoOnTheWireUnchanged) {
 
 TEST(WebRequestTest, RefusesHeaderInjectionWithoutEchoingTheValue) {
   auto request = WebRequest::Create("http://127.0.0.1:1/", "GET");
-  for (const std::string& value : {std::string("Bearer s3cret\r\nX-Evil: 1"), std::string("s3cret\n"),
-                                  std::string("s3cret\0", 7)}) {
+  for (const std::string& value :
+       {std::string("Bearer s3cret\r\nX-Evil: 1"), std::string("s3cret\n"), std::string("s3cret\0", 7)}) {
     try {
       request->SetRequestHeader("Authorization", value);
       ADD_FAILURE() << "accepted a header value with a line break or NUL";

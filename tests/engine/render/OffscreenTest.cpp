@@ -5,13 +5,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestScene.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Run.h"
 #include "engine/render/Surface.h"
 #include "engine/ui/UISystem.h"
-#include "TestScene.h"
 
 using namespace engine;
 using rendertest::Frame;
@@ -128,9 +128,9 @@ TEST(OffscreenTest, MasksFillsGroupsAspectAndTextureChanges) {
     group->AddComponent<CanvasGroup>()->alpha = 0.0f;
     ui::MakePanel(group, "Hidden", {0, 0}, {1, 1}, Color{0, 0, 0, 1});
     // A 2:1 sprite kept in shape inside a square.
-    Image* wide = ui::MakeImage(root, "Wide sprite",
-                                Sprite::Create(rendertest::SolidTexture(20, 10, 255, 255, 0), Rect{0, 0, 20, 10}),
-                                {100, 100});
+    Image* wide =
+        ui::MakeImage(root, "Wide sprite",
+                      Sprite::Create(rendertest::SolidTexture(20, 10, 255, 255, 0), Rect{0, 0, 20, 10}), {100, 100});
     ui::Rect(wide->gameObject())->Place({0, 0}, {450, 20}, {100, 100});
     wide->preserveAspect = true;
     raw = ui::MakeRawImage(root, "Raw", {60, 60});
@@ -242,8 +242,8 @@ TEST(OffscreenTest, ScrollViewShowsOnlyTheRowsInsideItsViewport) {
   // At the bottom the last row (odd: green) ends at the viewport's bottom edge.
   EXPECT_TRUE(frame.Near(60, 210, 0x008000, 2));
   EXPECT_TRUE(frame.Near(60, 240, 0xe9eef3));
-  ASSERT_TRUE(Offscreen::RenderScreenshot(kWidth, kHeight,
-                                          (std::filesystem::path(::testing::TempDir()) / "wordpacks-render-list.png").string()));
+  ASSERT_TRUE(Offscreen::RenderScreenshot(
+      kWidth, kHeight, (std::filesystem::path(::testing::TempDir()) / "wordpacks-render-list.png").string()));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestScene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/render/Run.h"
-#include "TestScene.h"
 
 using namespace engine;
 

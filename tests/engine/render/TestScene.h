@@ -58,7 +58,8 @@ struct Frame {
   std::vector<std::uint8_t> rgba;
 
   const std::uint8_t* At(int x, int y) const {
-    return rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return rgba.data() +
+           (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   }
   // Within tolerance of 0xRRGGBB on each channel.
   bool Near(int x, int y, std::uint32_t rgb, int tolerance = 10) const {

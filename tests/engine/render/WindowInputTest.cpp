@@ -4,11 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "TestScene.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/render/Run.h"
 #include "engine/render/WindowInput.h"
-#include "TestScene.h"
 
 using namespace engine;
 

@@ -21,14 +21,22 @@ struct CaseRow {
 
 // Cases where the full and the simple mappings agree.
 const CaseRow kCommonRows[] = {
-    {"ábaco", &kTurkish, "ÁBACO", "ábaco"},  {"ábaco", &kInvariant, "ÁBACO", "ábaco"},
-    {"ǆ", &kInvariant, "Ǆ", "ǆ"},            {"ǅ", &kInvariant, "Ǆ", "ǆ"},
-    {"i", &kTurkish, "İ", "i"},              {"i", &kInvariant, "I", "i"},
-    {"ı", &kTurkish, "I", "ı"},              {"ı", &kInvariant, "I", "ı"},
-    {"I", &kTurkish, "I", "ı"},              {"I", &kInvariant, "I", "i"},
-    {"İ", &kTurkish, "İ", "i"},              {"Kış İzmir", &kTurkish, "KIŞ İZMİR", "kış izmir"},
-    {"Iİiı", &kEnglish, "IİII", nullptr},    {"Iİiı", &kAzeri, "IİİI", "ıiiı"},
-    {"Ωμέγα", &kInvariant, nullptr, "ωμέγα"}, {"ĳ", &kInvariant, "Ĳ", "ĳ"},
+    {"ábaco", &kTurkish, "ÁBACO", "ábaco"},
+    {"ábaco", &kInvariant, "ÁBACO", "ábaco"},
+    {"ǆ", &kInvariant, "Ǆ", "ǆ"},
+    {"ǅ", &kInvariant, "Ǆ", "ǆ"},
+    {"i", &kTurkish, "İ", "i"},
+    {"i", &kInvariant, "I", "i"},
+    {"ı", &kTurkish, "I", "ı"},
+    {"ı", &kInvariant, "I", "ı"},
+    {"I", &kTurkish, "I", "ı"},
+    {"I", &kInvariant, "I", "i"},
+    {"İ", &kTurkish, "İ", "i"},
+    {"Kış İzmir", &kTurkish, "KIŞ İZMİR", "kış izmir"},
+    {"Iİiı", &kEnglish, "IİII", nullptr},
+    {"Iİiı", &kAzeri, "IİİI", "ıiiı"},
+    {"Ωμέγα", &kInvariant, nullptr, "ωμέγα"},
+    {"ĳ", &kInvariant, "Ĳ", "ĳ"},
     {"123 _!", &kTurkish, "123 _!", "123 _!"},
 };
 
@@ -97,8 +105,8 @@ TEST(Normalization, ComposesAndRemovesMarks) {
       {"ÁBACO", "ÁBACO", "ABACO"},
       {"n\u0303and\u00fa", "ñandú", "nandu"},
       {"\u1EA1\u0301", "\u1EA1\u0301", "a"},  // no precomposed form with both marks
-      {"ǆøł", "ǆøł", "ǆøł"},   // no canonical decomposition: left to the pack's own folding map
-      {"한국어", "한국어", "한국어"},  // decomposed to jamo and composed back
+      {"ǆøł", "ǆøł", "ǆøł"},                  // no canonical decomposition: left to the pack's own folding map
+      {"한국어", "한국어", "한국어"},         // decomposed to jamo and composed back
       {"çığ", "çığ", "cıg"},
       {"", "", ""},
   };

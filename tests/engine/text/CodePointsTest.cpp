@@ -30,14 +30,20 @@ TEST(CodePoints, IllFormedUtf8BecomesReplacementCharacters) {
     std::u32string codePoints;
   };
   const Case cases[] = {
-      {"a\xff" "b", U"a\uFFFDb"},               // a byte that never starts a sequence
-      {"\xc3", U"\uFFFD"},                      // truncated at the end
-      {"\xc3" "a", U"\uFFFDa"},                 // truncated before a plain letter
-      {"\xe2\x82" "x", U"\uFFFDx"},             // truncated three-byte sequence: one replacement
-      {"\xc0\xaf", U"\uFFFD\uFFFD"},            // overlong form
-      {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"a\xff"
+       "b",
+       U"a\uFFFDb"},        // a byte that never starts a sequence
+      {"\xc3", U"\uFFFD"},  // truncated at the end
+      {"\xc3"
+       "a",
+       U"\uFFFDa"},  // truncated before a plain letter
+      {"\xe2\x82"
+       "x",
+       U"\uFFFDx"},                                       // truncated three-byte sequence: one replacement
+      {"\xc0\xaf", U"\uFFFD\uFFFD"},                      // overlong form
+      {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
       {"\xf4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"\0x"s, U"\0x"s},                        // an embedded zero is a character like any other
+      {"\0x"s, U"\0x"s},                                  // an embedded zero is a character like any other
   };
   for (const Case& c : cases) {
     EXPECT_EQ(intl::CodePoints(c.bytes), c.codePoints);
@@ -59,12 +65,12 @@ TEST(CharacterClasses, FollowUnicodeCategories) {
     bool letter, space, digit;
   };
   const Case cases[] = {
-      {U'a', true, false, false},      {U'İ', true, false, false},      {U'ǅ', true, false, false},
-      {U'ß', true, false, false},      {U'ж', true, false, false},      {U'あ', true, false, false},
+      {U'a', true, false, false},      {U'İ', true, false, false},       {U'ǅ', true, false, false},
+      {U'ß', true, false, false},      {U'ж', true, false, false},       {U'あ', true, false, false},
       {U'ʰ', true, false, false},      {U'\u0301', false, false, false}, {U'7', false, false, true},
-      {U'٣', false, false, true},      {U'½', false, false, false},     {U'_', false, false, false},
-      {U' ', false, true, false},      {U'\t', false, true, false},     {U'\n', false, true, false},
-      {U'\u00A0', false, true, false}, {U'\u3000', false, true, false}, {U'\u200B', false, false, false},
+      {U'٣', false, false, true},      {U'½', false, false, false},      {U'_', false, false, false},
+      {U' ', false, true, false},      {U'\t', false, true, false},      {U'\n', false, true, false},
+      {U'\u00A0', false, true, false}, {U'\u3000', false, true, false},  {U'\u200B', false, false, false},
       {U'\b', false, false, false},
   };
   for (const Case& c : cases) {

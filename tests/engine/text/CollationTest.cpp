@@ -80,15 +80,16 @@ TEST(StartsWith, MatchesWholeAccentedLetters) {
 
 // A small mixed list: accents, case, Czech and Danish letters, Cyrillic and Greek.
 const std::vector<std::string> kWords = {
-    "a", "á", "A", "ábaco", "abaco", "a\u0301bside", "abeja", "árbol", "azul", "ab", "b", "ñandú", "nube",
-    "chata", "cosa", "ch", "c", "дом", "дочь", "да", "Дом", "ωμέγα", "ώρα", "straße", "strasse", "",
-    "zz", "Zebra", "æble", "aabenraa", "ılık", "ilik", "д", "до", "ω"};
+    "a",       "á",     "A",    "ábaco", "abaco", "a\u0301bside", "abeja", "árbol", "azul", "ab",    "b",   "ñandú",
+    "nube",    "chata", "cosa", "ch",    "c",     "дом",          "дочь",  "да",    "Дом",  "ωμέγα", "ώρα", "straße",
+    "strasse", "",      "zz",   "Zebra", "æble",  "aabenraa",     "ılık",  "ilik",  "д",    "до",    "ω"};
 
 // The tester remembers answers by leading characters only where they decide alone: Czech and
 // Danish letters, accents and ignorable characters must still come out as StartsWith says.
 TEST(PrefixTester, AnswersAsStartsWithWhateverItRemembers) {
   std::vector<std::string> texts = kWords;
-  for (const char* more : {"cha", "cab", "aab", "aac", "a\u00adb", "ab\u0301", "ac", "zza", "c h"}) texts.push_back(more);
+  for (const char* more : {"cha", "cab", "aab", "aac", "a\u00adb", "ab\u0301", "ac", "zza", "c h"})
+    texts.push_back(more);
   for (const char* culture : {"", "en", "es", "cs", "da", "tr"}) {
     for (const char* prefix : {"a", "c", "ch", "aa", "ab", "z", "zz", "á", "c ", "д"}) {
       intl::PrefixTester tester(prefix, Culture(culture));
@@ -140,7 +141,8 @@ TEST(SortKey, PrefixRangeHoldsEveryPrefixMatch) {
   for (const char* inside : {"ab", "abaco", "ábaco", "Abeja", "a\u0301bside"}) {
     EXPECT_TRUE(ab.Contains(intl::SortKey(inside, en))) << inside;
   }
-  for (const char* outside : {"a", "azul", "b", "árbol", ""}) EXPECT_FALSE(ab.Contains(intl::SortKey(outside, en))) << outside;
+  for (const char* outside : {"a", "azul", "b", "árbol", ""})
+    EXPECT_FALSE(ab.Contains(intl::SortKey(outside, en))) << outside;
 }
 
 TEST(StableSort, KeepsTheOrderOfEqualTexts) {
@@ -149,13 +151,15 @@ TEST(StableSort, KeepsTheOrderOfEqualTexts) {
     int id;
   };
   std::vector<Item> items = {{"b", 1}, {"a\u0301", 2}, {"A", 3}, {"á", 4}, {"a", 5}, {"b", 6}};
-  intl::StableSort(items, [](const Item& item) -> const std::string& { return item.text; }, Culture("en"));
+  intl::StableSort(
+      items, [](const Item& item) -> const std::string& { return item.text; }, Culture("en"));
   std::vector<int> ids;
   for (const Item& item : items) ids.push_back(item.id);
   EXPECT_EQ(ids, (std::vector<int>{5, 3, 2, 4, 1, 6}));
 
   std::vector<Item> none;
-  intl::StableSort(none, [](const Item& item) { return std::string_view(item.text); }, Culture("en"));
+  intl::StableSort(
+      none, [](const Item& item) { return std::string_view(item.text); }, Culture("en"));
   EXPECT_TRUE(none.empty());
 }
 
@@ -167,10 +171,9 @@ TEST(Ordinal, ComparesCodePointsWithAndWithoutCaseFolding) {
     int ignoreCase;
   };
   const Row rows[] = {
-      {"a", "b", -1, -1},        {"a", "B", 1, -1},         {"Z", "a", -1, 1},
-      {"é", "z", 1, 1},          {"𝒜", "\uFFFF", 1, 1},     {"", "a", -1, -1},
-      {"ÁBACO", "ábaco", -1, 0}, {"ǅ", "ǆ", -1, 0},         {"Straße", "STRASSE", 1, 1},
-      {"abc", "ab", 1, 1},       {"ΣΑΣ", "σας", -1, 0},     {"same", "same", 0, 0},
+      {"a", "b", -1, -1},          {"a", "B", 1, -1},   {"Z", "a", -1, 1},         {"é", "z", 1, 1},
+      {"𝒜", "\uFFFF", 1, 1},       {"", "a", -1, -1},   {"ÁBACO", "ábaco", -1, 0}, {"ǅ", "ǆ", -1, 0},
+      {"Straße", "STRASSE", 1, 1}, {"abc", "ab", 1, 1}, {"ΣΑΣ", "σας", -1, 0},     {"same", "same", 0, 0},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(intl::CompareOrdinal(row.a, row.b), row.ordinal) << row.a << " / " << row.b;

@@ -20,9 +20,15 @@ TEST(Culture, NamesAreCanonicalTags) {
     const char* language;
   };
   const Case cases[] = {
-      {"tr-TR", "tr-TR", "tr"},       {"tr_TR.UTF-8", "tr-TR", "tr"}, {"de_DE@euro", "de-DE", "de"},
-      {"EN-us", "en-US", "en"},       {"es", "es", "es"},             {"sr_RS.UTF-8@latin", "sr-RS", "sr"},
-      {"C", "", ""},                  {"POSIX", "", ""},              {"C.UTF-8", "", ""},
+      {"tr-TR", "tr-TR", "tr"},
+      {"tr_TR.UTF-8", "tr-TR", "tr"},
+      {"de_DE@euro", "de-DE", "de"},
+      {"EN-us", "en-US", "en"},
+      {"es", "es", "es"},
+      {"sr_RS.UTF-8@latin", "sr-RS", "sr"},
+      {"C", "", ""},
+      {"POSIX", "", ""},
+      {"C.UTF-8", "", ""},
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -51,7 +57,10 @@ class ScopedEnvironment {
   }
   ~ScopedEnvironment() {
     for (const auto& [name, value] : saved_) {
-      if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
     }
   }
   static constexpr const char* kNames[] = {"WORDPACKS_CULTURE", "LC_ALL", "LC_MESSAGES", "LANG"};

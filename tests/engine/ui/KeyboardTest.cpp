@@ -46,8 +46,10 @@ class KeyboardTest : public UiFixture {
   std::vector<std::string> TabOrder(int presses, KeyCode modifier = KeyCode::None) {
     std::vector<std::string> seen;
     for (int i = 0; i < presses; ++i) {
-      if (modifier == KeyCode::None) h.Press(KeyCode::Tab);
-      else h.PressWith(modifier, KeyCode::Tab);
+      if (modifier == KeyCode::None)
+        h.Press(KeyCode::Tab);
+      else
+        h.PressWith(modifier, KeyCode::Tab);
       seen.push_back(Focused());
     }
     return seen;
@@ -203,14 +205,16 @@ TEST_F(KeyboardTest, FocusScrollsAListRowIntoView) {
     Image* box = ui::MakePanel(root(), "box", {0, 0}, {0, 0});
     ui::Rect(box->gameObject())->Place({0, 0}, {700, 40}, {300, 200});
     scroll = ui::MakeScrollView(box->gameObject(), "list");
-    for (int i = 0; i < 12; ++i) rows.push_back(ui::MakeButton(scroll->content->gameObject(), "row" + std::to_string(i), "Row"));
+    for (int i = 0; i < 12; ++i)
+      rows.push_back(ui::MakeButton(scroll->content->gameObject(), "row" + std::to_string(i), "Row"));
   }
   h.Step();
   KeyboardNavigation::Focus(rows[0]);
   for (int i = 0; i < 11; ++i) h.Press(KeyCode::DownArrow);
   EXPECT_EQ(Focused(), "row11");
   h.Step();
-  const ScreenRect view = RectTransform::WorldRectOf(scroll->viewport ? scroll->viewport->gameObject() : scroll->gameObject());
+  const ScreenRect view =
+      RectTransform::WorldRectOf(scroll->viewport ? scroll->viewport->gameObject() : scroll->gameObject());
   const ScreenRect last = rows[11]->GetComponent<RectTransform>()->worldRect();
   EXPECT_LE(last.yMax(), view.yMax() + 0.5f);
   EXPECT_GE(last.y, view.y - 0.5f);

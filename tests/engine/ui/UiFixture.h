@@ -34,7 +34,9 @@ class UiFixture : public ::testing::Test {
     engine::Input::FeedMouseMove(p);
     h.Step();
   }
-  static engine::Vector2 CenterOf(engine::Component* c) { return c->GetComponent<engine::RectTransform>()->worldRect().center(); }
+  static engine::Vector2 CenterOf(engine::Component* c) {
+    return c->GetComponent<engine::RectTransform>()->worldRect().center();
+  }
 
   engine::testkit::Harness h;
   engine::Canvas* canvas = nullptr;

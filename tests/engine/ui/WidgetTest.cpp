@@ -108,7 +108,8 @@ class InputFieldTest : public WidgetTest {
     field = ui::MakeInputField(root(), "name", "Your name");
     other = ui::MakeButton(root(), "other", "Other");
     ui::Rect(other->gameObject())->anchoredPosition = {0, 200};
-    for (auto* e : {&field->onValueChanged, &field->onEndEdit, &field->onSubmit, &field->onSelect, &field->onDeselect}) {
+    for (auto* e :
+         {&field->onValueChanged, &field->onEndEdit, &field->onSubmit, &field->onSelect, &field->onDeselect}) {
       const char* tag = e == &field->onValueChanged ? "changed"
                         : e == &field->onEndEdit    ? "end"
                         : e == &field->onSubmit     ? "submit"
@@ -212,7 +213,8 @@ TEST_F(DropdownTest, ValueIsClampedAndRaisesOnlyOnChange) {
 TEST_F(DropdownTest, CaptionShowsTheOptionPictureInItsColour) {
   auto texture = Texture2D::Create(4, 4);
   auto sprite = Sprite::Create(texture, {0, 0, 4, 4});
-  dropdown->AddOptions(std::vector<OptionData>{{"plain", nullptr, Color::white()}, {"pic", sprite, Color::Rgb(0x00ff00)}});
+  dropdown->AddOptions(
+      std::vector<OptionData>{{"plain", nullptr, Color::white()}, {"pic", sprite, Color::Rgb(0x00ff00)}});
   EXPECT_FLOAT_EQ(dropdown->captionImage->widgetAlpha, 0.0f);
   dropdown->SetValueWithoutNotify(1);
   EXPECT_EQ(dropdown->captionImage->sprite, sprite);

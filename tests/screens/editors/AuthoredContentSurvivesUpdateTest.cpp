@@ -19,7 +19,6 @@
 #include "content/media/MediaFiles.h"
 #include "content/packs/ContentApiClient.h"
 #include "content/packs/PackInfo.h"
-#include "screens/start/PackListRow.h"
 #include "engine/archive/ZipArchive.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/JsonUtility.h"
@@ -27,8 +26,9 @@
 #include "screens/editors/EditorScreens.h"
 #include "screens/learning/PackScreens.h"
 #include "screens/learning/WordLookupScreen.h"
-#include "tests/screens/start/StartSceneFixture.h"
+#include "screens/start/PackListRow.h"
 #include "tests/screens/editors/EditorsFixture.h"
+#include "tests/screens/start/StartSceneFixture.h"
 #include "tests/tools/TestServers.h"
 
 namespace wp::editors_test {
@@ -273,9 +273,7 @@ class AuthoredContentSurvivesUpdateTest : public start_testing::StartSceneTest {
 
   // ---- reading the editors back ----
 
-  std::vector<std::string> CategoryWords() {
-    return RowLabels(editors.categoryEditor->categoryWordListContent.Get());
-  }
+  std::vector<std::string> CategoryWords() { return RowLabels(editors.categoryEditor->categoryWordListContent.Get()); }
   std::vector<std::string> LinkedWords() { return RowLabels(editors.mediaItemEditor->linkedWordListContent.Get()); }
   int MediaItemOption(const std::string& name) {
     const engine::TextDropdown& dropdown = *editors.mediaItemEditor->itemDropdown;
@@ -332,8 +330,8 @@ TEST_F(AuthoredContentSurvivesUpdateTest, AWordCategoryAndMediaItemMadeOnRevisio
 
   // The category editor: the category with both of its words.
   ShowEditor(1);
-  CategoryListItem* categoryRow = RowNamed<CategoryListItem>(editors.categoryEditor->categoryListContent.Get(),
-                                                             kCategoryName);
+  CategoryListItem* categoryRow =
+      RowNamed<CategoryListItem>(editors.categoryEditor->categoryListContent.Get(), kCategoryName);
   ASSERT_NE(categoryRow, nullptr) << ::testing::PrintToString(
       RowLabels(editors.categoryEditor->categoryListContent.Get()));
   categoryRow->toggle->SetIsOn(true);

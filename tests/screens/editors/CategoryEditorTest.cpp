@@ -153,7 +153,8 @@ TEST_F(CategoryEditorTest, DeletingRunsOnlyTheCategoryDeleteAndMakesTheFirstRowC
   EXPECT_FALSE(Shown(editor->deleteConfirmPanel));
   ChooseCategory("Category 2");
   const CategoryPtr gone = editor->currentCategory;
-  const int linksBefore = CountRows("SELECT COUNT(*) FROM WordCategoryLinks WHERE categoryId = " + std::to_string(gone->id));
+  const int linksBefore =
+      CountRows("SELECT COUNT(*) FROM WordCategoryLinks WHERE categoryId = " + std::to_string(gone->id));
   ASSERT_GT(linksBefore, 0);
   editor->ShowDeleteConfirm(true);
   EXPECT_TRUE(Shown(editor->deleteConfirmPanel));
@@ -163,7 +164,8 @@ TEST_F(CategoryEditorTest, DeletingRunsOnlyTheCategoryDeleteAndMakesTheFirstRowC
 
   EXPECT_EQ(CountRows("SELECT COUNT(*) FROM Categories WHERE id = " + std::to_string(gone->id)), 0);
   EXPECT_EQ(CountRows("SELECT COUNT(*) FROM WordCategoryLinks WHERE categoryId = " + std::to_string(gone->id)),
-            linksBefore) << "links stay";
+            linksBefore)
+      << "links stay";
   EXPECT_TRUE(fs::exists(*paths().GetCategoryPicturePath(gone->pictureFile))) << "the picture stays";
   EXPECT_EQ(std::count(data().categories.begin(), data().categories.end(), gone), 0);
   EXPECT_EQ(CategoryRows(), (std::vector<std::string>{"Category 1", "Category 3", "Category 4"}));
@@ -235,7 +237,8 @@ TEST_F(CategoryEditorTest, ANewCategoryFromThePopupGetsItsRowSwitchedOnAtItsSort
   popup->Save();
 
   EXPECT_EQ(editor->toastText->text, DemoText("categoryAdded"));
-  EXPECT_EQ(CategoryRows(), (std::vector<std::string>{"Bosque", "Category 1", "Category 2", "Category 3", "Category 4"}));
+  EXPECT_EQ(CategoryRows(),
+            (std::vector<std::string>{"Bosque", "Category 1", "Category 2", "Category 3", "Category 4"}));
   CategoryListItem* row = RowAt<CategoryListItem>(editor->categoryListContent.Get(), 0);
   EXPECT_TRUE(row->toggle->isOn());
   ASSERT_TRUE(editor->currentCategory);

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
-#include <type_traits>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "content/data/DataManager.h"
@@ -59,8 +59,10 @@ inline std::vector<std::string> FilesIn(const std::optional<std::string>& folder
 inline bool Shown(const engine::GameObject* object) { return object != nullptr && object->activeSelf(); }
 template <class T>
 bool Shown(const engine::Ref<T>& ref) {
-  if constexpr (std::is_same_v<T, engine::GameObject>) return Shown(ref.Get());
-  else return ref.Get() != nullptr && ref->gameObject()->activeSelf();
+  if constexpr (std::is_same_v<T, engine::GameObject>)
+    return Shown(ref.Get());
+  else
+    return ref.Get() != nullptr && ref->gameObject()->activeSelf();
 }
 
 // The labels of the rows under a list's content, in order (rows destroyed this frame included).
@@ -68,8 +70,10 @@ inline std::vector<std::string> RowLabels(engine::GameObject* content, bool skip
   std::vector<std::string> labels;
   for (engine::GameObject* child : content->children()) {
     if (skipDestroyed && child->destroyPending()) continue;
-    if (auto* row = child->GetComponent<WordListItem>()) labels.push_back(row->label->text);
-    else if (auto* category = child->GetComponent<CategoryListItem>()) labels.push_back(category->label->text);
+    if (auto* row = child->GetComponent<WordListItem>())
+      labels.push_back(row->label->text);
+    else if (auto* category = child->GetComponent<CategoryListItem>())
+      labels.push_back(category->label->text);
   }
   return labels;
 }

@@ -68,15 +68,15 @@ class EditorsKeepFilesTest : public EditorsTest {
   }
   // The user file a custom row names exists.
   bool UserFileExists(const std::string& kind, const std::string& name) {
-    return engine::Path::IsPlainFileName(name) && fs::is_regular_file(folders.dataPath() + "/" + KindFolder(kind) + name);
+    return engine::Path::IsPlainFileName(name) &&
+           fs::is_regular_file(folders.dataPath() + "/" + KindFolder(kind) + name);
   }
 };
 
 // Names a pack row or a user could bring: climbing, separators, control characters, 300 characters.
 const std::vector<std::string>& HostileNames() {
   static const std::vector<std::string> names = {
-      "..", "/", "../../database", "a/../../../b", std::string("tab\tnew\nline\x01\x7f"),
-      std::string(300, 'x'), [] {
+      "..", "/", "../../database", "a/../../../b", std::string("tab\tnew\nline\x01\x7f"), std::string(300, 'x'), [] {
         std::string accented;
         for (int i = 0; i < 150; ++i) accented += "é";  // 300 bytes of two-byte characters
         return accented;
@@ -88,16 +88,23 @@ TEST_F(EditorsKeepFilesTest, HostileNamesChangeNothingOutsideTheKindFolder) {
   // Row i + 1 of each kind gets hostile name i, and a custom stored file that climbs out of its
   // folder (the working database, the pack tree, a full path).
   std::vector<std::string> statements;
-  const std::vector<std::string> stored = {"../../database/pack_Generated_1_user.db", "..", "../../../../pack_Generated_1",
-                                           folders.root() + "/outside.png", "a\nb.png", std::string(300, 'y'),
+  const std::vector<std::string> stored = {"../../database/pack_Generated_1_user.db",
+                                           "..",
+                                           "../../../../pack_Generated_1",
+                                           folders.root() + "/outside.png",
+                                           "a\nb.png",
+                                           std::string(300, 'y'),
                                            "sub/../../x.png"};
   for (std::size_t i = 0; i < HostileNames().size(); ++i) {
     const std::string id = std::to_string(i + 1);
     const std::string name = Quoted(HostileNames()[i]);
     const std::string file = Quoted(stored[i]);
-    statements.push_back("UPDATE Categories SET name = " + name + ", pictureFile = " + file + ", isCustom = 1 WHERE id = " + id);
-    statements.push_back("UPDATE MediaItems SET name = " + name + ", videoFile = " + file + ", isCustom = 1 WHERE id = " + id);
-    statements.push_back("UPDATE Words SET text = " + name + ", pictureFile = " + file + ", isCustom = 1 WHERE id = " + id);
+    statements.push_back("UPDATE Categories SET name = " + name + ", pictureFile = " + file +
+                         ", isCustom = 1 WHERE id = " + id);
+    statements.push_back("UPDATE MediaItems SET name = " + name + ", videoFile = " + file +
+                         ", isCustom = 1 WHERE id = " + id);
+    statements.push_back("UPDATE Words SET text = " + name + ", pictureFile = " + file +
+                         ", isCustom = 1 WHERE id = " + id);
   }
   std::ofstream(folders.root() + "/outside.png") << "keep";
   LoadCrafted(statements);
@@ -194,11 +201,11 @@ TEST_F(EditorsKeepFilesTest, HostileNamesChangeNothingOutsideTheKindFolder) {
   EXPECT_EQ(Text("SELECT count(*) FROM Categories"), std::to_string(8 + HostileNames().size()));
   EXPECT_EQ(*engine::File::ReadAllText(folders.root() + "/outside.png"), "keep");
   // Every custom row names a file that is there (the pack rows keep their pack files).
-  for (const auto& [table, column, kind] : {std::tuple{"Categories", "pictureFile", categories},
-                                            std::tuple{"MediaItems", "videoFile", items},
-                                            std::tuple{"Words", "pictureFile", words}}) {
-    const engine::Rows rows = data().dbManager->QueryRows(std::string("SELECT ") + column + " FROM " + table +
-                                                          " WHERE isCustom = 1");
+  for (const auto& [table, column, kind] :
+       {std::tuple{"Categories", "pictureFile", categories}, std::tuple{"MediaItems", "videoFile", items},
+        std::tuple{"Words", "pictureFile", words}}) {
+    const engine::Rows rows =
+        data().dbManager->QueryRows(std::string("SELECT ") + column + " FROM " + table + " WHERE isCustom = 1");
     for (const engine::Row& row : rows) {
       const std::string name = row.Value(std::size_t{0})->ToText();
       EXPECT_TRUE(UserFileExists(kind, name)) << table << ": " << name;
@@ -269,10 +276,12 @@ TEST_F(EditorsKeepFilesTest, APictureOrVideoChangeWhileAnotherProcessWritesKeeps
 
 TEST_F(EditorsKeepFilesTest, APopUpWhoseRowsTheDatabaseRefusesKeepsNothingAndStaysOpen) {
   LoadCrafted({});
-  Exec(Working(), "CREATE TRIGGER refuse_category_link BEFORE INSERT ON WordCategoryLinks "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  Exec(Working(), "CREATE TRIGGER refuse_item_link BEFORE INSERT ON WordMediaItemLinks "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  Exec(Working(),
+       "CREATE TRIGGER refuse_category_link BEFORE INSERT ON WordCategoryLinks "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  Exec(Working(),
+       "CREATE TRIGGER refuse_item_link BEFORE INSERT ON WordMediaItemLinks "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   const Tree before = testdata::ReadTree(folders.dataPath());
   const CategoryList categories = data().categories;
   const MediaItemList items = data().mediaItems;

@@ -25,11 +25,11 @@ TEST(MediaImportNames, BaseSeparatorStampTagAndTheExtensionAsPicked) {
     const char* expected;
   } cases[] = {
       {"casa", "_picture", "/tmp/in/photo.PNG", "casa_20260307_090504_picture.PNG"},
-      {"casa", "_video", "/tmp/in/clip", "casa_20260307_090504_video"},         // no extension: ends with the tag
-      {"casa", "_video", "/tmp/in/clip.", "casa_20260307_090504_video"},        // a trailing dot is no extension
-      {"casa", "_video", "/tmp/in.d/clip", "casa_20260307_090504_video"},       // the folder's dot does not count
-      {"a b ", "_item", "/x/v.tar.mp4", "a b _20260307_090504_item.mp4"},       // from the last dot
-      {"", "_picture", "/x/p.jpg", "_20260307_090504_picture.jpg"},           // an empty base
+      {"casa", "_video", "/tmp/in/clip", "casa_20260307_090504_video"},        // no extension: ends with the tag
+      {"casa", "_video", "/tmp/in/clip.", "casa_20260307_090504_video"},       // a trailing dot is no extension
+      {"casa", "_video", "/tmp/in.d/clip", "casa_20260307_090504_video"},      // the folder's dot does not count
+      {"a b ", "_item", "/x/v.tar.mp4", "a b _20260307_090504_item.mp4"},      // from the last dot
+      {"", "_picture", "/x/p.jpg", "_20260307_090504_picture.jpg"},            // an empty base
       {"../up", "_picture", "/x/p.png", ".._up_20260307_090504_picture.png"},  // one plain component
       {"a\\b", "_picture", "/x/p.png", "a_b_20260307_090504_picture.png"},
   };

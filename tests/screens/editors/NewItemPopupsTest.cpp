@@ -118,8 +118,7 @@ TEST_F(NewCategoryPopupTest, SavesACapitalisedCategoryWithItsPictureAndLinks) {
   EXPECT_FALSE(last->baseLetter);
   EXPECT_EQ(last->pictureFile->rfind("ábaco_de_mar_", 0), 0u) << *last->pictureFile;
   EXPECT_TRUE(last->pictureFile->ends_with(MediaImport::NameSeparator() + ".jpg")) << "no kind tag";
-  EXPECT_EQ(FilesIn(UserCategoryFolder()),
-            (std::vector<std::string>{*last->pictureFile}));
+  EXPECT_EQ(FilesIn(UserCategoryFolder()), (std::vector<std::string>{*last->pictureFile}));
   for (const char* word : {"áaa", "aaa"}) {
     EXPECT_EQ(CountRows("SELECT COUNT(*) FROM WordCategoryLinks WHERE categoryId = " + std::to_string(last->id) +
                         " AND wordId = " + std::to_string(Word(word)->id)),

@@ -59,7 +59,9 @@ TEST_F(PackSceneEditorsTest, TheEditorsVideosPlayAgainWhenTheEditTabIsShownAgain
     std::vector<VideoPanel*> panels;
   };
   const Case cases[] = {
-      {"word editor, both previews", 0, {screens.wordEditor->videoPanel.Get(), screens.wordEditor->secondVideoPanel.Get()}},
+      {"word editor, both previews",
+       0,
+       {screens.wordEditor->videoPanel.Get(), screens.wordEditor->secondVideoPanel.Get()}},
       {"media-item editor", 2, {screens.mediaItemEditor->videoPanel.Get()}},
   };
   for (const Case& c : cases) {

@@ -29,10 +29,13 @@ class WordEditorTest : public EditorsTest {
     row->toggle->SetIsOn(true);
     return row->Item();
   }
-  bool InEditMode() { return Shown(editor->saveButton) && !Shown(editor->editButton) && editor->wordInput->interactable(); }
+  bool InEditMode() {
+    return Shown(editor->saveButton) && !Shown(editor->editButton) && editor->wordInput->interactable();
+  }
   std::vector<std::string> Options() {
     std::vector<std::string> out;
-    for (int i = 0; i < editor->letterDropdown->optionCount(); ++i) out.push_back(editor->letterDropdown->OptionText(i));
+    for (int i = 0; i < editor->letterDropdown->optionCount(); ++i)
+      out.push_back(editor->letterDropdown->OptionText(i));
     return out;
   }
 
@@ -129,8 +132,8 @@ TEST_F(WordEditorTest, SavingATextChecksItAndRelabelsTheRowInPlace) {
                       std::to_string(word->id)),
             1);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"aaa", "áaa", "bebe ", "ába"})) << "relabelled, not re-sorted";
-  EXPECT_TRUE(h.log.Contains(std::string(WordEditor::kRenamePrefix) + "aba" + std::string(WordEditor::kRenameSeparator) +
-                             "bebe "));
+  EXPECT_TRUE(h.log.Contains(std::string(WordEditor::kRenamePrefix) + "aba" +
+                             std::string(WordEditor::kRenameSeparator) + "bebe "));
 
   // The list of B now finds it (once the input gives up the focus, typed letters reach the hub).
   engine::EventSystem::current().SetSelectedGameObject(nullptr);
@@ -189,7 +192,8 @@ TEST_F(WordEditorTest, APictureForAPackWordIsCopiedAndTheWordReadsItsMediaFromTh
   Choose("aaa");
   h.StepUntil([&] { return editor->videoPanel->isShown(); });
   EXPECT_TRUE(editor->videoPanel->isShown()) << h.log.Dump();
-  EXPECT_EQ(CountRows("SELECT COUNT(*) FROM Words WHERE isCustom = 1 AND pictureFile = '" + *word->pictureFile + "'"), 1);
+  EXPECT_EQ(CountRows("SELECT COUNT(*) FROM Words WHERE isCustom = 1 AND pictureFile = '" + *word->pictureFile + "'"),
+            1);
 
   // A new first video replaces the field and the toast.
   editor->ChooseVideo();

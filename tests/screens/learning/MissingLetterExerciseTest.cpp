@@ -258,9 +258,9 @@ struct AccentCase {
 
 TEST_F(MissingLetterExerciseTest, BaseLettersCountForTheirVariants) {
   const AccentCase cases[] = {
-      {"ñu", "n", true},   {"ñu", "N", true},     {"ñu", "ñ", true}, {"Ñu", "Ñ", true},
-      {"élan", "e", true}, {"ñu", "u", false},    {"nu", "ñ", false},  // a variant does not stand for its base
-      {"öl", "o", false},  // the base letter "o" is not in the table
+      {"ñu", "n", true},   {"ñu", "N", true},  {"ñu", "ñ", true},  {"Ñu", "Ñ", true},
+      {"élan", "e", true}, {"ñu", "u", false}, {"nu", "ñ", false},  // a variant does not stand for its base
+      {"öl", "o", false},                                           // the base letter "o" is not in the table
       {"öl", "ö", true},
   };
   Open();

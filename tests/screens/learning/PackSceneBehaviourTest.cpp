@@ -122,7 +122,8 @@ TEST_F(PackSceneBehaviourTest, ALetterWithoutWordsSaysSoInsteadOfAnEmptyList) {
   h.Step(2);
   WordBrowserScreen& browser = *screens.words.browser;
   std::vector<ChoiceTile*> tiles;
-  for (engine::GameObject* child : browser.choiceContainer->children()) tiles.push_back(child->GetComponent<ChoiceTile>());
+  for (engine::GameObject* child : browser.choiceContainer->children())
+    tiles.push_back(child->GetComponent<ChoiceTile>());
   ASSERT_EQ(tiles.size(), 3u);
   tiles[2]->toggle->SetIsOn(true);  // "C"
   h.Step();
@@ -199,7 +200,8 @@ TEST_F(PackSceneBehaviourTest, TheSmallBehavioursAreAttachedAndTakeEffect) {
   h.Step(2);
   ASSERT_TRUE(hover->labelInstance);
   EXPECT_TRUE(hover->labelInstance->activeInHierarchy());
-  EXPECT_EQ(hover->labelInstance->GetComponentInChildren<engine::TextLabel>(true)->text, data().GetText(hover->textKey));
+  EXPECT_EQ(hover->labelInstance->GetComponentInChildren<engine::TextLabel>(true)->text,
+            data().GetText(hover->textKey));
   engine::Input::FeedMouseMove({2, 2});
   h.Step(2);
   EXPECT_FALSE(hover->labelInstance->activeSelf());

@@ -80,9 +80,12 @@ TEST_F(SmallBehavioursTest, TheSelectedOptionIsScrolledToTheMiddleOfTheVisibleRo
   };
   // 160 / 40 = 4 visible rows.
   const std::vector<Case> cases = {
-      {4, 3, 1.0f},  {3, 2, 1.0f},  // no more options than rows: the top, whatever is selected
-      {10, 0, 1.0f}, {10, 1, 1.0f},  // t clamps to 0
-      {10, 5, 1.0f - 3.5f / 6.0f}, {10, 9, 0.0f},  // t = 7.5 clamps to 6
+      {4, 3, 1.0f},
+      {3, 2, 1.0f},  // no more options than rows: the top, whatever is selected
+      {10, 0, 1.0f},
+      {10, 1, 1.0f},  // t clamps to 0
+      {10, 5, 1.0f - 3.5f / 6.0f},
+      {10, 9, 0.0f},  // t = 7.5 clamps to 6
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.options) + " options, " + std::to_string(c.selected) + " selected");

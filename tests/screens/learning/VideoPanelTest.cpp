@@ -76,8 +76,9 @@ TEST_F(VideoPanelTest, AnEmptyOrMissingPathStopsThePlayingVideoHidesItAndWarnsOn
     std::string warning;
   };
   const std::string missing = Fixture("no_such_clip.mp4");
-  for (const Case& c : {Case{"null", std::nullopt, "no video file was given"}, Case{"empty", "", "no video file was given"},
-                        Case{"missing", missing, "does not exist: " + missing}}) {
+  for (const Case& c :
+       {Case{"null", std::nullopt, "no video file was given"}, Case{"empty", "", "no video file was given"},
+        Case{"missing", missing, "does not exist: " + missing}}) {
     SCOPED_TRACE(c.name);
     player->isLooping = true;
     PlayToShown("clip_mpeg4.mp4");

@@ -41,7 +41,8 @@ class WordBrowserScreenTest : public LearningTest {
   }
   std::vector<std::string> TileTexts() {
     std::vector<std::string> out;
-    for (ChoiceTile* tile : Tiles()) out.push_back(tile->mode == ChoiceTile::kTextMode ? tile->label->text : tile->caption->text);
+    for (ChoiceTile* tile : Tiles())
+      out.push_back(tile->mode == ChoiceTile::kTextMode ? tile->label->text : tile->caption->text);
     return out;
   }
   std::vector<learning::WordListItem*> Rows() {

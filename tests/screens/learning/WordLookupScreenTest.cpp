@@ -349,8 +349,8 @@ TEST_F(WordLookupScreenTest, TheRandomControlDrawsAWordOrShowsTheNoWordMessage) 
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "no word to draw"), 1);
   EXPECT_TRUE(lookup().messagePanel->activeSelf());
   // The filter that left every word out is named as a possible cause.
-  EXPECT_EQ(lookup().messageLabel->text, data().GetText(WordLookupScreen::kNoWordKey) + ". " +
-                                             data().GetText(WordLookupScreen::kFilterMayHideKey));
+  EXPECT_EQ(lookup().messageLabel->text,
+            data().GetText(WordLookupScreen::kNoWordKey) + ". " + data().GetText(WordLookupScreen::kFilterMayHideKey));
 }
 
 TEST_F(WordLookupScreenTest, LettersWorkAgainAfterTheScreenWasDisabledAndEnabled) {

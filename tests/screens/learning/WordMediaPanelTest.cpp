@@ -104,7 +104,7 @@ TEST_F(WordMediaPanelTest, ModeSwitchesStopWhatRunsAndShowTheNewMedia) {
   spec.videoSource = Fixture("clip_h264.mp4");
   LoadPackScene(spec);
   const WordPtr word = data().words[1];  // "baa"
-  screens.lookup->ShowEntry(word);  // mode 0: the first video
+  screens.lookup->ShowEntry(word);       // mode 0: the first video
   h.StepUntil([&] { return screens.stageVideo->isShown(); });
   EXPECT_TRUE(screens.stageVideo->isShown());
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "screens/start/LocaleDisplayName.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/text/Culture.h"
+#include "screens/start/LocaleDisplayName.h"
 #include "tests/screens/start/StartSceneFixture.h"
 
 using namespace engine;
@@ -23,12 +23,9 @@ TEST(LocaleDisplayNameTest, TheFirstLetterIsCapitalisedUnderTheCurrentCultureAnd
     Locale locale;
     const char* shown;
   };
-  for (const Case& c : {Case{"en-US", {"es", "español"}, "Español"},
-                        Case{"en-US", {"de", "Deutsch"}, "Deutsch"},
-                        Case{"en-US", {"el", "ελληνικά"}, "Ελληνικά"},
-                        Case{"en-US", {"xx", "iNVERTED"}, "INVERTED"},
-                        Case{"tr-TR", {"tr", "istanbulca"}, "İstanbulca"},
-                        Case{"en-US", {"xx", ""}, "xx"}}) {
+  for (const Case& c : {Case{"en-US", {"es", "español"}, "Español"}, Case{"en-US", {"de", "Deutsch"}, "Deutsch"},
+                        Case{"en-US", {"el", "ελληνικά"}, "Ελληνικά"}, Case{"en-US", {"xx", "iNVERTED"}, "INVERTED"},
+                        Case{"tr-TR", {"tr", "istanbulca"}, "İstanbulca"}, Case{"en-US", {"xx", ""}, "xx"}}) {
     SCOPED_TRACE(c.shown);
     Culture::SetCurrent(c.culture);
     EXPECT_EQ(LocaleDisplayName(c.locale), c.shown);

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "screens/start/StartScreenBuilder.h"
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/localization/LocalizationSettings.h"
+#include "screens/start/StartScreenBuilder.h"
 
 using namespace engine;
 using namespace wp;
@@ -31,21 +31,16 @@ TEST(PackListRowStateTest, TheStateFollowsTheIdentifierAndTheRevisionText) {
     PackListRow::State state;
   };
   using S = PackListRow::State;
-  for (const Case& c : {Case{Pack("animals", "2"), S::Installed},
-                        Case{Pack("animals", "3"), S::OtherRevision},
-                        Case{Pack("animals", "2.0"), S::OtherRevision},
-                        Case{Pack("animals", std::nullopt), S::OtherRevision},
-                        Case{Pack("boats", std::nullopt), S::Installed},
-                        Case{Pack("boats", ""), S::OtherRevision},
-                        Case{Pack("cars", "1"), S::NotInstalled},  // identifiers compare ordinally
-                        Case{Pack(std::nullopt, "1"), S::NotInstalled},
-                        Case{Pack("animals", "2", "Renamed"), S::Installed},
-                        Case{Pack("animals", "1"), S::InstalledNewer},
-                        Case{Pack("animals", "1.9"), S::InstalledNewer},
-                        Case{Pack("animals", "10"), S::OtherRevision},  // numbers, not texts
-                        Case{Pack("animals", "2.1"), S::OtherRevision},
-                        Case{Pack("animals", "beta"), S::OtherRevision},
-                        Case{Pack("boats", "1"), S::OtherRevision}}) {
+  for (const Case& c :
+       {Case{Pack("animals", "2"), S::Installed}, Case{Pack("animals", "3"), S::OtherRevision},
+        Case{Pack("animals", "2.0"), S::OtherRevision}, Case{Pack("animals", std::nullopt), S::OtherRevision},
+        Case{Pack("boats", std::nullopt), S::Installed}, Case{Pack("boats", ""), S::OtherRevision},
+        Case{Pack("cars", "1"), S::NotInstalled},  // identifiers compare ordinally
+        Case{Pack(std::nullopt, "1"), S::NotInstalled}, Case{Pack("animals", "2", "Renamed"), S::Installed},
+        Case{Pack("animals", "1"), S::InstalledNewer}, Case{Pack("animals", "1.9"), S::InstalledNewer},
+        Case{Pack("animals", "10"), S::OtherRevision},  // numbers, not texts
+        Case{Pack("animals", "2.1"), S::OtherRevision}, Case{Pack("animals", "beta"), S::OtherRevision},
+        Case{Pack("boats", "1"), S::OtherRevision}}) {
     SCOPED_TRACE(c.remote.idText.value_or("(null)") + " " + c.remote.versionText.value_or("(null)"));
     EXPECT_EQ(PackListRow::StateOf(c.remote, installed), c.state);
   }
@@ -77,11 +72,11 @@ TEST_F(PackListRowTest, SetupShowsTheStateAndWiresTheButtonOnlyWhenThePackCanBeI
     const char* revision;  // shown
     const char* button;    // the install button's label
   };
-  for (const Case& c : {Case{"same revision", Pack("animals", "2"), false, "Installed", false, "2", "Install"},
-                        Case{"older offered", Pack("animals", "1"), false, "Installed", false, "2", "Install"},
-                        Case{"other revision", Pack("animals", "3"), true, "Update available", true, "3", "Update"},
-                        Case{"not installed", Pack("boats", "1", "Boats"), true, "Not installed", true, "1",
-                             "Install"}}) {
+  for (const Case& c :
+       {Case{"same revision", Pack("animals", "2"), false, "Installed", false, "2", "Install"},
+        Case{"older offered", Pack("animals", "1"), false, "Installed", false, "2", "Install"},
+        Case{"other revision", Pack("animals", "3"), true, "Update available", true, "3", "Update"},
+        Case{"not installed", Pack("boats", "1", "Boats"), true, "Not installed", true, "1", "Install"}}) {
     SCOPED_TRACE(c.what);
     PackListRow* row = MakeRow();
     const Color templateColour = row->stateGraphic->color;

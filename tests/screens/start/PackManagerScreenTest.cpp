@@ -9,8 +9,8 @@
 #include "content/media/MediaFiles.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonUtility.h"
-#include "engine/io/Settings.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/io/Settings.h"
 #include "tests/screens/start/StartSceneFixture.h"
 
 using namespace engine;
@@ -170,7 +170,8 @@ class UnloadablePackTest : public StartSceneTest {
       SCOPED_TRACE(language);
       LocalizationSettings::SetSelectedLocale(LocaleOf(language));
       h.Step(2);
-      EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text, start_testing::TableText(language, "open-failed"));
+      EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text,
+                start_testing::TableText(language, "open-failed"));
     }
     LocalizationSettings::SetSelectedLocale(LocaleOf("en"));
 

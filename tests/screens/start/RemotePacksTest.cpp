@@ -18,13 +18,13 @@
 
 #include "content/data/DataManager.h"
 #include "content/packs/ContentApiClient.h"
-#include "screens/start/PackListRow.h"
 #include "engine/archive/ZipArchive.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
 #include "engine/localization/LocalizedLabel.h"
+#include "screens/start/PackListRow.h"
 #include "tests/screens/start/StartSceneFixture.h"
 #include "tests/tools/TestServers.h"
 
@@ -205,7 +205,8 @@ TEST_F(RemotePacksTest, ARowSaysItsPackIsBeingInstalled) {
       SCOPED_TRACE(language);
       LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale(language));
       h.Step(2);
-      EXPECT_EQ(RowOf(id)->stateLabel->GetComponent<TextLabel>()->text, start_testing::TableText(language, "state-installing"));
+      EXPECT_EQ(RowOf(id)->stateLabel->GetComponent<TextLabel>()->text,
+                start_testing::TableText(language, "state-installing"));
     }
     LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale("en"));
     ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
@@ -325,10 +326,12 @@ TEST_F(RemotePacksTest, ADamagedArchiveSaysSoAndChangesNothing) {
   };
   const std::string noSpace = std::error_code(ENOSPC, std::generic_category()).message();
   const std::vector<Case> cases = {
-      {PackInstallResult::Failed(PackInstallError::TooLarge, "the archive would expand beyond the free space"), &screen().noSpaceText},
+      {PackInstallResult::Failed(PackInstallError::TooLarge, "the archive would expand beyond the free space"),
+       &screen().noSpaceText},
       {PackInstallResult::Failed(PackInstallError::Download, "the download failed: " + noSpace), &screen().noSpaceText},
       {PackInstallResult::Failed(PackInstallError::BadPackDatabase, "no pack database"), &screen().damagedText},
-      {PackInstallResult::Failed(PackInstallError::Download, "the download failed: timeout"), &screen().installFailedText},
+      {PackInstallResult::Failed(PackInstallError::Download, "the download failed: timeout"),
+       &screen().installFailedText},
       {PackInstallResult::Failed(PackInstallError::MergeFailed, "locked"), &screen().installFailedText},
   };
   for (const Case& c : cases) EXPECT_EQ(screen().FailureText(c.outcome), *c.text) << c.outcome.error;
@@ -338,8 +341,8 @@ TEST_F(RemotePacksTest, AnUpdateWhoseMergeFailsKeepsTheOldRecordAndTellsTheUser)
   InstalledPack cars = MakePack("Cars", "cars");
   StoreInstalled({cars});
   // A working database that is not a database: the merge cannot read it.
-  const std::string userDatabase = Path::Combine(folders.dataPath(), "userdata", "pack_Cars_cars", "database",
-                                                 "pack_Cars_cars_user.db");
+  const std::string userDatabase =
+      Path::Combine(folders.dataPath(), "userdata", "pack_Cars_cars", "database", "pack_Cars_cars_user.db");
   testing_servers::WriteFile(userDatabase, "not a database at all");
   Serve({Publish("Cars", "cars", "2", 8)});
   OpenStartScene();
@@ -386,8 +389,11 @@ TEST_F(RemotePacksTest, AListThatCannotBeFetchedShowsWhyInTheListPanel) {
     h.log.Clear();
     screen().RefreshRemotePacks();
     ASSERT_TRUE(h.StepUntil([&] {
-      return LiveChildren() == 1 && screen().listContent->children().front()->GetComponentInChildren<LocalizedLabel>(
-                                        true)->stringReference().key == c.key;
+      return LiveChildren() == 1 && screen().listContent->children()
+                                            .front()
+                                            ->GetComponentInChildren<LocalizedLabel>(true)
+                                            ->stringReference()
+                                            .key == c.key;
     })) << h.log.Dump();
     h.Step(2);
     GameObject* row = nullptr;
@@ -406,8 +412,11 @@ TEST_F(RemotePacksTest, AnEmptyListSaysThatNoPackIsOffered) {
   OpenStartScene();
   screen().RefreshRemotePacks();
   ASSERT_TRUE(h.StepUntil([&] {
-    return LiveChildren() == 1 && screen().listContent->children().back()->GetComponentInChildren<LocalizedLabel>(
-                                      true)->stringReference().key == std::string("list-empty");
+    return LiveChildren() == 1 && screen().listContent->children()
+                                          .back()
+                                          ->GetComponentInChildren<LocalizedLabel>(true)
+                                          ->stringReference()
+                                          .key == std::string("list-empty");
   })) << h.log.Dump();
   EXPECT_TRUE(Rows().empty());
 }
@@ -424,8 +433,7 @@ TEST_F(RemotePacksTest, ProgressIsTheReceivedShareOfTheAnnouncedSize) {
   };
   for (const Case& c : {Case{2000, 0, 0.0f, "0 %"}, Case{2000, 500, 0.25f, "25 %"},
                         Case{4000, 2000, 0.5f, "50 %"},  // a size larger than the archive stops below 100
-                        Case{1000, 1500, 1.0f, "150 %"},
-                        Case{0, 3.5f * 1024 * 1024, 0.0f, "3.5 MB"}}) {
+                        Case{1000, 1500, 1.0f, "150 %"}, Case{0, 3.5f * 1024 * 1024, 0.0f, "3.5 MB"}}) {
     SCOPED_TRACE(c.text);
     pack.sizeBytes = c.size;
     screen().OnPackDownloadProgress(pack, c.bytes);

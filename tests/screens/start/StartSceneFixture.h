@@ -14,7 +14,6 @@
 #include "content/packs/PackInfo.h"
 #include "content/root/RootBuilder.h"
 #include "content/root/SceneNames.h"
-#include "screens/start/StartScreenBuilder.h"
 #include "content/testing/PackGenerator.h"
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
@@ -22,6 +21,7 @@
 #include "engine/core/testing/Harness.h"
 #include "engine/localization/LocalizationSettings.h"
 #include "engine/net/WebRequest.h"
+#include "screens/start/StartScreenBuilder.h"
 
 namespace start_testing {
 

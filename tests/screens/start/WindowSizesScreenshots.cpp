@@ -38,7 +38,8 @@ class StartWindowSizes : public start_testing::StartSceneTest {
     StoreInstalled({MakePack("Animals", "animals"), MakePack("Numbers and shapes", "numbers")});
     // The service lists three packs: one installed, one with an update, one new.
     PackList list;
-    for (const auto& [name, id, version] : {std::tuple{"Animals", "animals", "1"}, {"Numbers and shapes", "numbers", "2"},
+    for (const auto& [name, id, version] : {std::tuple{"Animals", "animals", "1"},
+                                            {"Numbers and shapes", "numbers", "2"},
                                             {"Colours of the world", "colours", "1"}}) {
       PackInfo pack;
       pack.name = name;
@@ -49,7 +50,7 @@ class StartWindowSizes : public start_testing::StartSceneTest {
     }
     testing_servers::WriteFile(serverFolder.path() / "root" / "packs.json", JsonUtility::ToJson(list));
     server = std::make_unique<testing_servers::RunningPackServer>(serverFolder.path() / "root",
-                                                                   testing_servers::kTestCredential);
+                                                                  testing_servers::kTestCredential);
     ASSERT_EQ(server->bindError(), "");
     Settings::SetForTests(kBaseAddressSetting, server->baseAddress());
     Settings::SetForTests(kListPathSetting, "/packs");
@@ -75,7 +76,8 @@ class StartWindowSizes : public start_testing::StartSceneTest {
       Screen::SetSize(size.width, size.height);
       h.Step(2);
       const std::string tag = state + "_" + std::to_string(size.width) + "x" + std::to_string(size.height);
-      ASSERT_TRUE(Offscreen::RenderScreenshot(size.width, size.height, std::string(WP_SCREENSHOT_DIR) + "/" + tag + ".png"))
+      ASSERT_TRUE(
+          Offscreen::RenderScreenshot(size.width, size.height, std::string(WP_SCREENSHOT_DIR) + "/" + tag + ".png"))
           << h.log.Dump();
       for (const std::string& fault : FindLayoutFaults()) faults.push_back(tag + ": " + fault);
     }
@@ -125,8 +127,8 @@ TEST_F(StartWindowSizes, TabWalksTheStartSceneFromTheLanguageToTheLastInstallBut
   std::vector<std::string> order;
   for (Selectable* s : KeyboardNavigation::FocusOrder()) order.push_back(s->gameObject()->name());
   // The new pack's and the update's install buttons are reachable; the installed pack's is not.
-  const std::vector<std::string> expected = {"Language dropdown", "Pack dropdown", "Load button", "Refresh button",
-                                             "Install button", "Install button"};
+  const std::vector<std::string> expected = {"Language dropdown", "Pack dropdown",  "Load button",
+                                             "Refresh button",    "Install button", "Install button"};
   EXPECT_EQ(order, expected);
   std::vector<std::string> walked;
   for (std::size_t i = 0; i < expected.size() + 1; ++i) {
