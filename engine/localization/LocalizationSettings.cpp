@@ -9,6 +9,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/localization/SystemLocale.h"
 
 namespace engine {
 namespace {
@@ -73,27 +74,33 @@ std::vector<Locale> ReadIndex(const std::string& root) {
   return locales;
 }
 
+// The locale a start begins with: the stored choice when it is available, else the one that fits
+// the system's language, else the first.
+std::size_t SelectAtStart(const std::vector<Locale>& locales) {
+  if (locales.empty()) return 0;
+  if (PlayerPrefs::HasKey(LocalizationSettings::kSelectedLocaleKey)) {
+    const std::string stored = PlayerPrefs::GetString(LocalizationSettings::kSelectedLocaleKey);
+    for (std::size_t i = 0; i < locales.size(); ++i) {
+      if (locales[i].code == stored) return i;
+    }
+    Debug::LogWarning("Localisation: the stored locale '" + stored + "' is not available");
+  }
+  if (const auto system = SystemLocaleName()) {
+    if (const auto index = MatchSystemLocale(*system, locales)) {
+      Debug::Log("Localisation: following the system's language '" + *system + "': '" + locales[*index].code + "'");
+      return *index;
+    }
+  }
+  return 0;
+}
+
 State& Loaded() {
   State& s = state();
   if (s.loaded) return s;
   s.loaded = true;
   s.root = Path::Combine(Application::assetsPath(), "localization");
   s.locales = ReadIndex(s.root);
-  s.selected = 0;
-  if (PlayerPrefs::HasKey(LocalizationSettings::kSelectedLocaleKey) && !s.locales.empty()) {
-    const std::string stored = PlayerPrefs::GetString(LocalizationSettings::kSelectedLocaleKey);
-    bool found = false;
-    for (std::size_t i = 0; i < s.locales.size() && !found; ++i) {
-      if (s.locales[i].code == stored) {
-        s.selected = i;
-        found = true;
-      }
-    }
-    if (!found) {
-      Debug::LogWarning("Localisation: the stored locale '" + stored + "' is not available; using '" +
-                        s.locales.front().code + "'");
-    }
-  }
+  s.selected = SelectAtStart(s.locales);
   s.init = std::make_shared<LocalizationInitOperation>(s.locales.empty() ? AsyncOperationStatus::Failed
                                                                          : AsyncOperationStatus::Succeeded);
   return s;

@@ -12,8 +12,10 @@
 //
 // Everything is read on first use, synchronously, so the initialisation operation is already done
 // when it is handed out; coroutines may still wait on it. The selected locale is kept in
-// PlayerPrefs under kSelectedLocaleKey and restored on first use; a stored code that is not
-// available (or no stored code) selects the first locale. Main thread only.
+// PlayerPrefs under kSelectedLocaleKey and restored on first use. Until the user has chosen one (no
+// stored code, or one that is not available) the locale that fits the system's language is
+// selected (SystemLocale.h), else the first; that choice is not stored, so it follows the system
+// until the user picks a language. Main thread only.
 
 #include <memory>
 #include <optional>

@@ -13,6 +13,7 @@
 #include "engine/io/PlayerPrefs.h"
 #include "engine/localization/LocalizationSettings.h"
 #include "tests/engine/io/TestFolder.h"
+#include "tests/engine/localization/ScopedSystemLanguage.h"
 
 namespace engine::testing {
 
@@ -49,6 +50,7 @@ class LocalizationTest : public TempFolderTest {
     return locale ? locale->code : "<none>";
   }
 
+  ScopedSystemLanguage systemLanguage;  // none: the tests choose
   testkit::Harness h;
 };
 

@@ -101,6 +101,70 @@ TEST_F(LocalizationTest, AStoredCodeThatIsNotAvailableFallsBackToTheFirstLocale)
   }
 }
 
+// ---- the system's language ----
+
+TEST_F(LocalizationTest, WithoutAStoredChoiceTheSystemsLanguageIsFollowedInPosixOrder) {
+  using L = SystemLanguage;
+  const std::string threeLocales = R"({"locales": [
+      {"code": "en", "nativeName": "English"}, {"code": "es", "nativeName": "español"},
+      {"code": "de", "nativeName": "Deutsch"}]})";
+  const std::string portuguese = R"({"locales": [
+      {"code": "en", "nativeName": "English"}, {"code": "pt", "nativeName": "português"},
+      {"code": "PT-br", "nativeName": "português do Brasil"}]})";
+  const std::string portugalOnly = R"({"locales": [
+      {"code": "en", "nativeName": "English"}, {"code": "pt", "nativeName": "português"}]})";
+  struct Case {
+    SystemLanguage system;
+    const std::string* index;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {L{std::nullopt, std::nullopt, "de_DE.UTF-8"}, &threeLocales, "de"},
+      {L{"es_ES.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}, &threeLocales, "es"},
+      {L{std::nullopt, "de_AT", "es_ES.UTF-8"}, &threeLocales, "de"},
+      {L{"", "", "es"}, &threeLocales, "es"},                      // empty counts as unset
+      {L{"C", std::nullopt, "de_DE.UTF-8"}, &threeLocales, "en"},  // C asks for no language
+      {L{std::nullopt, "POSIX", "de_DE.UTF-8"}, &threeLocales, "en"},
+      {L{std::nullopt, std::nullopt, "C.UTF-8"}, &threeLocales, "en"},
+      {L{}, &threeLocales, "en"},
+      {L{std::nullopt, std::nullopt, "fr_FR.UTF-8"}, &threeLocales, "en"},  // not offered
+      {L{std::nullopt, std::nullopt, "de_DE@euro"}, &threeLocales, "de"},
+      {L{std::nullopt, std::nullopt, "../de"}, &threeLocales, "en"},
+      {L{std::nullopt, std::nullopt, "pt_BR.UTF-8"}, &portuguese, "PT-br"},
+      {L{std::nullopt, std::nullopt, "pt_PT.UTF-8"}, &portuguese, "pt"},
+      {L{std::nullopt, std::nullopt, "pt_BR"}, &portugalOnly, "pt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system.lcAll.value_or("-") + " " + c.system.lcMessages.value_or("-") + " " +
+                 c.system.lang.value_or("-") + " -> " + c.selected);
+    ScopedSystemLanguage system(c.system);
+    Write("locales.json", *c.index);
+    LocalizationSettings::ReloadForTests();
+    EXPECT_EQ(SelectedCode(), c.selected);
+    EXPECT_FALSE(PlayerPrefs::HasKey(LocalizationSettings::kSelectedLocaleKey)) << "the system's choice is not stored";
+  }
+}
+
+TEST_F(LocalizationTest, AStoredChoiceWinsOverTheSystemsLanguageAndAnUnavailableOneGivesWayToIt) {
+  ScopedSystemLanguage system({std::nullopt, std::nullopt, "de_DE.UTF-8"});
+  EXPECT_EQ(SelectedCode(), "de");
+  EXPECT_EQ(LocalizationSettings::GetLocalizedString("PackManager", "greeting"), std::nullopt)
+      << "the fixture's German has no table";
+
+  Select("es");
+  PlayerPrefs::ReloadForTests();
+  LocalizationSettings::ReloadForTests();
+  EXPECT_EQ(SelectedCode(), "es");
+  EXPECT_EQ(LocalizationSettings::GetLocalizedString("PackManager", "greeting"), "Hola");
+
+  PlayerPrefs::SetString(LocalizationSettings::kSelectedLocaleKey, "fr");
+  ASSERT_TRUE(PlayerPrefs::Save());
+  LocalizationSettings::ReloadForTests();
+  h.log.Clear();
+  EXPECT_EQ(SelectedCode(), "de");
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "stored locale 'fr'"), 1);
+}
+
 // ---- lookups ----
 
 TEST_F(LocalizationTest, LookupFindsTheSelectedLocalesTextOrReportsItMissing) {
@@ -210,6 +274,7 @@ class ShippedTables : public TempFolderTest {
     for (const auto& [key, value] : json.items()) out.insert(key);
     return out;
   }
+  ScopedSystemLanguage systemLanguage;
   testkit::Harness h;
 };
 

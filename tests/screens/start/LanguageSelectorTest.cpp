@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/io/PlayerPrefs.h"
 #include "engine/text/Culture.h"
@@ -80,6 +85,52 @@ TEST_F(LanguageSelectorTest, PickingAnEntrySelectsItsLocaleAndTheSameOneAgainRai
   LanguageSelector::SetLocale(7);
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "no language at index 7"), 1);
   EXPECT_EQ(LocalizationSettings::selectedLocale()->code, "de");
+}
+
+// The index of a language in the shipped list, as the assets hold it.
+int ShippedIndexOf(const std::string& code) {
+  std::ifstream in(std::string(WP_ASSETS_DIR) + "/localization/locales.json");
+  const nlohmann::json index = nlohmann::json::parse(in, nullptr, false);
+  if (!index.is_object() || !index.contains("locales")) return -1;
+  for (std::size_t i = 0; i < index["locales"].size(); ++i) {
+    if (index["locales"][i].value("code", "") == code) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Every text the start scene's labels show, visible or not.
+std::vector<std::string> SceneTexts() {
+  std::vector<std::string> texts;
+  for (GameObject* root : World::Get().roots()) {
+    for (TextBase* label : root->GetComponentsInChildren<TextBase>(true)) texts.push_back(label->text);
+  }
+  return texts;
+}
+
+TEST_F(LanguageSelectorTest, TheFirstStartSpeaksTheSystemsLanguageUntilTheUserPicksOne) {
+  const int german = ShippedIndexOf("de");
+  const int english = ShippedIndexOf("en");
+  ASSERT_GE(german, 0);
+  ASSERT_GE(english, 0);
+  engine::testing::ScopedSystemLanguage system({std::nullopt, std::nullopt, "de_DE.UTF-8"});
+  OpenStartScene();
+
+  EXPECT_EQ(screens.languageSelector->dropdown->value(), german);
+  const std::vector<std::string> texts = SceneTexts();
+  for (const char* key : {"title-installed", "title-available", "button-refresh", "label-language", "subtitle"}) {
+    SCOPED_TRACE(key);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), start_testing::TableText("de", key)), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), start_testing::TableText("en", key)), texts.end());
+  }
+  EXPECT_EQ(screens.packManager->packDropdown->options().at(0).text, start_testing::TableText("de", "no-packs"));
+
+  // The user's pick is stored and wins at the next start, though the system still asks for German.
+  screens.languageSelector->dropdown->SetValue(english);
+  PlayerPrefs::ReloadForTests();
+  LocalizationSettings::ReloadForTests();
+  OpenStartScene();
+  EXPECT_EQ(screens.languageSelector->dropdown->value(), english);
+  EXPECT_EQ(screens.packManager->packDropdown->options().at(0).text, start_testing::TableText("en", "no-packs"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/localization/LocalizationSettings.h"
 #include "engine/net/WebRequest.h"
 #include "screens/start/StartScreenBuilder.h"
+#include "tests/engine/localization/ScopedSystemLanguage.h"
 
 namespace start_testing {
 
@@ -99,6 +100,7 @@ class StartSceneTest : public ::testing::Test {
     return texts;
   }
 
+  engine::testing::ScopedSystemLanguage systemLanguage;  // none: the start scene opens in the first language
   wp::testdata::ScratchFolders folders;
   engine::testkit::Harness h;
   wp::StartScreens screens;
