@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/dbkit/DbError.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/media/Texture2D.h"
@@ -35,28 +36,57 @@ void DbImageItem::Setup(int id, std::function<void(int)> callback) {
 
 void DbImageGallery::Start() { RefreshGallery(); }
 
+void DbImageGallery::ShowStatus(std::string_view text, bool failed) {
+  engine::Text* label = statusText.Get();
+  if (label == nullptr) return;
+  if (!normalColor_) normalColor_ = label->color;
+  label->text = std::string(text);
+  label->color = failed ? failureColor : *normalColor_;
+}
+
+void DbImageGallery::ShowFailure(const std::string& text) {
+  engine::Debug::LogError(text);
+  ShowStatus(text, true);
+}
+
 void DbImageGallery::AddImage() {
   const std::string typed = pathInput ? pathInput->text() : std::string();
   const std::string path = dbsamples::Trim(typed);
   if (!engine::File::Exists(path)) {
-    engine::Debug::LogError(std::string(kMissingFile) + typed);
+    ShowFailure(std::string(kMissingFile) + typed);
     return;
   }
   auto bytes = engine::File::ReadAllBytes(path);
-  if (!bytes) return;  // logged by the read
+  if (!bytes) {
+    ShowFailure(std::string(kUnreadableFile) + typed);
+    return;
+  }
   engine::DbManager* db = dbsamples::ManagerOf(dbManager, kScreen);
   if (db == nullptr) return;
 
-  const auto last = db->QueryFirst<ImageRow>(kNextId);
-  const int id = last ? (*last)->id : 1;
-  (void)db->Execute(kInsert, id, engine::Blob(std::move(*bytes)));
+  const bool decodes = engine::Texture2D::Create(2, 2)->LoadImage(*bytes);
+  try {
+    const auto last = db->QueryFirst<ImageRow>(kNextId);
+    const int id = last ? (*last)->id : 1;
+    (void)db->Execute(kInsert, id, engine::Blob(std::move(*bytes)));
+  } catch (const engine::DbError& error) {
+    ShowFailure(std::string(kFailed) + error.what());
+    return;
+  }
+  ShowStatus(decodes ? kAdded : kNotAPicture, !decodes);
   RefreshGallery();
 }
 
 void DbImageGallery::DeleteImage(int id) {
   engine::DbManager* db = dbsamples::ManagerOf(dbManager, kScreen);
   if (db == nullptr) return;
-  (void)db->Execute(kDelete, id);
+  try {
+    (void)db->Execute(kDelete, id);
+  } catch (const engine::DbError& error) {
+    ShowFailure(std::string(kFailed) + error.what());
+    return;
+  }
+  ShowStatus(kDeleted, false);
   RefreshGallery();
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/SceneManager.h"
+#include "engine/dbkit/DbError.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
@@ -25,6 +26,9 @@ constexpr std::array<std::string_view, 4> kBatchStatements = {
     "UPDATE CreatedRows SET value3 = value1 + value2 WHERE label = 'batch'",
 };
 constexpr std::string_view kLastStatement = "DELETE FROM CreatedRows";
+// One row while the buttons' table exists.
+constexpr std::string_view kTableExists =
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'CreatedRows'";
 
 // The attached file's path is bound as the parameter between the two pieces.
 constexpr std::string_view kAttachPrefix = "ATTACH DATABASE ";
@@ -43,43 +47,61 @@ void RunAll(engine::DbManager& db, const std::array<std::string_view, N>& statem
 
 void DbCommandsPanel::Start() { SetStatus(""); }
 
-void DbCommandsPanel::SetStatus(std::string_view text) {
-  if (statusText) statusText->text = std::string(text);
+void DbCommandsPanel::SetStatus(std::string_view text) { ShowStatus(text, false); }
+
+void DbCommandsPanel::ShowStatus(std::string_view text, bool failed) {
+  engine::Text* label = statusText.Get();
+  if (label == nullptr) return;
+  if (!normalColor_) normalColor_ = label->color;
+  label->text = std::string(text);
+  label->color = failed ? failureColor : *normalColor_;
+}
+
+void DbCommandsPanel::Report(std::string_view done, const std::function<void(engine::DbManager&)>& steps) {
+  engine::DbManager* db = dbsamples::ManagerOf(dbManager, "Statement sample");
+  if (db == nullptr) {
+    ShowStatus(std::string(kFailed) + "no database is set.", true);
+    return;
+  }
+  try {
+    steps(*db);
+  } catch (const engine::DbError& error) {
+    engine::Debug::LogError(std::string("Statement sample: ") + error.what());
+    std::string text = std::string(kFailed) + error.what();
+    if (!text.ends_with('.')) text += '.';
+    bool tableThere = true;
+    try {
+      tableThere = !db->QueryRows(kTableExists).empty();
+    } catch (const engine::DbError&) {
+      // The question cannot be answered either: the message above says enough.
+    }
+    if (!tableThere) text += kCreateFirst;
+    ShowStatus(text, true);
+    return;
+  }
+  SetStatus(done);
 }
 
 void DbCommandsPanel::CreateTable() {
-  engine::DbManager* db = dbsamples::ManagerOf(dbManager, "Statement sample");
-  if (db == nullptr) return;
-  db->CreateTable<CreatedTableRow>();
-  SetStatus(kTableCreated);
+  Report(kTableCreated, [](engine::DbManager& db) { db.CreateTable<CreatedTableRow>(); });
 }
 
 void DbCommandsPanel::RunPairInTransaction() {
-  engine::DbManager* db = dbsamples::ManagerOf(dbManager, "Statement sample");
-  if (db == nullptr) return;
-  dbsamples::RunInTransaction(*db, [&] { RunAll(*db, kPairStatements); });
-  SetStatus(kPairCommitted);
+  Report(kPairCommitted,
+         [](engine::DbManager& db) { dbsamples::RunInTransaction(db, [&] { RunAll(db, kPairStatements); }); });
 }
 
 void DbCommandsPanel::RunSingleStatement() {
-  engine::DbManager* db = dbsamples::ManagerOf(dbManager, "Statement sample");
-  if (db == nullptr) return;
-  (void)db->Execute(kSingleStatement, engine::Params{});
-  SetStatus(kSingleDone);
+  Report(kSingleDone, [](engine::DbManager& db) { (void)db.Execute(kSingleStatement, engine::Params{}); });
 }
 
 void DbCommandsPanel::RunBatchInTransaction() {
-  engine::DbManager* db = dbsamples::ManagerOf(dbManager, "Statement sample");
-  if (db == nullptr) return;
-  dbsamples::RunInTransaction(*db, [&] { RunAll(*db, kBatchStatements); });
-  SetStatus(kBatchCommitted);
+  Report(kBatchCommitted,
+         [](engine::DbManager& db) { dbsamples::RunInTransaction(db, [&] { RunAll(db, kBatchStatements); }); });
 }
 
 void DbCommandsPanel::RunLastStatement() {
-  engine::DbManager* db = dbsamples::ManagerOf(dbManager, "Statement sample");
-  if (db == nullptr) return;
-  (void)db->Execute(kLastStatement, engine::Params{});
-  SetStatus(kLastDone);
+  Report(kLastDone, [](engine::DbManager& db) { (void)db.Execute(kLastStatement, engine::Params{}); });
 }
 
 // ---- DbAttachPanel ----

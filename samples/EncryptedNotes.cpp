@@ -1,5 +1,6 @@
 #include "samples/EncryptedNotes.h"
 
+#include "engine/dbkit/DbError.h"
 #include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
@@ -104,31 +105,59 @@ void DbEncryptedNotesPanel::Start() {
   ListNotes();
 }
 
+void DbEncryptedNotesPanel::ShowOutput(std::string text, bool failed) {
+  engine::Text* label = outputText.Get();
+  if (label == nullptr) return;
+  if (!normalColor_) normalColor_ = label->color;
+  label->text = std::move(text);
+  label->color = failed ? failureColor : *normalColor_;
+}
+
+void DbEncryptedNotesPanel::ShowFailure(std::string_view what, const std::exception& error) {
+  // The messages name the setting, never the pass phrase.
+  engine::Debug::LogError("Encrypted notes: " + std::string(what) + error.what());
+  ShowOutput(std::string(what) + error.what(), true);
+}
+
 void DbEncryptedNotesPanel::SaveNote() {
   engine::DbManager* db = Db("save a note");
   if (db == nullptr) return;
   EncryptedNoteRow row;
-  row.SetPlainText(noteInput ? noteInput->text() : std::string());
-  row.SetPlainTime(engine::DateTime::Now().Format("yyyy-MM-dd HH:mm:ss"));
-  db->Insert(row);
+  try {
+    row.SetPlainText(noteInput ? noteInput->text() : std::string());
+    row.SetPlainTime(engine::DateTime::Now().Format("yyyy-MM-dd HH:mm:ss"));
+    db->Insert(row);
+  } catch (const CipherError& error) {
+    ShowFailure(kSaveFailed, error);
+    return;
+  } catch (const engine::DbError& error) {
+    ShowFailure(kSaveFailed, error);
+    return;
+  }
 
   ClearOutput();
-  if (outputText) {
-    outputText->text = std::string(encrypted_notes::kQuote) + row.plainText() +
-                       std::string(encrypted_notes::kStoredAs) + row.cipherText() +
-                       std::string(encrypted_notes::kQuote);
-  }
+  ShowOutput(std::string(encrypted_notes::kQuote) + row.plainText() + std::string(encrypted_notes::kStoredAs) +
+                 row.cipherText() + std::string(encrypted_notes::kQuote),
+             false);
 }
 
 void DbEncryptedNotesPanel::ListNotes() {
   ClearOutput();
   engine::DbManager* db = Db("list the notes");
   if (db == nullptr) return;
-  const auto rows = encrypted_notes::ReadAll(*db);
-  if (!outputText) return;
-  for (const auto& row : rows) {
-    outputText->text += encrypted_notes::FormatListLine(row->id, row->plainText(), row->plainTime());
+  std::vector<std::shared_ptr<EncryptedNoteRow>> rows;
+  try {
+    rows = encrypted_notes::ReadAll(*db);
+  } catch (const CipherError& error) {
+    ShowFailure(kListFailed, error);
+    return;
+  } catch (const engine::DbError& error) {
+    ShowFailure(kListFailed, error);
+    return;
   }
+  std::string text;
+  for (const auto& row : rows) text += encrypted_notes::FormatListLine(row->id, row->plainText(), row->plainTime());
+  ShowOutput(std::move(text), false);
 }
 
 void DbEncryptedNotesPanel::ClearOutput() {

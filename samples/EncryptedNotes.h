@@ -9,7 +9,9 @@
 //
 // Main thread only.
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "engine/core/Object.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/io/Fields.h"
+#include "engine/ui/Color.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
@@ -96,14 +99,19 @@ std::string FormatListLine(int id, const std::string& note, const std::string& t
 
 // The sample screen's behaviour: saves the typed note, lists every note decrypted, clears its
 // output. Start creates the notes table when it is missing, empties it first when
-// resetTableOnStart is set, then lists. Failures (database, pass phrase, undecryptable rows) are
-// not caught here: they reach the engine, which logs them.
+// resetTableOnStart is set, then lists. A save or listing that fails (database, pass phrase,
+// undecryptable rows) is logged as an error and shown in the output, in failureColor, after
+// kSaveFailed or kListFailed; a note that was not saved stays in the input.
 class DbEncryptedNotesPanel : public engine::Behaviour {
  public:
+  static constexpr std::string_view kSaveFailed = "The note was not saved: ";
+  static constexpr std::string_view kListFailed = "The notes could not be read: ";
+
   engine::Ref<engine::DbManager> dbManager;
   bool resetTableOnStart = false;
   engine::Ref<engine::InputField> noteInput;
   engine::Ref<engine::Text> outputText;
+  engine::Color failureColor = engine::Color::Rgb(0xb3261e);
 
   void Start() override;
 
@@ -118,6 +126,11 @@ class DbEncryptedNotesPanel : public engine::Behaviour {
  private:
   // The manager, or null with an error logged when the screen was built without one.
   engine::DbManager* Db(std::string_view operation);
+  // The output's text, in its own colour or (failed) in failureColor.
+  void ShowOutput(std::string text, bool failed);
+  void ShowFailure(std::string_view what, const std::exception& error);
+
+  std::optional<engine::Color> normalColor_;
 };
 
 // A companion control that empties the notes table of the manager it is given.

@@ -223,15 +223,16 @@ void BuildImageGalleryScene() {
   const ui::Theme& theme = ui::theme();
   DbScene scene =
       MakeDbScene("Image gallery", "Type the path of a picture file and add it; click a picture to delete it.");
-  GameObject* card = Card(scene.root, "Add card", 124, 92);
+  GameObject* card = Card(scene.root, "Add card", 124, 124);
   auto* gallery = scene.root->AddComponent<DbImageGallery>();
   gallery->dbManager = scene.db;
   gallery->pathInput = PlaceInput(card, "Path input", "/path/to/picture.png", 24, 24, 900);
   engine::Button* add = PlaceButton(card, "Add button", "Add picture", 940, 24, 220);
   add->onClick.AddListener(gallery, &DbImageGallery::AddImage);
+  gallery->statusText = PlaceText(card, "Status", "", 24, 80, 1136, theme.bodySize - 2, theme.text);
 
   engine::Image* well = ui::MakePanel(scene.root, "Gallery panel", {0, 0}, {1, 1}, theme.panel);
-  ui::Rect(well->gameObject())->Stretch(kMargin, 236, kMargin, 40);
+  ui::Rect(well->gameObject())->Stretch(kMargin, 268, kMargin, 40);
   well->outlineWidth = 1.0f;
   well->outlineColor = theme.border;
   engine::ScrollRect* scroll = ui::MakeScrollView(well->gameObject(), "Gallery view", ui::ScrollAxis::Horizontal);

@@ -25,6 +25,7 @@ class DbImageGalleryTest : public SampleTest {
     gallery = Add<DbImageGallery>(root);
     gallery->dbManager = db;
     gallery->pathInput = input = Input(root, "Path");
+    gallery->statusText = status = Label(root, "Status");
     {
       engine::BuildScope scope;
       content = engine::ui::Rect(engine::GameObject::Create("Content", root));
@@ -69,6 +70,7 @@ class DbImageGalleryTest : public SampleTest {
   engine::DbManager* db = nullptr;
   DbImageGallery* gallery = nullptr;
   engine::InputField* input = nullptr;
+  engine::Text* status = nullptr;
   engine::RectTransform* content = nullptr;
 };
 
@@ -114,12 +116,21 @@ TEST_F(DbImageGalleryTest, ClickingAnItemDeletesItsPictureAndTheNextIdFollowsThe
   EXPECT_EQ(Ids(), "2;3;") << "the next id after 2 is 3 again";
 }
 
-TEST_F(DbImageGalleryTest, AMissingFileIsLoggedAsTypedAndNothingIsStored) {
+TEST_F(DbImageGalleryTest, AMissingFileIsLoggedAndShownAsTypedAndNothingIsStored) {
+  const engine::Color normal = status->color;
   const std::string typed = "  " + (dir / "nothing here.png") + " ";
   input->SetText(typed);
   gallery->AddImage();
   EXPECT_EQ(h.log.Count(engine::LogLevel::Error, std::string(DbImageGallery::kMissingFile) + typed), 1) << h.log.Dump();
+  EXPECT_EQ(status->text, std::string(DbImageGallery::kMissingFile) + typed);
+  EXPECT_EQ(status->color, gallery->failureColor);
   EXPECT_EQ(Ids(), "");
+
+  input->SetText(Png("found.png", 8, 8));
+  gallery->AddImage();
+  EXPECT_EQ(status->text, DbImageGallery::kAdded);
+  EXPECT_EQ(status->color, normal);
+  EXPECT_EQ(Ids(), "1;");
 }
 
 TEST_F(DbImageGalleryTest, AFileThatIsNoPictureIsStoredAndShownAsTheSmallTexture) {
@@ -129,6 +140,7 @@ TEST_F(DbImageGalleryTest, AFileThatIsNoPictureIsStoredAndShownAsTheSmallTexture
   gallery->AddImage();
   h.Step();
   EXPECT_EQ(Ids(), "1;");
+  EXPECT_EQ(status->text, DbImageGallery::kNotAPicture);
   ASSERT_EQ(Items().size(), 1u);
   EXPECT_EQ(engine::ui::Rect(Items()[0]->gameObject())->sizeDelta, (engine::Vector2{2, 2}));
 }

@@ -69,21 +69,34 @@ TEST_F(DbCommandsPanelTest, EachButtonRunsItsStatementsAndThenReports) {
   }
 }
 
-TEST_F(DbCommandsPanelTest, AFailingStepStopsBeforeTheStatusAndRollsItsTransactionBack) {
-  // Without the table every statement fails.
-  EXPECT_THROW(panel->RunPairInTransaction(), engine::DbError);
-  EXPECT_EQ(status->text, "");
-  EXPECT_FALSE(db->IsInTransaction());
-  EXPECT_THROW(panel->RunSingleStatement(), engine::DbError);
-  EXPECT_EQ(status->text, "");
+TEST_F(DbCommandsPanelTest, AFailingStepShowsWhatFailedAndRollsItsTransactionBack) {
+  const engine::Color normal = status->color;
+  // Without the table every statement fails, and the status says to create it.
+  for (const auto& run : {std::function<void()>([this] { panel->RunPairInTransaction(); }),
+                          std::function<void()>([this] { panel->RunSingleStatement(); })}) {
+    h.log.Clear();
+    run();
+    EXPECT_TRUE(status->text.starts_with(DbCommandsPanel::kFailed)) << status->text;
+    EXPECT_NE(status->text.find("CreatedRows"), std::string::npos) << status->text;
+    EXPECT_TRUE(status->text.ends_with(DbCommandsPanel::kCreateFirst)) << status->text;
+    EXPECT_EQ(status->color, panel->failureColor);
+    EXPECT_EQ(h.log.Count(engine::LogLevel::Error, "CreatedRows"), 1) << h.log.Dump();
+    EXPECT_FALSE(db->IsInTransaction());
+  }
 
-  // The second pair statement fails after the first succeeded: neither row stays.
   panel->CreateTable();
+  EXPECT_EQ(status->text, DbCommandsPanel::kTableCreated);
+  EXPECT_EQ(status->color, normal);
+
+  // The second pair statement fails after the first succeeded: neither row stays, and the table
+  // is there, so the status does not send the user to create it.
   db->Execute(
       "CREATE TRIGGER NoSecond BEFORE INSERT ON CreatedRows WHEN NEW.extra = 'second' "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  EXPECT_THROW(panel->RunPairInTransaction(), engine::DbError);
-  EXPECT_EQ(status->text, DbCommandsPanel::kTableCreated);
+  panel->RunPairInTransaction();
+  EXPECT_TRUE(status->text.starts_with(DbCommandsPanel::kFailed)) << status->text;
+  EXPECT_NE(status->text.find("refused"), std::string::npos) << status->text;
+  EXPECT_FALSE(status->text.ends_with(DbCommandsPanel::kCreateFirst)) << status->text;
   EXPECT_EQ(Dump(*db, "SELECT COUNT(*) FROM CreatedRows"), "0,;");
   EXPECT_FALSE(db->IsInTransaction());
 }

@@ -106,25 +106,38 @@ TEST_F(EncryptedNotesTest, NotesOfAnotherPassPhraseFailTheListingInsteadOfShowin
   DbEncryptedNotesPanel* panel = Open(false);
   input->SetText("secret");
   panel->SaveNote();
+  const engine::Color normal = output->color;
 
   engine::Settings::SetForTests(EncryptedNoteRow::kPassPhraseSetting, "another phrase");
-  EXPECT_THROW(panel->ListNotes(), CipherError);
-  EXPECT_EQ(output->text, "");
+  h.log.Clear();
+  panel->ListNotes();
+  EXPECT_TRUE(output->text.starts_with(DbEncryptedNotesPanel::kListFailed)) << output->text;
+  EXPECT_EQ(output->text.find("secret"), std::string::npos);
+  EXPECT_EQ(output->color, panel->failureColor);
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Error, std::string(DbEncryptedNotesPanel::kListFailed)), 1) << h.log.Dump();
+
+  engine::Settings::SetForTests(EncryptedNoteRow::kPassPhraseSetting, "correct horse");
+  panel->ListNotes();
+  EXPECT_EQ(output->text.find(DbEncryptedNotesPanel::kListFailed), std::string::npos) << output->text;
+  EXPECT_NE(output->text.find("1. secret"), std::string::npos) << output->text;
+  EXPECT_EQ(output->color, normal);
 }
 
-TEST_F(EncryptedNotesTest, WithoutAPassPhraseNothingIsStoredAndTheSettingIsNamed) {
+TEST_F(EncryptedNotesTest, WithoutAPassPhraseNothingIsStoredTheNoteStaysAndTheSettingIsNamed) {
   engine::Settings::ClearOverrides();
-  ::unsetenv(engine::Settings::EnvironmentName(EncryptedNoteRow::kPassPhraseSetting).c_str());
-  ::setenv("WORDPACKS_SETTINGS", (dir / "config/none.json").c_str(), 1);
+  engine::testing::ScopedEnv noPhrase(engine::Settings::EnvironmentName(EncryptedNoteRow::kPassPhraseSetting),
+                                      std::nullopt);
+  engine::testing::ScopedEnv noFile("WORDPACKS_SETTINGS", dir / "config/none.json");
   DbEncryptedNotesPanel* panel = Open(false);
   input->SetText("note");
-  try {
-    panel->SaveNote();
-    ADD_FAILURE() << "saved without a pass phrase";
-  } catch (const CipherError& error) {
-    EXPECT_NE(std::string(error.what()).find(EncryptedNoteRow::kPassPhraseSetting), std::string::npos);
-  }
-  ::unsetenv("WORDPACKS_SETTINGS");
+  h.log.Clear();
+  panel->SaveNote();
+  EXPECT_TRUE(output->text.starts_with(DbEncryptedNotesPanel::kSaveFailed)) << output->text;
+  EXPECT_NE(output->text.find(engine::Settings::EnvironmentName(EncryptedNoteRow::kPassPhraseSetting)),
+            std::string::npos)
+      << output->text;
+  EXPECT_EQ(input->text(), "note") << "the note is not lost";
+  EXPECT_EQ(h.log.Count(engine::LogLevel::Error, EncryptedNoteRow::kPassPhraseSetting), 1) << h.log.Dump();
   EXPECT_TRUE(Stored().empty());
 }
 

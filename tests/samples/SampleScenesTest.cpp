@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "SampleTestSupport.h"
 #include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/dbkit/SqliteConnection.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "samples/CryptoSampleScenes.h"
 #include "samples/DbCrudByIdPanel.h"
+#include "samples/DbImageGallery.h"
+#include "samples/DbSampleSupport.h"
 #include "samples/DbStatementPanels.h"
 #include "samples/EncryptedNotes.h"
 #include "samples/SampleScenes.h"
@@ -169,6 +175,64 @@ TEST_F(SampleScenesByMouseTest, TheStatementButtonsReportWhatTheyDid) {
     Click(Named(press.button));
     EXPECT_EQ(status(), press.status) << press.button;
   }
+}
+
+// Each failure that used to reach only the log, made with the screen's own controls: the screen
+// says what went wrong, and the sample database read back holds nothing of the failed step.
+TEST_F(SampleScenesByMouseTest, AFailedStepIsShownOnTheSampleScreen) {
+  engine::Settings::ClearOverrides();
+  engine::testing::ScopedEnv noPhrase(engine::Settings::EnvironmentName(samples::EncryptedNoteRow::kPassPhraseSetting),
+                                      std::nullopt);
+  engine::testing::ScopedEnv noFile("WORDPACKS_SETTINGS", dir / "config/none.json");
+  const std::string missing = dir / "no such picture.png";
+  struct Case {
+    std::string_view scene;
+    std::function<void()> act;
+    const char* shownIn;
+    std::vector<std::string> shown;
+    const char* table;  // of the failed step, empty afterwards
+  };
+  const Case cases[] = {
+      {kCommandsScene,
+       [&] { Click(Named("Single button")); },
+       "Status",
+       {std::string(DbCommandsPanel::kFailed), "CreatedRows", std::string(DbCommandsPanel::kCreateFirst)},
+       nullptr},
+      {kImageGalleryScene,
+       [&] {
+         TypeInto("Path input", missing);
+         Click(Named("Add button"));
+       },
+       "Status",
+       {std::string(DbImageGallery::kMissingFile) + missing},
+       "Images"},
+      {samples::kEncryptedNotesScene,
+       [&] {
+         TypeInto("Note input", "milk");
+         Click(Named("Save button"));
+       },
+       "Output text",
+       {std::string(samples::DbEncryptedNotesPanel::kSaveFailed),
+        engine::Settings::EnvironmentName(samples::EncryptedNoteRow::kPassPhraseSetting)},
+       "EncryptedNotes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    h.LoadScene(std::string(c.scene));
+    h.Step();
+    c.act();
+    h.Step();
+    const std::string text = Named(c.shownIn)->GetComponent<engine::Text>()->text;
+    for (const std::string& part : c.shown) EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    if (c.table) {
+      engine::SqliteConnection file;
+      const std::string name = c.scene == samples::kEncryptedNotesScene ? std::string(samples::kEncryptedNotesDatabase)
+                                                                        : std::string(dbsamples::kSampleDatabase);
+      file.Open(dir / ("data/" + name + std::string(engine::DbManager::kFileExtension)), engine::OpenMode::MustExist);
+      EXPECT_TRUE(file.QueryRows(std::string("SELECT * FROM ") + c.table).empty()) << c.table;
+    }
+  }
+  EXPECT_NE(Named("Note input")->GetComponent<engine::InputField>()->text(), "") << "the unsaved note stays typed";
 }
 
 TEST_F(SampleScenesByMouseTest, TheFileBrowserSceneShowsItsLogAndImportsFromItsButton) {
