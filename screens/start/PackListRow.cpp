@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/packs/ContentApiClient.h"
+#include "engine/localization/LocalizationSettings.h"
+#include "engine/ui/RectTransform.h"
+#include "screens/start/PackListRowText.h"
 
 namespace wp {
 
@@ -59,39 +63,102 @@ void PackListRow::Setup(const PackInfo& remotePack, const PackList& installed,
   pack = remotePack;
   onInstall = std::move(install);
   if (engine::TextBase* label = nameLabel.Get()) label->text = pack.name.value_or("");
-  if (engine::TextBase* label = revisionLabel.Get()) label->text = pack.versionText.value_or("");
+  if (!wired_) {
+    wired_ = true;
+    if (engine::Graphic* graphic = stateGraphic.Get()) installedStateColor_ = graphic->color;
+    if (engine::Graphic* graphic = neutralGraphic.Get()) installedTextColor_ = graphic->color;
+    if (engine::Button* button = installButton.Get()) button->onClick.AddListener(this, &PackListRow::OnInstallClicked);
+    engine::LocalizationSettings::selectedLocaleChanged().AddListener(
+        this, [this](const engine::Locale&) { ShowLanguageTexts(); });
+  }
+  fittedWidth_ = -1.0f;
+  FitDescription();
+  ShowState(installed);
+}
 
-  const State state = StateOf(pack, installed);
-  if (state == State::Installed || state == State::InstalledNewer) {
+void PackListRow::ShowState(const PackList& installed, const PackInfo* ended) {
+  const int index = FindPackIndex(installed, pack);
+  installedRevision.reset();
+  if (index >= 0) installedRevision = installed.packs[static_cast<std::size_t>(index)].versionText.value_or("");
+  state_ = StateOf(pack, installed);
+
+  if (state_ == State::Installed || state_ == State::InstalledNewer) {
     if (engine::Button* button = installButton.Get()) button->SetInteractable(false);
     if (engine::LocalizedLabel* label = stateLabel.Get()) label->SetStringReference(installedText);
-    if (state == State::InstalledNewer) {
-      const int index = FindPackIndex(installed, pack);
-      if (engine::TextBase* label = revisionLabel.Get()) {
-        label->text = installed.packs[static_cast<std::size_t>(index)].versionText.value_or("");
-      }
-    }
+    if (engine::LocalizedLabel* label = installButtonLabel.Get()) label->SetStringReference(installButtonText);
+    if (engine::Graphic* graphic = stateGraphic.Get(); graphic && installedStateColor_)
+      graphic->color = *installedStateColor_;
+    if (engine::Graphic* graphic = neutralGraphic.Get(); graphic && installedTextColor_)
+      graphic->color = *installedTextColor_;
+    ShowLanguageTexts();
     return;
   }
-  const bool update = state == State::OtherRevision;
-  const bool installing = IsPackInstalling(pack);
+  const bool update = state_ == State::OtherRevision;
+  const bool endedNow = ended != nullptr && (HasSameIdText(*ended, pack) || ended->name == pack.name);
+  const bool installing = IsPackInstalling(pack) && !endedNow;
   if (engine::LocalizedLabel* label = stateLabel.Get()) {
     label->SetStringReference(installing ? installingText : update ? updateText : installText);
   }
-  if (update) {
-    if (engine::LocalizedLabel* label = installButtonLabel.Get()) label->SetStringReference(updateButtonText);
-  }
+  if (engine::LocalizedLabel* label = installButtonLabel.Get())
+    label->SetStringReference(update ? updateButtonText : installButtonText);
   const engine::Color colour = update ? updateColor : installColor;
   if (engine::Graphic* graphic = neutralGraphic.Get()) graphic->color = colour;
   if (engine::Graphic* graphic = stateGraphic.Get()) graphic->color = Tint(colour);
-  if (engine::Button* button = installButton.Get()) {
-    // A pack that is being installed (the list was refreshed meanwhile) cannot be started again.
-    button->SetInteractable(!installing);
-    button->onClick.AddListener(this, &PackListRow::OnInstallClicked);
+  // A pack that is being installed (the list was refreshed meanwhile) cannot be started again.
+  if (engine::Button* button = installButton.Get()) button->SetInteractable(!installing);
+  ShowLanguageTexts();
+}
+
+void PackListRow::ShowLanguageTexts() {
+  ShowRevision();
+  engine::TextBase* label = detailsLabel.Get();
+  if (label == nullptr) return;
+  const auto locale = engine::LocalizationSettings::selectedLocale();
+  const std::string language = locale ? locale->code : std::string();
+  std::string details = LanguageNames(pack.languages, language);
+  const std::string size = DownloadSizeText(pack.sizeBytes, language);
+  if (!details.empty() && !size.empty()) details += " \xC2\xB7 ";
+  label->text = details + size;
+}
+
+void PackListRow::ShowRevision() {
+  engine::TextBase* label = revisionLabel.Get();
+  if (label == nullptr) return;
+  const std::string offered = pack.versionText.value_or("");
+  if (state_ == State::InstalledNewer && installedRevision) {
+    label->text = *installedRevision;
+    return;
   }
+  if (state_ != State::OtherRevision || !installedRevision) {
+    label->text = offered;
+    return;
+  }
+  std::string text = revisionInstalledText.GetLocalizedString().value_or("{0} ({1})");
+  for (const auto& [mark, value] : {std::pair{"{0}", offered}, std::pair{"{1}", *installedRevision}}) {
+    if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, 3, value);
+  }
+  label->text = std::move(text);
+}
+
+void PackListRow::LateUpdate() { FitDescription(); }
+
+void PackListRow::FitDescription() {
+  engine::TextBase* label = descriptionLabel.Get();
+  if (label == nullptr) return;
+  auto* rect = label->gameObject()->GetComponent<engine::RectTransform>();
+  const float width = rect ? rect->rect().width : 0.0f;
+  const float height = rect ? rect->rect().height : 0.0f;
+  if (width <= 0.0f || width == fittedWidth_) return;
+  fittedWidth_ = width;
+  const std::string full = pack.description.value_or("");
+  label->text = ShortenToFit(full, [&](const std::string& candidate) {
+    label->text = candidate;
+    return label->preferredHeight(width) <= height + 0.5f && (label->wrap || label->preferredWidth() <= width + 0.5f);
+  });
 }
 
 void PackListRow::OnInstallClicked() {
+  if (state_ == State::Installed || state_ == State::InstalledNewer) return;
   // Disabled at once, so a second click of a double click starts nothing.
   if (engine::Button* button = installButton.Get()) button->SetInteractable(false);
   if (!onInstall) return;

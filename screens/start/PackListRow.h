@@ -1,14 +1,18 @@
 #pragma once
-// One row of the remote pack list: the pack's name and revision, its state against the installed
-// list (not installed, installed with another revision, installed, installed at a newer revision,
-// being installed now) and the button that installs or updates it. The state is drawn as a status (a light tint with
-// text of the state's colour), never like the button beside it. A pack installed at a newer
-// revision than the one offered reads as installed, with its own revision.
+// One row of the remote pack list: the pack's name, description, content languages, download size
+// and revision (for an update, beside the installed one), its state against the installed list
+// (not installed, installed with another revision, installed, installed at a newer revision, being
+// installed now) and the button that installs or updates it. The state is drawn as a status (a
+// light tint with text of the state's colour), never like the button beside it. A pack installed at
+// a newer revision than the one offered reads as installed, with its own revision.
 //
-// A row is filled once by Setup, right after it is made; it is not updated after an installation
-// (the remote list is hidden then, and the next refresh makes new rows).
+// A row is filled once by Setup, right after it is made; ShowState brings it up to date with the
+// installed list after an installation. The texts that depend on the start scene's language
+// (language names, number style, the installed revision's wording) follow a change of it.
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "content/packs/PackInfo.h"
 #include "engine/core/GameObject.h"
@@ -26,7 +30,14 @@ class PackListRow : public engine::Behaviour {
   enum class State { NotInstalled, OtherRevision, Installed, InstalledNewer };
 
   engine::Ref<engine::TextBase> nameLabel;
+  // The offered revision; for an update, followed by the installed one (revisionInstalledText).
   engine::Ref<engine::TextBase> revisionLabel;
+  // The pack's description, shortened after a whole word with "…" to what fits the label's
+  // rectangle (refitted when its width changes). May be unset.
+  engine::Ref<engine::TextBase> descriptionLabel;
+  // The content languages' names and the download size, in the start scene's language:
+  // "Spanisch · 3,4 MB". May be unset.
+  engine::Ref<engine::TextBase> detailsLabel;
   engine::Ref<engine::Button> installButton;
   // Takes the state colour when the pack can be installed.
   engine::Ref<engine::Graphic> stateGraphic;
@@ -37,6 +48,9 @@ class PackListRow : public engine::Behaviour {
   // The install button's label: "Install", or "Update" for another revision.
   engine::Ref<engine::LocalizedLabel> installButtonLabel;
   engine::LocalizedString updateButtonText{"PackManager", "button-update"};
+  engine::LocalizedString installButtonText{"PackManager", "button-install"};
+  // "{0} (installed: {1})": the offered revision, then the installed one.
+  engine::LocalizedString revisionInstalledText{"PackManager", "revision-installed"};
   engine::LocalizedString installText{"PackManager", "state-not-installed"};
   engine::LocalizedString updateText{"PackManager", "state-update-available"};
   engine::LocalizedString installedText{"PackManager", "state-installed"};
@@ -47,6 +61,8 @@ class PackListRow : public engine::Behaviour {
 
   PackInfo pack;
   std::function<void(const PackInfo&)> onInstall;
+  // The revision text of the installed copy, when there is one (set by ShowState).
+  std::optional<std::string> installedRevision;
 
   // The state of remote against the installed list: found by identifier, then compared by revision
   // text (ordinal; two absent texts are equal). Texts that differ are another revision, unless both
@@ -55,13 +71,33 @@ class PackListRow : public engine::Behaviour {
   // The tint of a state colour behind its text.
   static engine::Color Tint(engine::Color color);
 
-  // Keeps the pack and the callback, shows the name and revision and sets the state. Only a pack
-  // that can be installed gets the state colour and a button wired to OnInstallClicked, active
-  // unless the pack is being installed.
+  // Keeps the pack and the callback, shows the name, description and details, then ShowState.
   void Setup(const PackInfo& remotePack, const PackList& installed, std::function<void(const PackInfo&)> install);
+  // Shows the row's state against the installed list: the revision, the state text and, for a pack
+  // that can be installed, the state colour and a button active unless the pack is being
+  // installed; an installed pack's row takes back the template's colours and a greyed button.
+  // ended names an installation that has just ended (its done call runs now): its pack no longer
+  // counts as being installed.
+  void ShowState(const PackList& installed, const PackInfo* ended = nullptr);
   // Disables the button, shows the installing state and calls onInstall with the row's pack;
-  // nothing more without a callback.
+  // nothing more without a callback, or while the pack cannot be installed.
   void OnInstallClicked();
+
+  // Fits the description to its label once the label's width is known or has changed.
+  void LateUpdate() override;
+
+ private:
+  // The texts that depend on the selected language.
+  void ShowLanguageTexts();
+  void ShowRevision();
+  void FitDescription();
+
+  State state_ = State::NotInstalled;
+  bool wired_ = false;
+  float fittedWidth_ = -1.0f;
+  // The template's colours, which the installed state shows.
+  std::optional<engine::Color> installedStateColor_;
+  std::optional<engine::Color> installedTextColor_;
 };
 
 }  // namespace wp

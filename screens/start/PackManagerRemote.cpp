@@ -166,7 +166,7 @@ void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInsta
                               " (" + outcome.error + ")");
     ShowMessage(FailureText(outcome));
     SetActive(progressPanel, false);
-    SetActive(remoteListPanel, false);
+    ShowRowStates(pack);
     FillInstalledPacksDropdown(-1);
     return;
   }
@@ -186,8 +186,17 @@ void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInsta
     ShowMessage(installDoneText);
   }
   SetActive(progressPanel, false);
-  SetActive(remoteListPanel, false);
+  ShowRowStates(pack);
   FillInstalledPacksDropdown(index);
+}
+
+void PackManagerScreen::ShowRowStates(const PackInfo& ended) {
+  engine::GameObject* content = listContent.Get();
+  if (content == nullptr) return;
+  for (engine::GameObject* child : content->children()) {
+    if (child->destroyPending()) continue;
+    if (auto* row = child->GetComponent<PackListRow>()) row->ShowState(installedPacks, &ended);
+  }
 }
 
 }  // namespace wp

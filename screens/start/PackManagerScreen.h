@@ -155,8 +155,11 @@ class PackManagerScreen : public engine::Behaviour {
   void InstallPack(const PackInfo& pack);
   // Called once per frame while the archive transfers.
   void OnPackDownloadProgress(const PackInfo& pack, float downloadedBytes);
-  // Called once per installation with its outcome (its kind and reason on a failure).
+  // Called once per installation with its outcome (its kind and reason on a failure). The list of
+  // available packs stays shown, each row brought up to date with the installed list.
   void OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome);
+  // Shows every row's state against installedPacks; ended is the installation that has just ended.
+  void ShowRowStates(const PackInfo& ended);
   // The message for a failed installation: noSpaceText, damagedText or installFailedText.
   const engine::LocalizedString& FailureText(const PackInstallResult& outcome) const;
 

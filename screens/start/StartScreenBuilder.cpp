@@ -26,8 +26,8 @@ constexpr Vector2 kRightMiddle{1, 0.5f};
 constexpr Color kInstalledPill = Color::Rgb(0xdcefe3);
 constexpr Color kInstalledPillText = Color::Rgb(0x2d6a4f);
 constexpr Color kUpdateColor = Color::Rgb(0xe07a2f);
-constexpr float kRowHeight = 76.0f;
-// A pack row's state pill (beside the revision) and install button (at the right edge).
+constexpr float kRowHeight = 150.0f;
+// A pack row's state pill (below the revision, before the details) and install button (at the right edge).
 constexpr float kPillWidth = 190.0f;
 constexpr float kInstallWidth = 140.0f;
 constexpr float kMargin = 56.0f;
@@ -221,11 +221,12 @@ engine::Template<PackListRow> PackListRowTemplate() {
     revisionCaption->color = ui::theme().mutedText;
     Localize(revisionCaption, "label-revision");
     engine::TextLabel* revision = Label(row, "Revision", kTopLeft, {104, 42}, {60, 22}, ui::theme().smallSize);
+    ui::Rect(revision->gameObject())->Stretch(104, 42, kInstallWidth + 28, kRowHeight - 64);
     revision->color = ui::theme().mutedText;
     revision->fontStyle = engine::FontStyle::Bold;
 
     engine::Image* pill = ui::MakePanel(row, "State", {0, 0}, {0, 0}, kInstalledPill);
-    ui::Rect(pill->gameObject())->Place(kTopLeft, {172, 41}, {kPillWidth, 26});
+    ui::Rect(pill->gameObject())->Place(kTopLeft, {20, 70}, {kPillWidth, 26});
     pill->cornerRadius = 13.0f;
     pill->raycastTarget = false;
     engine::TextLabel* stateText =
@@ -237,7 +238,16 @@ engine::Template<PackListRow> PackListRowTemplate() {
         LocalizedButton(row, "Install button", "button-install", kRightMiddle, {-16, 0}, {kInstallWidth, 44});
     install->SetInteractable(false);
 
+    engine::TextLabel* details = Label(row, "Details", kTopLeft, {222, 72}, {200, 22}, ui::theme().smallSize);
+    ui::Rect(details->gameObject())->Stretch(222, 72, kInstallWidth + 28, kRowHeight - 94);
+    engine::TextLabel* description =
+        Label(row, "Description", kTopLeft, {20, 102}, {400, 40}, ui::theme().smallSize, TextAnchor::UpperLeft);
+    ui::Rect(description->gameObject())->Stretch(20, 102, 16, 8);
+    description->color = ui::theme().mutedText;
+
     auto* behaviour = row->AddComponent<PackListRow>();
+    behaviour->detailsLabel = details;
+    behaviour->descriptionLabel = description;
     behaviour->nameLabel = name;
     behaviour->revisionLabel = revision;
     behaviour->installButton = install;

@@ -4,11 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/localization/LocalizationSettings.h"
+#include "screens/start/PackListRowText.h"
 #include "screens/start/StartScreenBuilder.h"
+#include "tests/engine/localization/ScopedSystemLanguage.h"
+#include "tests/screens/start/StartSceneFixture.h"
 
 using namespace engine;
 using namespace wp;
@@ -56,6 +60,7 @@ class PackListRowTest : public ::testing::Test {
     h.Step();
     return row;
   }
+  engine::testing::ScopedSystemLanguage systemLanguage;
   testdata::ScratchFolders folders;
   testkit::Harness h;
 };
@@ -75,7 +80,7 @@ TEST_F(PackListRowTest, SetupShowsTheStateAndWiresTheButtonOnlyWhenThePackCanBeI
   for (const Case& c :
        {Case{"same revision", Pack("animals", "2"), false, "Installed", false, "2", "Install"},
         Case{"older offered", Pack("animals", "1"), false, "Installed", false, "2", "Install"},
-        Case{"other revision", Pack("animals", "3"), true, "Update available", true, "3", "Update"},
+        Case{"other revision", Pack("animals", "3"), true, "Update available", true, "3 (installed: 2)", "Update"},
         Case{"not installed", Pack("boats", "1", "Boats"), true, "Not installed", true, "1", "Install"}}) {
     SCOPED_TRACE(c.what);
     PackListRow* row = MakeRow();
@@ -112,6 +117,87 @@ TEST_F(PackListRowTest, SetupShowsTheStateAndWiresTheButtonOnlyWhenThePackCanBeI
       EXPECT_EQ(asked->idText, c.remote.idText);
     }
   }
+}
+
+TEST_F(PackListRowTest, DetailsNameTheLanguagesAndTheSizeInTheChosenLanguageAndFollowAChange) {
+  struct Case {
+    const char* shownIn;
+    std::vector<std::string> languages;
+    std::int64_t size;
+    const char* details;
+  };
+  const Case cases[] = {
+      {"en", {"es"}, 3'400'000, "Spanish \u00b7 3.4 MB"},
+      {"de", {"es", "en"}, 3'400'000, "Spanisch, Englisch \u00b7 3,4 MB"},
+      {"es", {"es"}, 850'000, "Espa\u00f1ol \u00b7 850 kB"},
+      {"en", {"pt-BR"}, 999, "Portuguese (Brazil) \u00b7 999 B"},
+      {"en", {}, 12'345'678'901, "12 GB"},
+      {"en", {"de"}, 0, "German"},
+      {"en", {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.details);
+    LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale(c.shownIn));
+    PackListRow* row = MakeRow();
+    PackInfo pack = Pack("boats", "1", "Boats");
+    pack.languages = c.languages;
+    pack.sizeBytes = c.size;
+    row->Setup(pack, PackList{}, nullptr);
+    EXPECT_EQ(row->detailsLabel->text, c.details);
+  }
+
+  // A row on screen follows the language the user picks, the installed revision's wording too.
+  PackList installed;
+  installed.packs = {Pack("boats", "1")};
+  PackInfo pack = Pack("boats", "2", "Boats");
+  pack.languages = {"es"};
+  pack.sizeBytes = 3'400'000;
+  PackListRow* row = MakeRow();
+  row->Setup(pack, installed, nullptr);
+  LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale("de"));
+  EXPECT_EQ(row->detailsLabel->text, "Spanisch \u00b7 3,4 MB");
+  std::string revision = start_testing::TableText("de", "revision-installed");
+  revision.replace(revision.find("{0}"), 3, "2");
+  revision.replace(revision.find("{1}"), 3, "1");
+  EXPECT_EQ(row->revisionLabel->text, revision);
+}
+
+TEST_F(PackListRowTest, TheInstallingStateSpeaksEveryLanguage) {
+  PackListRow* row = MakeRow();
+  int installs = 0;
+  row->Setup(Pack("boats", "1", "Boats"), PackList{}, [&](const PackInfo&) { ++installs; });
+  row->installButton->Press();
+  EXPECT_EQ(installs, 1);
+  EXPECT_FALSE(row->installButton->interactable());
+  for (const char* language : start_testing::kLanguages) {
+    SCOPED_TRACE(language);
+    LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale(language));
+    h.Step(2);
+    EXPECT_EQ(row->stateLabel->GetComponent<TextLabel>()->text, start_testing::TableText(language, "state-installing"));
+  }
+}
+
+TEST(PackListRowTextTest, ALongTextIsCutAfterAWholeWordWithAnEllipsis) {
+  const std::string text = "Primeras palabras en espa\u00f1ol: letras, animales, comida";
+  const std::string ellipsis = "\u2026";
+  struct Case {
+    std::size_t room;  // bytes that fit
+    std::string shown;
+  };
+  for (const Case& c : {Case{1000, text}, Case{text.size(), text},
+                        Case{text.size() - 1, "Primeras palabras en espa\u00f1ol: letras, animales" + ellipsis},
+                        Case{20, "Primeras palabras" + ellipsis}, Case{17, "Primeras" + ellipsis}, Case{8, ellipsis}}) {
+    SCOPED_TRACE(c.room);
+    int calls = 0;
+    EXPECT_EQ(ShortenToFit(text,
+                           [&](const std::string& candidate) {
+                             ++calls;
+                             return candidate.size() <= c.room;
+                           }),
+              c.shown);
+    EXPECT_LE(calls, 5) << "a search, not a walk over every word";
+  }
+  EXPECT_EQ(ShortenToFit("", [](const std::string&) { return true; }), "");
 }
 
 TEST_F(PackListRowTest, AClickWithoutACallbackDoesNothing) {

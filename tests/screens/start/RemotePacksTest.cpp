@@ -130,7 +130,7 @@ TEST_F(RemotePacksTest, ARefreshShowsOneRowPerRemotePackWithItsState) {
     EXPECT_EQ(row->installButton->interactable(), e.interactable);
     EXPECT_EQ(row->stateLabel->GetComponent<TextLabel>()->text, e.state);
   }
-  EXPECT_EQ(RowOf("cars")->revisionLabel->text, "2");
+  EXPECT_EQ(RowOf("cars")->revisionLabel->text, "2 (installed: 1)") << "the offered revision beside the installed one";
   EXPECT_EQ(RowOf("dogs")->revisionLabel->text, "3") << "installed at its own revision";
   EXPECT_EQ(RowOf("cars")->pack.description, "served by the test") << "whole records travel";
   EXPECT_EQ(h.log.Count(LogLevel::Info, "pack list arrived"), 1);
@@ -153,7 +153,12 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
     return !screen().progressPanel->activeSelf();
   })) << h.log.Dump();
   ASSERT_FALSE(progress.empty());
-  EXPECT_FALSE(screen().remoteListPanel->activeSelf());
+  // The list stays, and its row says what the installation did without a refresh.
+  EXPECT_TRUE(screen().remoteListPanel->activeSelf());
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_FALSE(RowOf("boats")->installButton->interactable());
+  EXPECT_EQ(RowOf("boats")->stateLabel->stringReference(), RowOf("boats")->installedText);
+  EXPECT_TRUE(RowOf("apples")->installButton->interactable());
   ASSERT_EQ(screen().installedPacks.packs.size(), 2u);
   EXPECT_EQ(screen().installedPacks.packs[0].idText, "boats");
   EXPECT_EQ(screen().installedPacks.packs[1].idText, "cars");
@@ -189,27 +194,30 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
   EXPECT_EQ(DataManager::Instance()->words.size(), 9u);
 }
 
-// From the click on, a row says that its pack is being installed, in the language chosen.
-TEST_F(RemotePacksTest, ARowSaysItsPackIsBeingInstalled) {
+// From the click on, a row says that its pack is being installed; afterwards the same row, still
+// shown, says it is installed, at the offered revision.
+TEST_F(RemotePacksTest, ARowSaysItsPackIsBeingInstalledAndThenThatItIsInstalled) {
   InstalledPack cars = MakePack("Cars", "cars");
   StoreInstalled({cars});
   Serve({Publish("Boats", "boats", "1", 9), Publish("Cars", "cars", "2", 8)});
   OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 2; })) << h.log.Dump();
   for (const char* id : {"boats", "cars"}) {  // a new pack and an update
     SCOPED_TRACE(id);
-    screen().RefreshRemotePacks();
-    ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 2; })) << h.log.Dump();
-    RowOf(id)->installButton->Press();
+    PackListRow* row = RowOf(id);
+    row->installButton->Press();
     ASSERT_TRUE(screen().progressPanel->activeSelf());
-    for (const char* language : start_testing::kLanguages) {
-      SCOPED_TRACE(language);
-      LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale(language));
-      h.Step(2);
-      EXPECT_EQ(RowOf(id)->stateLabel->GetComponent<TextLabel>()->text,
-                start_testing::TableText(language, "state-installing"));
-    }
-    LocalizationSettings::SetSelectedLocale(*LocalizationSettings::GetLocale("en"));
+    EXPECT_EQ(row->stateLabel->stringReference(), row->installingText);
+    EXPECT_FALSE(row->installButton->interactable());
     ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+    ASSERT_EQ(RowOf(id), row) << "the same row, kept";
+    h.Step(2);
+    EXPECT_EQ(row->stateLabel->GetComponent<TextLabel>()->text, start_testing::TableText("en", "state-installed"));
+    EXPECT_FALSE(row->installButton->interactable());
+    EXPECT_EQ(row->revisionLabel->text, row->pack.versionText.value_or(""));
+    EXPECT_EQ(row->installButtonLabel->GetComponent<TextLabel>()->text,
+              start_testing::TableText("en", "button-install"));
   }
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
@@ -293,7 +301,11 @@ TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothi
   EXPECT_EQ(screen().messageEvent->stringReference(), screen().installFailedText);
   h.Step(2);
   EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text, "The pack could not be installed.");
-  EXPECT_FALSE(screen().remoteListPanel->activeSelf());
+  // The list stays, and the row offers the installation again.
+  EXPECT_TRUE(screen().remoteListPanel->activeSelf());
+  EXPECT_TRUE(RowOf("ghost")->installButton->interactable());
+  EXPECT_EQ(RowOf("ghost")->stateLabel->GetComponent<TextLabel>()->text,
+            start_testing::TableText("en", "state-not-installed"));
   ASSERT_EQ(screen().installedPacks.packs.size(), 1u);
   EXPECT_EQ(OptionTexts(), std::vector<std::string>{"Cars"});
   EXPECT_FALSE(Directory::Exists(Path::Combine(folders.dataPath(), "pack_Ghost_ghost")));

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "content/packs/ContentApiClient.h"
 #include "engine/io/JsonUtility.h"
@@ -36,7 +39,11 @@ class StartWindowSizes : public start_testing::StartSceneTest {
   void SetUp() override {
     fs::create_directories(WP_SCREENSHOT_DIR);
     StoreInstalled({MakePack("Animals", "animals"), MakePack("Numbers and shapes", "numbers")});
-    // The service lists three packs: one installed, one with an update, one new.
+    // The service lists three packs: one installed, one with an update, one new; the new one with
+    // the demo pack's long description, which the row must shorten to fit.
+    std::ifstream manifest(std::string(WP_SOURCE_DIR) + "/assets/demo/manifest-r1.json");
+    const nlohmann::json demo = nlohmann::json::parse(manifest, nullptr, false);
+    ASSERT_TRUE(demo.is_object());
     PackList list;
     for (const auto& [name, id, version] : {std::tuple{"Animals", "animals", "1"},
                                             {"Numbers and shapes", "numbers", "2"},
@@ -46,7 +53,15 @@ class StartWindowSizes : public start_testing::StartSceneTest {
       pack.idText = id;
       pack.versionText = version;
       pack.sizeBytes = 1000;
+      pack.languages = {"es"};
+      pack.description = "Shapes and numbers.";
       list.packs.push_back(pack);
+    }
+    {
+      PackInfo& colours = list.packs.back();
+      colours.description = demo["pack"]["description"].get<std::string>();
+      colours.languages = demo["pack"]["languages"].get<std::vector<std::string>>();
+      colours.sizeBytes = 12'345'678;
     }
     testing_servers::WriteFile(serverFolder.path() / "root" / "packs.json", JsonUtility::ToJson(list));
     server = std::make_unique<testing_servers::RunningPackServer>(serverFolder.path() / "root",
