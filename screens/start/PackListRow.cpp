@@ -71,6 +71,10 @@ void PackListRow::Setup(const PackInfo& remotePack, const PackList& installed,
     engine::LocalizationSettings::selectedLocaleChanged().AddListener(
         this, [this](const engine::Locale&) { ShowLanguageTexts(); });
   }
+  // Texts from the web service are shown as written, never read as markup.
+  for (engine::TextBase* label : {descriptionLabel.Get(), detailsLabel.Get()}) {
+    if (label != nullptr) label->richText = false;
+  }
   fittedWidth_ = -1.0f;
   FitDescription();
   ShowState(installed);
