@@ -104,8 +104,9 @@ TEST_F(RemotePacksTest, ARefreshShowsOneRowPerRemotePackWithItsState) {
   dogs.info.versionText = "3";  // newer than the service offers
   StoreInstalled({animals, cars, dogs});
   PackInfo carsUpdate = Publish("Cars", "cars", "2", 8);
-  Serve({Publish("Animals", "animals", "1", 8), Publish("Boats", "boats", "1", 8), carsUpdate,
-         Publish("Dogs", "dogs", "2", 8)});
+  PackInfo boats = Publish("Boats", "boats", "1", 8);
+  boats.description = "<b>Boats</b> & <i>ships</i>";  // shown as written
+  Serve({Publish("Animals", "animals", "1", 8), boats, carsUpdate, Publish("Dogs", "dogs", "2", 8)});
   OpenStartScene();
   ASSERT_FALSE(screen().remoteListPanel->activeSelf());
 
@@ -133,6 +134,8 @@ TEST_F(RemotePacksTest, ARefreshShowsOneRowPerRemotePackWithItsState) {
   EXPECT_EQ(RowOf("cars")->revisionLabel->text, "2 (installed: 1)") << "the offered revision beside the installed one";
   EXPECT_EQ(RowOf("dogs")->revisionLabel->text, "3") << "installed at its own revision";
   EXPECT_EQ(RowOf("cars")->pack.description, "served by the test") << "whole records travel";
+  EXPECT_EQ(RowOf("cars")->descriptionLabel->shownText(), "served by the test");
+  EXPECT_EQ(RowOf("boats")->descriptionLabel->shownText(), *boats.description);
   EXPECT_EQ(h.log.Count(LogLevel::Info, "pack list arrived"), 1);
 }
 
