@@ -3,20 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/packs/PackInstall.h"
 #include "content/records/ContentRecords.h"
 #include "content/records/PackSchema.h"
+#include "content/records/UserRemovals.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/io/Application.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
@@ -81,6 +87,16 @@ constexpr std::string_view kAllWordMediaItemLinks = "SELECT * FROM WordMediaItem
 
 constexpr std::string_view kInsertNotOneRow = " was not inserted once; its links keep their old identifiers";
 
+std::span<const std::string_view> RemovalStatements(std::string_view table) {
+  if (table == "Words") return sql::kRemovePackWord;
+  if (table == "Categories") return sql::kRemovePackCategory;
+  if (table == "MediaItems") return sql::kRemovePackMediaItem;
+  if (table == "WordCategoryLinks") return sql::kRemovePackWordCategoryLink;
+  if (table == "WordMediaItemLinks") return sql::kRemovePackWordMediaItemLink;
+  engine::Debug::LogWarning("A removal of an unknown kind is ignored: " + std::string(table));
+  return {};
+}
+
 template <class R>
 bool IsPackContent(const R& row) {
   return row.firstMergeFlag == 1 && row.secondMergeFlag == 0;
@@ -99,6 +115,34 @@ std::string ManagerName(const std::string& path) {
 class Merge {
  public:
   Merge(engine::DbManager& work, engine::DbManager& user) : work_(work), user_(user) {}
+
+  // The user's removals of pack rows: each removed row leaves the fresh pack's rows (with the
+  // pack's links to it) before the user's rows go in, and the removals go along into the new
+  // working database, with the triggers that record the next ones. Without the table (a working
+  // database from before it) nothing is removed.
+  void Removals() {
+    std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> removals;
+    if (user_.QueryRows(sql::kHasUserRemovals, engine::Params{}).size() > 0) {
+      const engine::Rows rows = user_.QueryRows(sql::kAllUserRemovals, engine::Params{});
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto row = rows.At(i);
+        removals.emplace_back(row->Value(0)->ToText(), row->Value(1)->ToInt64(), row->Value(2)->ToInt64());
+      }
+    }
+    for (const auto& [table, packId, otherPackId] : removals) {
+      for (const std::string_view statement : RemovalStatements(table)) {
+        if (statement.find("?2") == std::string_view::npos) {
+          (void)work_.Execute(statement, packId);
+        } else {
+          (void)work_.Execute(statement, packId, otherPackId);
+        }
+      }
+    }
+    EnsureUserRemovalLog(work_);
+    for (const auto& [table, packId, otherPackId] : removals) {
+      (void)work_.Execute(sql::kInsertUserRemoval, table, packId, otherPackId);
+    }
+  }
 
   void Words() {
     for (const auto& w : user_.Query<WordEntry>(sql::kAllWords)) {
@@ -203,11 +247,12 @@ class Merge {
     if (auto row = work_.QueryFirst<InsertedRow>(sql::kLastInsertId)) ids[oldId] = (*row)->id;
   }
 
-  // The row that a link end names: found in the working database, else in the work copy.
+  // The row that a link end names, in the working database. A row missing there was deleted by
+  // the user: the work copy's row of that identifier is another one (a new row of the pack, or
+  // the pack row the user removed), so the link is left out rather than pointed at it.
   template <class R>
   std::optional<std::shared_ptr<R>> Find(std::string_view byId, int id) {
-    if (auto row = user_.QueryFirst<R>(byId, id)) return row;
-    return work_.QueryFirst<R>(byId, id);
+    return user_.QueryFirst<R>(byId, id);
   }
 
   // The identifier a link end takes in the work copy: the inserted row's for a renumbered row, the
@@ -316,11 +361,16 @@ bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& work
   work_ = &workManager;
   user_ = &userManager;
   try {
-    const auto packBytes = engine::File::ReadAllBytes(files.packDatabase);
-    if (!packBytes) throw std::runtime_error("the pack database " + files.packDatabase + " cannot be read");
-    if (!engine::Directory::CreateDirectory(engine::Path::GetDirectoryName(files.workCopy)) ||
-        !engine::File::WriteAllBytes(files.workCopy, *packBytes)) {
-      throw std::runtime_error("the work copy " + files.workCopy + " cannot be written");
+    if (!engine::File::Exists(files.packDatabase)) {
+      throw std::runtime_error("the pack database " + files.packDatabase + " cannot be read");
+    }
+    if (!engine::Directory::CreateDirectory(engine::Path::GetDirectoryName(files.workCopy))) {
+      throw std::runtime_error("the folder of the work copy " + files.workCopy + " cannot be made");
+    }
+    // A file copy: the pack database never passes through memory whatever its size.
+    if (const auto copied = engine::AtomicFile::Copy(files.packDatabase, files.workCopy, engine::Overwrite::Yes);
+        !copied) {
+      throw std::runtime_error("the work copy cannot be written: " + copied.error);
     }
     workCopyWritten_ = true;
 
@@ -333,6 +383,7 @@ bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& work
     workManager.BeginTransaction();
 
     Merge merge(workManager, userManager);
+    merge.Removals();
     merge.Words();
     ReportPackInstallStep(PackInstallStep::Merging);
     merge.Categories();

@@ -233,7 +233,7 @@ TEST_F(DataManagerWriteSafetyTest, AnUnreadablePackDatabaseLeavesNoWorkingDataba
   data().InstallDatabase(pack.databasePath);
   EXPECT_TRUE(data().IsReady()) << h.log.Dump();
   EXPECT_EQ(data().words.size(), 12u);
-  EXPECT_EQ(File::ReadAllBytes(Working()), good);
+  EXPECT_EQ(data_test::PackRows(Working()), data_test::PackRows(pack.databasePath));
 }
 
 TEST_F(DataManagerWriteSafetyTest, ThePopUpSavesWriteEverythingOrNothing) {

@@ -118,7 +118,7 @@ TEST_F(DataManagerWritesTest, LinkingTwiceLeavesOneRowWithAMovedUpdateTimeAndThe
   const WordPtr word = data().words.back();  // word 12 is in category 3 only
   const CategoryPtr category = data().categories.front();
   const auto linksBefore = data().wordCategoryLinks;
-  data().LinkWordToCategory(word, category);
+  EXPECT_TRUE(data().LinkWordToCategory(word, category));
   const std::string row = "SELECT * FROM WordCategoryLinks WHERE wordId = " + std::to_string(word->id) +
                           " AND categoryId = " + std::to_string(category->id);
   ASSERT_EQ(Query(row).size(), 1u);
@@ -130,7 +130,7 @@ TEST_F(DataManagerWritesTest, LinkingTwiceLeavesOneRowWithAMovedUpdateTimeAndThe
 
   Exec(Working(), {"UPDATE WordCategoryLinks SET updatedAt = '2020-01-01 00:00:00.000000' WHERE id = " +
                    std::to_string(link.Value("id")->ToInt64())});
-  data().LinkWordToCategory(word, category);
+  EXPECT_TRUE(data().LinkWordToCategory(word, category));
   const auto rows = Query(row);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_GT(DateTime::Parse(rows.At(0)->Value("updatedAt")->ToText()).value(), DateTime::FromParts(2020, 1, 2));
@@ -146,8 +146,8 @@ TEST_F(DataManagerWritesTest, LinkingTwiceLeavesOneRowWithAMovedUpdateTimeAndThe
 TEST_F(DataManagerWritesTest, MediaItemLinksCarryTheSameConstantsAndNullArgumentsWriteNothing) {
   const WordPtr word = data().words.front();
   const MediaItemPtr item = data().mediaItems.back();
-  data().LinkWordToMediaItem(word, item);
-  data().LinkWordToMediaItem(word, item);
+  EXPECT_TRUE(data().LinkWordToMediaItem(word, item));
+  EXPECT_TRUE(data().LinkWordToMediaItem(word, item));
   const auto rows =
       Query("SELECT * FROM WordMediaItemLinks WHERE wordId = 1 AND mediaItemId = " + std::to_string(item->id));
   ASSERT_EQ(rows.size(), 1u);
@@ -158,9 +158,9 @@ TEST_F(DataManagerWritesTest, MediaItemLinksCarryTheSameConstantsAndNullArgument
   const auto categoryLinks = Number("SELECT count(*) FROM WordCategoryLinks");
   const auto itemLinks = Number("SELECT count(*) FROM WordMediaItemLinks");
   h.log.Clear();
-  data().LinkWordToCategory(nullptr, data().categories.front());
-  data().LinkWordToCategory(word, nullptr);
-  data().LinkWordToMediaItem(nullptr, item);
+  EXPECT_FALSE(data().LinkWordToCategory(nullptr, data().categories.front()));
+  EXPECT_FALSE(data().LinkWordToCategory(word, nullptr));
+  EXPECT_FALSE(data().LinkWordToMediaItem(nullptr, item));
   EXPECT_EQ(Number("SELECT count(*) FROM WordCategoryLinks"), categoryLinks);
   EXPECT_EQ(Number("SELECT count(*) FROM WordMediaItemLinks"), itemLinks);
   EXPECT_EQ(h.log.Count(LogLevel::Error), 3);
@@ -300,7 +300,7 @@ TEST_F(DataManagerWritesTest, AStoredFileNameOutsideTheUserTreeIsLeftInPlaceWith
   word->pictureFile = "other.png";
   data().UpdateWord(word);
   EXPECT_TRUE(File::Exists(outside));
-  EXPECT_EQ(h.log.Count(LogLevel::Warning, "not one plain file name is left alone"), 2) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "does not stay inside its folder is left alone"), 2) << h.log.Dump();
 }
 
 TEST_F(DataManagerWritesTest, UpdatesOfRecordsWithoutAStoredRowChangeNothing) {

@@ -22,6 +22,7 @@
 #include "content/data/PackPaths.h"
 #include "content/packs/ContentApiClient.h"
 #include "content/packs/CrashLeftovers.h"
+#include "content/packs/PackInstall.h"
 #include "content/packs/UserDatabaseMerge.h"
 #include "content/root/RootBuilder.h"
 #include "content/testing/PackGenerator.h"
@@ -127,9 +128,9 @@ TEST_F(PackReinstallTest, AuthorsWordCategoryMediaItemAndLinksSurviveAnUpdate) {
   item->isCustom = 1;
   item = data().AddMediaItem(item);
   ASSERT_TRUE(category && item && word->id > 0);
-  data().LinkWordToCategory(word, category);
-  data().LinkWordToCategory(word, data().categories.front());
-  data().LinkWordToMediaItem(word, item);
+  EXPECT_TRUE(data().LinkWordToCategory(word, category));
+  EXPECT_TRUE(data().LinkWordToCategory(word, data().categories.front()));
+  EXPECT_TRUE(data().LinkWordToMediaItem(word, item));
 
   // The second revision has more words, so the author's rows move to new identifiers.
   Publish(20);
@@ -249,8 +250,8 @@ TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
   const auto restart = [&] {
     (void)RemoveCrashLeftovers(dataFolder, Application::configPath());
     for (const auto& entry : fs::recursive_directory_iterator(dataFolder)) {
-      EXPECT_FALSE(IsCrashLeftoverName(entry.path().filename().string(), entry.path().parent_path() == dataFolder))
-          << entry.path();
+      if (entry.path().parent_path() == SpoolFolder(dataFolder)) continue;  // kept to be resumed
+      EXPECT_FALSE(IsCrashLeftover(entry.path(), dataFolder, Application::configPath())) << entry.path();
     }
     for (const auto& entry : fs::directory_iterator(Application::configPath())) {
       EXPECT_FALSE(entry.path().filename().string().starts_with("prefs.json.tmp-")) << entry.path();
@@ -303,7 +304,7 @@ TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
   EXPECT_EQ(Tree(folder), newTree);
   for (const auto& entry : fs::directory_iterator(dataFolder)) {
     const auto name = entry.path().filename().string();
-    EXPECT_TRUE(name == "pack_Demo_demo" || name == "userdata") << name;
+    EXPECT_TRUE(name == "pack_Demo_demo" || name == "userdata" || entry.path() == SpoolFolder(dataFolder)) << name;
   }
 }
 

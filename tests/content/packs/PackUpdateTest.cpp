@@ -17,6 +17,7 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/packs/ContentApiClient.h"
+#include "content/packs/PackInstall.h"
 #include "content/root/RootBuilder.h"
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/GameObject.h"
@@ -186,7 +187,7 @@ class PackUpdateTest : public packtest::InstallerFixture {
     ASSERT_TRUE(perro);
     perro->text = "perrito";
     data().UpdateWord(perro);
-    data().LinkWordToCategory(Word("sol"), Category("cosas"));
+    EXPECT_TRUE(data().LinkWordToCategory(Word("sol"), Category("cosas")));
     data().LoadAll();
     ASSERT_TRUE(Word("perrito") && !Word("perro"));
     ASSERT_EQ(CategoriesOf(Word("sol")), (std::vector<std::string>{"cosas", "otras"}));
@@ -306,7 +307,8 @@ TEST_F(PackUpdateTest, APackRenamedOnTheServiceKeepsTheUserWork) {
   WriteFile(userMedia / "mine.png", "the user's own picture");
   data().dbManager.Get()->Release();
   const InstalledState before = State();
-  EXPECT_EQ(before.topLevel, (std::vector<std::string>{kFolder, "userdata"}));
+  const std::string spool = SpoolFolder(dataFolder).filename().string();
+  EXPECT_EQ(before.topLevel, (std::vector<std::string>{spool, kFolder, "userdata"}));
   EXPECT_EQ(before.userRoots, (std::vector<std::string>{kFolder}));
 
   (void)Publish("Vocablos", "2", {"cama", "casa", "perro", "sol"},
@@ -314,7 +316,7 @@ TEST_F(PackUpdateTest, APackRenamedOnTheServiceKeepsTheUserWork) {
   ASSERT_TRUE(Install()) << h.log.Dump();
   const std::string renamed = "pack_Vocablos_pal";
   const InstalledState after = State(renamed);
-  EXPECT_EQ(after.topLevel, (std::vector<std::string>{renamed, "userdata"}));
+  EXPECT_EQ(after.topLevel, (std::vector<std::string>{spool, renamed, "userdata"}));
   EXPECT_EQ(after.userRoots, (std::vector<std::string>{renamed}));
   EXPECT_EQ(Names(dataFolder / "userdata" / renamed / "database"), (std::vector<std::string>{renamed + "_user.db"}));
   EXPECT_NE(after.installedRecord.find("\"name\":\"Vocablos\""), std::string::npos) << after.installedRecord;

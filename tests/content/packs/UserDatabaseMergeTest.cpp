@@ -17,6 +17,7 @@
 #include "engine/core/testing/Harness.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/dbkit/SqliteConnection.h"
+#include "tests/content/data/DataTestSupport.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;
@@ -109,7 +110,7 @@ TEST_F(UserDatabaseMergeTest, OnlyPackContentGivesTheFreshPackDatabase) {
   InstallFirst(12);
   InstallSecond(15);
   EXPECT_TRUE(Merge()) << h.log.Dump();
-  EXPECT_EQ(ReadFile(workingDb), ReadFile(packDb));
+  EXPECT_EQ(data_test::PackRows(workingDb), data_test::PackRows(packDb));
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack ready: Merge"), 1);
   EXPECT_TRUE(work->IsClosed() && user->IsClosed());
 }
