@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +21,7 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/packs/ContentApiClient.h"
+#include "content/packs/CrashLeftovers.h"
 #include "content/packs/PackInstall.h"
 #include "content/root/RootBuilder.h"
 #include "content/testing/ScratchFolders.h"
@@ -329,6 +334,111 @@ TEST_F(PackUpdateTest, APackRenamedOnTheServiceKeepsTheUserWork) {
   EXPECT_TRUE(Word("cama"));
   EXPECT_EQ(CategoriesOf(Word("sol")), (std::vector<std::string>{"cosas", "otras"}));
   EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+}
+
+// The renamed pack's update killed at each of its steps (a child process installs and kills itself
+// there): after the next start (its clean-up and recovery) the installed record names a pack
+// whose folder and working database hold the user's change, old name or new, and nothing of the
+// other name or of the interrupted update is left.
+TEST_F(PackUpdateTest, ARenamedUpdateKilledAtAnyStepKeepsTheUserWorkAfterTheNextStart) {
+  InstallFirstAndChangeIt();
+  const fs::path dataFolder = folders.dataPath();
+  const fs::path prefsFile = fs::path(Application::configPath()) / "prefs.json";
+  data().dbManager.Get()->Release();
+  (void)Publish("Vocablos", "2", {"cama", "casa", "perro", "sol"},
+                first.packFolder / "database" / (std::string(kFolder) + ".db"));
+  testing_servers::ScratchFolder saved;
+  fs::copy(dataFolder, saved.path() / "data", fs::copy_options::recursive);
+  fs::copy_file(prefsFile, saved.path() / "prefs.json");
+  const auto restore = [&] {
+    fs::remove_all(dataFolder);
+    fs::copy(saved.path() / "data", dataFolder, fs::copy_options::recursive);
+    fs::copy_file(saved.path() / "prefs.json", prefsFile, fs::copy_options::overwrite_existing);
+    PlayerPrefs::ReloadForTests();
+  };
+  const std::string renamed = "pack_Vocablos_pal";
+
+  struct Kill {
+    PackInstallStep step;
+    const char* expectedFolder;  // where the user's work is after the next start
+  };
+  const std::vector<Kill> kills = {
+      {PackInstallStep::Staged, kFolder},
+      {PackInstallStep::Merging, kFolder},
+      {PackInstallStep::Merged, kFolder},
+      {PackInstallStep::IntentWritten, kFolder},
+      {PackInstallStep::Swapped, kFolder},
+      {PackInstallStep::UserDataMoved, kFolder},
+      {PackInstallStep::WorkingDatabaseReplaced, kFolder},
+      {PackInstallStep::RecordSaved, renamed.c_str()},
+      {PackInstallStep::Finished, renamed.c_str()},
+  };
+  for (const Kill& kill : kills) {
+    SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(kill.step)));
+    restore();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      SetPackInstallObserverForTests([at = kill.step](PackInstallStep now) {
+        if (now == at) ::raise(SIGKILL);
+      });
+      (void)Install();
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the step was never reached";
+
+    // The next start.
+    PlayerPrefs::ReloadForTests();
+    (void)RemoveCrashLeftovers(dataFolder, Application::configPath());
+    const PackList installed = LoadInstalledPacks();
+    ASSERT_EQ(installed.packs.size(), 1u);
+    const auto folder = PackFolderName(installed.packs[0]);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, kill.expectedFolder);
+    const std::string spool = SpoolFolder(dataFolder).filename().string();
+    EXPECT_EQ(Names(dataFolder), (std::vector<std::string>{spool, *folder, "userdata"}));
+    EXPECT_EQ(Names(dataFolder / "userdata"), (std::vector<std::string>{*folder}));
+    EXPECT_EQ(Names(dataFolder / "userdata" / *folder / "database"), (std::vector<std::string>{*folder + "_user.db"}));
+    Load(*folder);
+    EXPECT_TRUE(Word("perrito")) << h.log.Dump();
+    EXPECT_FALSE(Word("perro"));
+    EXPECT_EQ(CategoriesOf(Word("sol")), (std::vector<std::string>{"cosas", "otras"}));
+    data().dbManager.Get()->Release();
+  }
+
+  // After the last kill the update goes through.
+  restore();
+  ASSERT_TRUE(Install()) << h.log.Dump();
+  Load(renamed);
+  EXPECT_TRUE(Word("perrito") && Word("cama"));
+}
+
+// A renamed pack's update whose installed record cannot be saved (the preferences file cannot be
+// replaced) is a failure that undoes every step: the old name's folders, working database and
+// record are as they were.
+TEST_F(PackUpdateTest, ARenamedUpdateWhoseRecordCannotBeSavedIsUndone) {
+  InstallFirstAndChangeIt();
+  const fs::path dataFolder = folders.dataPath();
+  data().dbManager.Get()->Release();
+  const InstalledState before = State();
+  (void)Publish("Vocablos", "2", {"cama", "casa", "perro", "sol"},
+                first.packFolder / "database" / (std::string(kFolder) + ".db"));
+  // A folder in the place of the preferences file: the rename over it fails.
+  const fs::path prefsFile = fs::path(Application::configPath()) / "prefs.json";
+  const std::string prefs = ReadFile(prefsFile);
+  fs::remove(prefsFile);
+  fs::create_directories(prefsFile / "in-the-way");
+  const auto outcome = Install();
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.kind, PackInstallError::NotReplaced);
+  EXPECT_NE(outcome.error.find("could not be saved"), std::string::npos) << outcome.error;
+  fs::remove_all(prefsFile);
+  WriteFile(prefsFile, prefs);
+  EXPECT_EQ(State(), before);
+  EXPECT_FALSE(fs::exists(RenameIntentFile(dataFolder)));
+  Load(kFolder);
+  EXPECT_TRUE(Word("perrito"));
 }
 
 }  // namespace
