@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -109,6 +110,21 @@ class PackUpdateTest : public packtest::InstallerFixture {
     auto result = tools::BuildPack(options);
     EXPECT_TRUE(result.ok) << result.error;
     fs::copy_file(result.archive, serverRoot.path() / "pal.zip", fs::copy_options::overwrite_existing);
+    fs::remove(serverRoot.path() / "packs.json");
+    EXPECT_TRUE(tools::AddToPackList(serverRoot.path() / "packs.json", result.entry, error));
+    return result;
+  }
+
+  // Builds a revision of the demo pack (assets/demo) and publishes it in place of any other.
+  tools::PackBuildResult PublishDemo(int revision, std::optional<fs::path> previous = std::nullopt) {
+    tools::PackBuildOptions options;
+    options.manifest = fs::path(WP_ASSETS_DIR) / "demo" / ("manifest-r" + std::to_string(revision) + ".json");
+    options.outputFolder = build.path() / ("demo-r" + std::to_string(revision));
+    options.previous = std::move(previous);
+    auto result = tools::BuildPack(options);
+    EXPECT_TRUE(result.ok) << result.error;
+    fs::copy_file(result.archive, serverRoot.path() / (*result.entry.idText + ".zip"),
+                  fs::copy_options::overwrite_existing);
     fs::remove(serverRoot.path() / "packs.json");
     EXPECT_TRUE(tools::AddToPackList(serverRoot.path() / "packs.json", result.entry, error));
     return result;
@@ -220,28 +236,155 @@ class PackUpdateTest : public packtest::InstallerFixture {
   std::string error;
 };
 
-// Revision 2 inserts "cama" and "luna" before the words the user changed. Built with --previous,
-// the rename and the link stay on "perro" and "sol".
-TEST_F(PackUpdateTest, UserChangesLandOnTheSameWordsOfARevisionBuiltWithPrevious) {
-  InstallFirstAndChangeIt();
-  const int perroId = Word("perrito")->id;
-  const int solId = Word("sol")->id;
-  (void)Publish("Palabras", "2", {"cama", "casa", "luna", "perro", "sol"},
-                first.packFolder / "database" / (std::string(kFolder) + ".db"));
+// What the user does to revision 1 of the demo pack, each with what revision 2 (five new words,
+// built with --previous) must show of it after the update: changes, links and rows of the user's
+// own carried over onto the same rows, and removals of pack rows and links kept removed.
+TEST_F(PackUpdateTest, TheUsersContentSurvivesTheDemoUpdate) {
+  const auto r1 = PublishDemo(1);
+  ASSERT_TRUE(Install()) << h.log.Dump();
+  const std::string folder = *PackFolderName(r1.entry);
+  Load(folder);
+  const auto manifest = nlohmann::json::parse(ReadFile(fs::path(WP_ASSETS_DIR) / "demo" / "manifest-r2.json"));
+  // The words of a category in revision 2, sorted, as its manifest lists them.
+  const auto wordsIn = [&](const std::string& category) {
+    std::vector<std::string> texts;
+    for (const auto& w : manifest["words"]) {
+      for (const auto& c : w["categories"]) {
+        if (c == category) texts.push_back(w["text"]);
+      }
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  const auto textsOf = [](const WordList& words) {
+    std::vector<std::string> texts;
+    for (const auto& w : words) texts.push_back(w->text.value_or(""));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  const auto without = [](std::vector<std::string> texts, const std::string& text) {
+    texts.erase(std::remove(texts.begin(), texts.end(), text), texts.end());
+    return texts;
+  };
+  const auto mediaItem = [&](const std::string& name) -> MediaItemPtr {
+    for (const auto& m : data().mediaItems) {
+      if (m->name == name) return m;
+    }
+    return nullptr;
+  };
+  int perroId = 0;
+
+  struct Case {
+    const char* label;
+    std::function<void()> edit;   // on revision 1
+    std::function<void()> check;  // after the update to revision 2
+  };
+  const std::vector<Case> cases = {
+      {"a pack word renamed keeps its new text, its identifier and its categories",
+       [&] {
+         const WordPtr perro = Word("perro");
+         perroId = perro->id;
+         perro->text = "perrito";
+         ASSERT_TRUE(data().UpdateWord(perro));
+       },
+       [&] {
+         ASSERT_TRUE(Word("perrito"));
+         EXPECT_EQ(Word("perrito")->id, perroId);
+         EXPECT_FALSE(Word("perro"));
+         EXPECT_EQ(CategoriesOf(Word("perrito")), (std::vector<std::string>{"animales"}));
+       }},
+      {"the user's link of a pack word to a pack category",
+       [&] { ASSERT_TRUE(data().LinkWordToCategory(Word("sol"), Category("comida"))); },
+       [&] {
+         EXPECT_EQ(CategoriesOf(Word("sol")), (std::vector<std::string>{"comida", "naturaleza"}));
+       }},
+      {"a word, a category and a media item the user made, linked to each other and to the pack's",
+       [&] {
+         auto word = std::make_shared<WordEntry>();
+         word->text = "gatito";
+         word->isCustom = 1;
+         word->createdAt = word->updatedAt = DateTime::Now();
+         data().AddWord(word);
+         auto mine = std::make_shared<wp::Category>();
+         mine->name = "Mías";
+         mine->isCustom = 1;
+         mine = data().AddCategory(mine);
+         auto clip = std::make_shared<MediaItem>();
+         clip->name = "Mi clip";
+         clip->videoFile = "clip.mp4";
+         clip->isCustom = 1;
+         clip = data().AddMediaItem(clip);
+         ASSERT_TRUE(mine && clip && word->id > 0);
+         ASSERT_TRUE(data().LinkWordToCategory(word, mine));
+         ASSERT_TRUE(data().LinkWordToCategory(word, Category("animales")));
+         ASSERT_TRUE(data().LinkWordToMediaItem(word, clip));
+       },
+       [&] {
+         ASSERT_TRUE(Word("gatito"));
+         EXPECT_GT(Word("gatito")->id, static_cast<int>(manifest["words"].size()));  // after every pack word
+         EXPECT_EQ(CategoriesOf(Word("gatito")), (std::vector<std::string>{"Mías", "animales"}));
+         ASSERT_TRUE(mediaItem("Mi clip"));
+         EXPECT_EQ(textsOf(data().GetWordsOfMediaItem(mediaItem("Mi clip"))), (std::vector<std::string>{"gatito"}));
+       }},
+      {"a pack word the user deleted stays deleted", [&] { data().DeleteWord(Word("marrón")); },
+       [&] {
+         EXPECT_FALSE(Word("marrón"));
+         EXPECT_EQ(textsOf(data().GetWordsOfCategory(Category("colores"))), without(wordsIn("colores"), "marrón"));
+       }},
+      {"a pack word the user took out of a category stays out of it",
+       [&] { ASSERT_EQ(data().UnlinkWordFromCategory(Word("cama"), Category("la casa")), 1); },
+       [&] {
+         EXPECT_TRUE(Word("cama"));
+         EXPECT_EQ(textsOf(data().GetWordsOfCategory(Category("la casa"))), without(wordsIn("la casa"), "cama"));
+       }},
+      {"a pack category the user deleted stays deleted, its words stay",
+       [&] { data().DeleteCategory(Category("transporte")); },
+       [&] {
+         EXPECT_FALSE(Category("transporte"));
+         for (const auto& text : wordsIn("transporte")) EXPECT_TRUE(Word(text)) << text;
+       }},
+      {"a pack media item the user deleted stays deleted", [&] { data().DeleteMediaItem(mediaItem("mi cuerpo")); },
+       [&] { EXPECT_FALSE(mediaItem("mi cuerpo")); }},
+      {"a pack word the user unlinked from a media item stays unlinked",
+       [&] { ASSERT_EQ(data().UnlinkWordFromMediaItem(Word("gato"), mediaItem("los animales")), 1); },
+       [&] {
+         const auto linked = textsOf(data().GetWordsOfMediaItem(mediaItem("los animales")));
+         EXPECT_EQ(std::count(linked.begin(), linked.end(), "gato"), 0);
+         EXPECT_EQ(std::count(linked.begin(), linked.end(), "pájaro"), 1);
+       }},
+      {"a word of the user's deleted with its link left behind pulls no new pack word into the category",
+       [&] {
+         auto word = std::make_shared<WordEntry>();
+         word->text = "pasajera";
+         data().AddWord(word);
+         ASSERT_TRUE(data().LinkWordToCategory(word, Category("el cuerpo")));
+         data().DeleteWord(word);  // the link row stays
+       },
+       [&] {
+         EXPECT_FALSE(Word("pasajera"));
+         EXPECT_EQ(textsOf(data().GetWordsOfCategory(Category("el cuerpo"))), wordsIn("el cuerpo"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.edit();
+  }
+
+  (void)PublishDemo(2, r1.packFolder / "database" / (folder + ".db"));
+  h.log.Clear();
   ASSERT_TRUE(Install()) << h.log.Dump();
   data().LoadAll();
   ASSERT_TRUE(data().IsReady()) << h.log.Dump();
-
-  ASSERT_TRUE(Word("perrito"));
-  EXPECT_EQ(Word("perrito")->id, perroId);
-  EXPECT_FALSE(Word("perro"));
-  for (const char* text : {"cama", "casa", "luna", "sol"}) EXPECT_TRUE(Word(text)) << text;
-  EXPECT_EQ(Word("sol")->id, solId);
-  EXPECT_EQ(CategoriesOf(Word("sol")), (std::vector<std::string>{"cosas", "otras"}));
-  EXPECT_EQ(CategoriesOf(Word("luna")), (std::vector<std::string>{"otras"}));
-  EXPECT_EQ(CategoriesOf(Word("perrito")), (std::vector<std::string>{"otras"}));
-  EXPECT_EQ(data().words.size(), 5u);
-  EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.check();
+  }
+  for (const char* text : {"búho", "yoyó", "morado", "tortuga", "fresa"}) EXPECT_TRUE(Word(text)) << text;
+  // Every word of revision 2 less the deleted one, plus the user's.
+  EXPECT_EQ(data().words.size(), manifest["words"].size());
+  // The one warning: the link left behind by the deleted word of the user's.
+  EXPECT_EQ(h.log.Count(LogLevel::Warning), 1) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "its word or category no longer exists"), 1) << h.log.Dump();
 }
 
 // Updates that cannot be installed: the pack folder, the working database (byte for byte), the
