@@ -100,9 +100,14 @@ std::string CheckPackDatabase(const fs::path& file) {
         return "the pack database has no table " + needed;
       }
     }
-    const engine::Rows check = db.QueryRows(kQuickCheck, engine::Params{});
-    const std::string verdict = check.size() > 0 ? check.At(0)->Value(0)->ToText() : std::string("no answer");
-    if (check.size() != 1 || verdict != "ok") return "the pack database is damaged: " + verdict;
+    std::string verdict;
+    try {
+      const engine::Rows check = db.QueryRows(kQuickCheck, engine::Params{});
+      verdict = check.size() == 1 ? check.At(0)->Value(0)->ToText() : std::to_string(check.size()) + " faults";
+    } catch (const std::exception& e) {
+      verdict = e.what();  // a page so damaged that the check itself stops
+    }
+    if (verdict != "ok") return "the pack database is damaged: " + verdict;
   } catch (const std::exception& e) {
     return std::string("the pack database cannot be read: ") + e.what();
   }

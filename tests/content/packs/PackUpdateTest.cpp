@@ -408,6 +408,19 @@ TEST_F(PackUpdateTest, AnUpdateThatCannotBeInstalledChangesNothing) {
     }
   }
   const std::string database = std::string("database/") + kFolder + ".db";
+  // The installed revision's pack database, damaged in a table the merge never reads: the first
+  // byte of the Texts table's root page (its page type) overwritten.
+  std::string damaged = ReadFile(first.packFolder / "database" / (std::string(kFolder) + ".db"));
+  {
+    SqliteConnection db;
+    db.Open((first.packFolder / "database" / (std::string(kFolder) + ".db")).string(), OpenMode::MustExist);
+    const auto root = db.QueryRows("SELECT rootpage FROM sqlite_master WHERE name = 'Texts'", Params{});
+    const auto pageSize = db.QueryRows("PRAGMA page_size", Params{});
+    ASSERT_EQ(root.size(), 1u);
+    const auto offset = static_cast<std::size_t>((root.At(0)->Value(0)->ToInt64() - 1) * pageSize.At(0)->Value(0)->ToInt64());
+    ASSERT_LT(offset, damaged.size());
+    damaged[offset] = '\x7f';
+  }
   struct Case {
     const char* label;
     std::string archive;
@@ -421,6 +434,8 @@ TEST_F(PackUpdateTest, AnUpdateThatCannotBeInstalledChangesNothing) {
        PackInstallError::BadPackDatabase, "cannot be read"},
       {"pack database without the pack tables", packtest::ZipOf({{database, ReadFile(scratch.path() / "bare.db")}}),
        PackInstallError::MergeFailed, "Merging the user's data failed"},
+      {"pack database damaged in a table the merge never reads", packtest::ZipOf({{database, damaged}}),
+       PackInstallError::BadPackDatabase, "damaged"},
       {"expands beyond the limit", packtest::PackZipOf(kFolder, {{"media/big.bin", std::string(3 << 20, 'x')}}),
        PackInstallError::TooLarge, "more than the limit"},
   };
