@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,51 @@ TEST_F(DataManagerWritesTest, MediaItemLinksCarryTheSameConstantsAndNullArgument
   EXPECT_EQ(Number("SELECT count(*) FROM WordCategoryLinks"), categoryLinks);
   EXPECT_EQ(Number("SELECT count(*) FROM WordMediaItemLinks"), itemLinks);
   EXPECT_EQ(h.log.Count(LogLevel::Error), 3);
+}
+
+// A record deleted while a screen still shows it cannot be linked: the link is refused (false,
+// an error naming it) and no row is written, so no link ever names a record that is gone. The
+// pop-up saves that would link it write nothing at all.
+TEST_F(DataManagerWritesTest, ARecordDeletedMeanwhileIsNeverLinked) {
+  struct Case {
+    const char* label;
+    std::function<void()> remove;  // deletes one end, as the editors do
+    std::function<bool()> link;
+    const char* named;  // in the error
+  };
+  const WordPtr word = data().words.at(1);
+  const CategoryPtr category = data().categories.at(1);
+  const MediaItemPtr item = data().mediaItems.front();
+  const WordPtr other = data().words.at(2);
+  const std::vector<Case> cases = {
+      {"a deleted word into a category", [&] { data().DeleteWord(word); },
+       [&] { return data().LinkWordToCategory(word, data().categories.front()); }, "word"},
+      {"a deleted word to a media item", [] {}, [&] { return data().LinkWordToMediaItem(word, item); }, "word"},
+      {"a word into a deleted category", [&] { data().DeleteCategory(category); },
+       [&] { return data().LinkWordToCategory(other, category); }, "category"},
+      {"a word to a deleted media item", [&] { data().DeleteMediaItem(item); },
+       [&] { return data().LinkWordToMediaItem(other, item); }, "media item"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.remove();
+    const auto categoryLinks = Number("SELECT count(*) FROM WordCategoryLinks");
+    const auto itemLinks = Number("SELECT count(*) FROM WordMediaItemLinks");
+    h.log.Clear();
+    EXPECT_FALSE(c.link());
+    EXPECT_EQ(h.log.Count(LogLevel::Error, std::string(c.named) + " "), 1) << h.log.Dump();
+    EXPECT_EQ(h.log.Count(LogLevel::Error, "no longer exists"), 1) << h.log.Dump();
+    EXPECT_EQ(Number("SELECT count(*) FROM WordCategoryLinks"), categoryLinks);
+    EXPECT_EQ(Number("SELECT count(*) FROM WordMediaItemLinks"), itemLinks);
+  }
+
+  auto added = std::make_shared<Category>();
+  added->name = "With a gone word";
+  EXPECT_EQ(data().SaveNewCategory(added, {other, word}), nullptr);
+  EXPECT_EQ(Number("SELECT count(*) FROM Categories WHERE name = 'With a gone word'"), 0);
+  EXPECT_EQ(Number("SELECT count(*) FROM WordCategoryLinks WHERE wordId = " + std::to_string(other->id) +
+                   " AND categoryId NOT IN (SELECT id FROM Categories)"),
+            0);
 }
 
 TEST_F(DataManagerWritesTest, UnlinksReturnTheChangedRowCount) {
