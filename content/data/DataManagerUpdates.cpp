@@ -218,7 +218,8 @@ bool WriteRow(engine::DbManager& db, FileSteps& files, std::string_view what, Wr
 // same in the database).
 template <class R>
 void DesignateChangedRow(const R& stored, R& passed) {
-  if (stored.firstMergeFlag == 1 && stored.secondMergeFlag == 0) passed.secondMergeFlag = passed.id;
+  // secondMergeFlag is the stored name of the replaced pack row's identifier.
+  if (ComesFromPack(stored) && ReplacedPackRowId(stored) == 0) passed.secondMergeFlag = passed.id;
 }
 
 template <class R>

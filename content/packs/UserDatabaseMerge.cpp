@@ -97,9 +97,10 @@ std::span<const std::string_view> RemovalStatements(std::string_view table) {
   return {};
 }
 
+// A row of the pack that the user left as it is.
 template <class R>
 bool IsPackContent(const R& row) {
-  return row.firstMergeFlag == 1 && row.secondMergeFlag == 0;
+  return ComesFromPack(row) && ReplacedPackRowId(row) == 0;
 }
 
 // Old identifier in the working database -> identifier of the inserted row in the work copy.
@@ -147,7 +148,7 @@ class Merge {
   void Words() {
     for (const auto& w : user_.Query<WordEntry>(sql::kAllWords)) {
       if (IsPackContent(*w)) continue;
-      if (w->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*w) != 0) {
         work_.Execute(kUpdateWord, w->text, w->pictureFile, w->videoFile, w->secondVideoFile, w->firstMergeFlag,
                       w->isCustom, w->createdAt, w->updatedAt, w->secondMergeFlag);
         continue;
@@ -161,7 +162,7 @@ class Merge {
   void Categories() {
     for (const auto& c : user_.Query<Category>(sql::kAllCategories)) {
       if (IsPackContent(*c)) continue;
-      if (c->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*c) != 0) {
         work_.Execute(kUpdateCategory, c->name, c->pictureFile, c->baseLetter, c->createdAt, c->updatedAt, c->isCustom,
                       c->firstMergeFlag, c->secondMergeFlag);
         continue;
@@ -175,7 +176,7 @@ class Merge {
   void MediaItems() {
     for (const auto& m : user_.Query<MediaItem>(sql::kAllMediaItems)) {
       if (IsPackContent(*m)) continue;
-      if (m->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*m) != 0) {
         work_.Execute(kUpdateMediaItem, m->name, m->videoFile, m->firstMergeFlag, m->extraText, m->createdAt,
                       m->updatedAt, m->isCustom, m->secondMergeFlag);
         continue;
@@ -189,7 +190,7 @@ class Merge {
   void Letters() {
     for (const auto& l : user_.Query<LetterInfo>(sql::kAllLetters)) {
       if (IsPackContent(*l)) continue;
-      if (l->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*l) != 0) {
         work_.Execute(kUpdateLetter, l->name, l->pictureFile, l->baseLetter, l->createdAt, l->updatedAt,
                       l->firstMergeFlag, l->secondMergeFlag);
       } else {
@@ -205,7 +206,7 @@ class Merge {
       const auto ends = Resolve<Category>(link->id, "word-category", link->wordId, link->categoryId, categoryIds_,
                                           kCategoryById, kCategoryByKey, "category");
       if (!ends) continue;
-      if (link->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*link) != 0) {
         work_.Execute(kUpdateWordCategoryLink, ends->word, ends->other, link->createdAt, link->updatedAt,
                       link->firstMergeFlag, link->extraNumber, link->secondMergeFlag);
       } else {
@@ -221,7 +222,7 @@ class Merge {
       const auto ends = Resolve<MediaItem>(link->id, "word-media-item", link->wordId, link->mediaItemId, mediaItemIds_,
                                            kMediaItemById, kMediaItemByKey, "media item");
       if (!ends) continue;
-      if (link->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*link) != 0) {
         work_.Execute(kUpdateWordMediaItemLink, ends->word, ends->other, link->createdAt, link->updatedAt,
                       link->firstMergeFlag, link->extraNumber, link->secondMergeFlag);
       } else {
@@ -260,11 +261,12 @@ class Merge {
   template <class R>
   std::optional<int> WorkCopyId(const R& found, int storedId, std::string_view byKey, int linkId,
                                 std::string_view linkKind, std::string_view endKind) {
-    if (found.secondMergeFlag == 0) return storedId;
-    if (auto designated = work_.QueryFirst<R>(byKey, found.secondMergeFlag)) return (*designated)->id;
+    if (ReplacedPackRowId(found) == 0) return storedId;
+    const int replaced = ReplacedPackRowId(found);
+    if (auto designated = work_.QueryFirst<R>(byKey, replaced)) return (*designated)->id;
     engine::Debug::LogWarning("The " + std::string(linkKind) + " link " + std::to_string(linkId) +
                               " is left out: the new pack has no " + std::string(endKind) + " " +
-                              std::to_string(found.secondMergeFlag));
+                              std::to_string(replaced));
     return std::nullopt;
   }
 
