@@ -162,6 +162,29 @@ TEST_F(UserDatabaseMergeTest, AuthorsRowsAndLinksFollowTheirNewIdentifiers) {
   EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
 }
 
+// A working database from before the removal log merges as it always did: a pack word deleted
+// there comes back with the new revision. The merged database then has the log, and the next
+// deletion of a pack word is recorded in it.
+TEST_F(UserDatabaseMergeTest, AWorkingDatabaseWithoutTheRemovalLogMergesAsBeforeAndGetsIt) {
+  InstallFirst(12);
+  const std::string word3 = Column(workingDb, "SELECT text FROM Words WHERE id = 3");
+  Exec(workingDb, {"DELETE FROM Words WHERE id = 3"});
+  InstallSecond(13);
+  ASSERT_TRUE(Merge()) << h.log.Dump();
+  EXPECT_EQ(Column(workingDb, "SELECT text FROM Words WHERE id = 3"), word3);
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM UserRemovals"), "0");
+
+  Exec(workingDb, {"DELETE FROM Words WHERE id = 4", "UPDATE Words SET text = 'mine', secondMergeFlag = 5 WHERE id = 5",
+                   "DELETE FROM Words WHERE id = 5"});
+  EXPECT_EQ(Column(workingDb, "SELECT tableName || ':' || packId FROM UserRemovals ORDER BY packId"),
+            "Words:4|Words:5");
+  InstallSecond(13);
+  ASSERT_TRUE(Merge()) << h.log.Dump();
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words WHERE id IN (4, 5)"), "0");
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words"), "11");
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM WordCategoryLinks WHERE wordId IN (4, 5)"), "0");
+}
+
 TEST_F(UserDatabaseMergeTest, LinksThatCannotBeResolvedAreLeftOutWithAWarning) {
   InstallFirst(12);
   Exec(workingDb,
