@@ -7,7 +7,9 @@
 #include "content/data/DataManagerMessages.h"
 #include "content/data/PackPaths.h"
 #include "content/records/PackSchema.h"
+#include "content/records/UserRemovals.h"
 #include "engine/io/Application.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
@@ -20,18 +22,16 @@ using engine::Debug;
 
 std::string Count(const char* what, std::size_t n) { return "Loaded " + std::to_string(n) + " " + what; }
 
-// Copies the pack database next to the working database's final name and renames it into place,
-// so a failed copy never leaves a truncated working database that a later load would reuse.
+// Copies the pack database to the working database's place through a temporary file in the same
+// folder, flushed and then renamed, so a failed or killed copy never leaves a truncated working
+// database that a later load would reuse. A file copy: its memory cost does not grow with the pack.
 void CopyIntoPlace(const std::string& source, const std::string& target) {
-  auto bytes = engine::File::ReadAllBytes(source);
-  if (!bytes) throw ContentLoadError("cannot read the pack database " + source);
+  if (!engine::File::Exists(source)) throw ContentLoadError("cannot read the pack database " + source);
   if (!engine::Directory::CreateDirectory(engine::Path::GetDirectoryName(target))) {
     throw ContentLoadError("cannot create the folder of " + target);
   }
-  const std::string partial = target + ".part";
-  if (!engine::File::WriteAllBytes(partial, *bytes) || !engine::File::Move(partial, target)) {
-    (void)engine::File::Delete(partial);
-    throw ContentLoadError("cannot write the working database " + target);
+  if (const auto copied = engine::AtomicFile::Copy(source, target, engine::Overwrite::No); !copied) {
+    throw ContentLoadError("cannot write the working database " + target + ": " + copied.error);
   }
 }
 
@@ -91,6 +91,7 @@ void DataManager::InstallDatabase(const std::string& packDatabasePath) {
   if (engine::File::Exists(*working)) {
     Db().databaseName = managerName;
     Db().ForceInitialise();
+    TryEnsureUserRemovalLog(Db());
     LoadAll();
     return;
   }
@@ -98,6 +99,7 @@ void DataManager::InstallDatabase(const std::string& packDatabasePath) {
     CopyIntoPlace(packDatabasePath, *working);
     Db().databaseName = managerName;
     Db().ForceInitialise();
+    TryEnsureUserRemovalLog(Db());
     LoadAll();
   } catch (const std::exception& e) {
     Debug::LogError(std::string("Installing the pack database failed: ") + e.what());

@@ -177,9 +177,12 @@ class DataManager : public engine::Behaviour {
   [[nodiscard]] CategoryPtr AddCategory(const CategoryPtr& category);
   // As AddCategory; the item is appended to mediaItems.
   [[nodiscard]] MediaItemPtr AddMediaItem(const MediaItemPtr& item);
-  // Inserts the link, or only touches its update time when it exists. No cache changes.
-  void LinkWordToCategory(const WordPtr& word, const CategoryPtr& category);
-  void LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& item);
+  // Inserts the link, or only touches its update time when it exists. No cache changes. False
+  // (logged as an error) for a null argument, a word or target that is no longer stored (deleted
+  // meanwhile: nothing is written, so no link names a record that does not exist) or an insert
+  // that wrote no row.
+  [[nodiscard]] bool LinkWordToCategory(const WordPtr& word, const CategoryPtr& category);
+  [[nodiscard]] bool LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& item);
 
   // The saves of the new-item pop-ups, all or nothing: the new row and its links are written in
   // one transaction of their own. True / the added record when every row is written and committed;
@@ -191,17 +194,22 @@ class DataManager : public engine::Behaviour {
 
   // ---- writes: update, delete, unlink (raise the kit's failures unless said otherwise) ----
   // The updates make the record custom. In this order: an unchanged pack file is copied into the
-  // user-data tree (an existing copy is kept); the row is written; then each user file the record
-  // no longer names is deleted, unless another row of the kind still names it. Files are only
-  // ever touched inside the record's kind folder, under a stored name that is one plain file name
-  // (any other name is left alone with a warning). Each returns true once the row is written.
+  // user-data tree (whole, through a temporary file and a rename; an earlier copy is kept only when
+  // it is whole, of the pack file's size, or when a custom row names it as the user's own file);
+  // the row is written; then each user file the record no longer names is deleted, unless another
+  // row of the kind still names it. Files are only ever touched inside the record's kind folder,
+  // under a stored name that stays inside it (relative, sub-folders allowed, no "." or ".."
+  // component, no control character; any other name is left alone with a warning). Each returns
+  // true once the row is written.
   // False (logged): no stored row, a user folder that cannot be made, a copy that fails, or a
   // statement that fails (a locked database, a refused write): then the row, the user files and
   // the caches are as they were; UpdateWord puts the passed record's text and files back as stored.
   bool UpdateWord(const WordPtr& word);              // the cached record, already changed by the caller
   bool UpdateCategory(const CategoryPtr& category);  // a new record replacing the one of its id
   bool UpdateMediaItem(const MediaItemPtr& item);
-  // Remove the row and the record (that very object) from the caches; links and files stay.
+  // Remove the row and the record (that very object) from the caches; links and files stay. The
+  // removal of a pack row (and of a pack link by the unlinks) is recorded in the working database
+  // by its triggers (content/records/UserRemovals.h), so later revisions do not bring it back.
   void DeleteWord(const WordPtr& word);
   void DeleteCategory(const CategoryPtr& category);
   void DeleteMediaItem(const MediaItemPtr& item);

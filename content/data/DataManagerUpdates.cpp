@@ -1,12 +1,15 @@
 // DataManager: updates (with the media-file step), deletes and unlinks.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "content/data/DataManager.h"
 #include "content/data/DataManagerMessages.h"
 #include "content/data/PackPaths.h"
 #include "content/records/PackSchema.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
@@ -14,27 +17,52 @@ namespace wp {
 namespace {
 
 using engine::Debug;
+using engine::Directory;
 using engine::File;
 
 using PathOperation = std::optional<std::string> (PackPaths::*)(const std::optional<std::string>&) const;
 
-// How the files of one editable kind are found in both trees, how many rows name a file, and what
-// a missing file logs (nullptr: nothing).
+// How the files of one editable kind are found in both trees, how many rows (and how many custom
+// rows, whose files lie in the user-data tree) name a file, and what a missing file logs (nullptr:
+// nothing).
 struct MediaKind {
   PathOperation packPath;
   PathOperation userPath;
   std::string_view rowsNamingFile;
+  std::string_view customRowsNamingFile;
   const char* missingUserFile;
   const char* missingPackFile;
 };
 
-constexpr MediaKind kWordMedia{&PackPaths::GetWordMediaPath, &PackPaths::GetUserWordMediaPath, sql::kWordsNamingFile,
-                               nullptr, nullptr};
-constexpr MediaKind kCategoryPicture{&PackPaths::GetCategoryPicturePath, &PackPaths::GetUserCategoryPicturePath,
-                                     sql::kCategoriesNamingFile,
+constexpr MediaKind kWordMedia{&PackPaths::GetWordMediaPath,
+                               &PackPaths::GetUserWordMediaPath,
+                               sql::kWordsNamingFile,
+                               sql::kCustomWordsNamingFile,
+                               nullptr,
+                               nullptr};
+constexpr MediaKind kCategoryPicture{&PackPaths::GetCategoryPicturePath,  &PackPaths::GetUserCategoryPicturePath,
+                                     sql::kCategoriesNamingFile,          sql::kCustomCategoriesNamingFile,
                                      "The category picture is missing: ", "The category picture is missing: "};
-constexpr MediaKind kMediaItemFile{&PackPaths::GetMediaItemPath, &PackPaths::GetUserMediaItemPath,
-                                   sql::kMediaItemsNamingFile, nullptr, "The media item's pack file is missing: "};
+constexpr MediaKind kMediaItemFile{&PackPaths::GetMediaItemPath,
+                                   &PackPaths::GetUserMediaItemPath,
+                                   sql::kMediaItemsNamingFile,
+                                   sql::kCustomMediaItemsNamingFile,
+                                   nullptr,
+                                   "The media item's pack file is missing: "};
+
+// A stored name the updates copy and delete by: relative, made of plain components (sub-folders
+// allowed), none of them "." or "..", no control character. Anything else could name the working
+// database or any file of the user.
+bool IsConfinedName(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    if (!engine::Path::IsPlainFileName(name.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 void Warn(const char* message, const std::string& path) {
   if (message != nullptr) Debug::LogWarning(message + path);
@@ -46,15 +74,16 @@ struct FileStep {
   enum class Action { None, CopyFromPack, DeleteIfUnnamed };
   Action action = Action::None;
   const MediaKind* kind = nullptr;
-  std::string name;      // the stored file name, one plain file name
-  std::string packPath;  // CopyFromPack: the source
-  std::string userPath;  // in the kind folder of the user-data tree
+  std::string name;                                     // the stored file name, confined to the kind folder
+  std::string packPath;                                 // CopyFromPack: the source
+  std::string userPath;                                 // in the kind folder of the user-data tree
+  engine::Overwrite overwrite = engine::Overwrite::No;  // Yes: replaces a broken earlier copy
 };
 
 // The files of one update, worked out before anything is touched.
 class FileSteps {
  public:
-  explicit FileSteps(const PackPaths& paths) : paths_(paths) {}
+  FileSteps(const PackPaths& paths, engine::DbManager& db) : paths_(paths), db_(db) {}
 
   // Plans one media field, with S the stored value and N the passed one: a custom record's user
   // file that N no longer names is to be deleted; an unchanged file of a pack record is to be
@@ -64,10 +93,8 @@ class FileSteps {
     const bool deleting = storedIsCustom && stored != passed;
     const bool copying = !storedIsCustom && stored == passed;
     if ((!deleting && !copying) || !stored || stored->empty()) return true;
-    // Only one plain name is confined to the kind folder: a stored "../x" or a full path could
-    // name the working database or any file of the user.
-    if (!engine::Path::IsPlainFileName(*stored)) {
-      Debug::LogWarning("A stored file name that is not one plain file name is left alone: " + *stored);
+    if (!IsConfinedName(*stored)) {
+      Debug::LogWarning("A stored file name that does not stay inside its folder is left alone: " + *stored);
       return true;
     }
     const auto user = (paths_.*kind.userPath)(stored);
@@ -92,8 +119,20 @@ class FileSteps {
       Warn(kind.missingPackFile, pack);
       return true;
     }
-    if (File::Exists(*user)) return true;  // copied by an earlier update
-    steps_.push_back({FileStep::Action::CopyFromPack, &kind, *stored, pack, *user});
+    // Copied by an earlier update only when the copy is whole; an empty, truncated or unreadable
+    // file (a full disk, a kill) is copied again, unless a custom row names it: then it is the
+    // user's own file of that name and stays as it is.
+    if (engine::AtomicFile::IsWholeCopyOf(*user, pack)) return true;
+    engine::Overwrite overwrite = engine::Overwrite::No;
+    if (std::error_code error; std::filesystem::exists(std::filesystem::symlink_status(*user, error))) {
+      if (NamedByCustomRow(kind, *stored)) {
+        Debug::LogWarning("A user file of the pack file's name is kept as it is: " + *user);
+        return true;
+      }
+      Debug::LogWarning("An incomplete earlier copy is replaced: " + *user);
+      overwrite = engine::Overwrite::Yes;
+    }
+    steps_.push_back({FileStep::Action::CopyFromPack, &kind, *stored, pack, *user, overwrite});
     return true;
   }
 
@@ -101,9 +140,13 @@ class FileSteps {
   bool Copy() {
     for (const FileStep& step : steps_) {
       if (step.action != FileStep::Action::CopyFromPack) continue;
-      if (!File::Copy(step.packPath, step.userPath, engine::Overwrite::No)) {
-        Debug::LogError("Could not copy the pack file " + step.packPath + " to " + step.userPath +
-                        "; the update is not written");
+      const std::string folder = engine::Path::GetDirectoryName(step.userPath);
+      const auto copied = Directory::CreateDirectory(folder)
+                              ? engine::AtomicFile::Copy(step.packPath, step.userPath, step.overwrite)
+                              : engine::AtomicFileResult{false, "the folder " + folder + " cannot be made"};
+      if (!copied) {
+        Debug::LogError("Could not copy the pack file " + step.packPath + " to " + step.userPath + " (" + copied.error +
+                        "); the update is not written");
         UndoCopies();
         return false;
       }
@@ -138,7 +181,19 @@ class FileSteps {
   }
 
  private:
+  // Whether a custom row of the kind names the file; a count that fails counts as named (the
+  // file is then left alone).
+  bool NamedByCustomRow(const MediaKind& kind, const std::string& name) const {
+    try {
+      return db_.QueryRows(kind.customRowsNamingFile, name).At(0)->Value(0)->ToInt64() > 0;
+    } catch (const engine::DbError& e) {
+      Debug::LogWarning("The use of " + name + " could not be counted: " + e.what());
+      return true;
+    }
+  }
+
   const PackPaths& paths_;
+  engine::DbManager& db_;
   std::vector<FileStep> steps_;
   std::vector<std::string> copied_;
 };
@@ -163,7 +218,8 @@ bool WriteRow(engine::DbManager& db, FileSteps& files, std::string_view what, Wr
 // same in the database).
 template <class R>
 void DesignateChangedRow(const R& stored, R& passed) {
-  if (stored.firstMergeFlag == 1 && stored.secondMergeFlag == 0) passed.secondMergeFlag = passed.id;
+  // secondMergeFlag is the stored name of the replaced pack row's identifier.
+  if (ComesFromPack(stored) && ReplacedPackRowId(stored) == 0) passed.secondMergeFlag = passed.id;
 }
 
 template <class R>
@@ -202,7 +258,7 @@ bool DataManager::UpdateWord(const WordPtr& word) {
   }
   const WordEntry& stored = **found;
   const bool custom = stored.isCustom != 0;
-  FileSteps files(*paths);
+  FileSteps files(*paths, Db());
   const bool written = files.Plan(kWordMedia, custom, stored.pictureFile, word->pictureFile) &&
                        files.Plan(kWordMedia, custom, stored.videoFile, word->videoFile) &&
                        files.Plan(kWordMedia, custom, stored.secondVideoFile, word->secondVideoFile) &&
@@ -242,7 +298,7 @@ bool DataManager::UpdateCategory(const CategoryPtr& category) {
     Debug::LogError("No cached category to update with id " + std::to_string(category->id));
     return false;
   }
-  FileSteps files(*paths);
+  FileSteps files(*paths, Db());
   if (!files.Plan(kCategoryPicture, stored->isCustom != 0, stored->pictureFile, category->pictureFile)) return false;
   if (!WriteRow(Db(), files, "category " + category->name.value_or(""), [&] {
         (void)Db().Execute(sql::kUpdateCategory, category->name, category->pictureFile, 1, engine::DateTime::Now(),
@@ -271,7 +327,7 @@ bool DataManager::UpdateMediaItem(const MediaItemPtr& item) {
   }
   Debug::Log("Updating the media item " + item->name.value_or("") + " (" + std::to_string(item->id) + ")");
   Debug::Log("Stored media item " + stored->name.value_or("") + " (" + std::to_string(stored->id) + ")");
-  FileSteps files(*paths);
+  FileSteps files(*paths, Db());
   if (!files.Plan(kMediaItemFile, stored->isCustom != 0, stored->videoFile, item->videoFile)) return false;
   if (!WriteRow(Db(), files, "media item " + item->name.value_or(""), [&] {
         (void)Db().Execute(sql::kUpdateMediaItem, item->name, item->videoFile, 1, engine::DateTime::Now(), item->id);

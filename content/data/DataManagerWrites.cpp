@@ -25,6 +25,15 @@ std::optional<int> InsertedId(engine::DbManager& db, std::string_view what) {
   return (*row)->id;
 }
 
+// Whether the row a link would name is still stored; a deleted one is refused with an error, so
+// that no link ever points at a record that no longer exists.
+bool Stored(engine::DbManager& db, std::string_view exists, int id, std::string_view what, const OptText& name) {
+  if (db.QueryRows(exists, id).size() > 0) return true;
+  Debug::LogError("The " + std::string(what) + " " + NameOf(name) + " (" + std::to_string(id) +
+                  ") no longer exists; nothing is linked to it");
+  return false;
+}
+
 }  // namespace
 
 void DataManager::SortCategories() {
@@ -101,32 +110,40 @@ MediaItemPtr DataManager::AddMediaItem(const MediaItemPtr& item) {
   return item;
 }
 
-void DataManager::LinkWordToCategory(const WordPtr& word, const CategoryPtr& category) {
+bool DataManager::LinkWordToCategory(const WordPtr& word, const CategoryPtr& category) {
   if (!word || !category) {
     Debug::LogError(messages::kNoWordOrCategory);
-    return;
+    return false;
+  }
+  if (!Stored(Db(), sql::kWordExists, word->id, "word", word->text) ||
+      !Stored(Db(), sql::kCategoryExists, category->id, "category", category->name)) {
+    return false;
   }
   if (auto link = Db().QueryFirst<WordCategoryLink>(sql::kWordCategoryLink, word->id, category->id)) {
     (void)Db().Execute(sql::kTouchWordCategoryLink, engine::DateTime::Now(), (*link)->id);
-    return;
+    return true;
   }
   const auto createdAt = engine::DateTime::Now();
   const auto updatedAt = engine::DateTime::Now();
-  (void)Db().Execute(sql::kInsertWordCategoryLink, word->id, category->id, createdAt, updatedAt, 1, 0);
+  return Db().Execute(sql::kInsertWordCategoryLink, word->id, category->id, createdAt, updatedAt, 1, 0) == 1;
 }
 
-void DataManager::LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& item) {
+bool DataManager::LinkWordToMediaItem(const WordPtr& word, const MediaItemPtr& item) {
   if (!word || !item) {
     Debug::LogError(messages::kNoWordOrMediaItem);
-    return;
+    return false;
+  }
+  if (!Stored(Db(), sql::kWordExists, word->id, "word", word->text) ||
+      !Stored(Db(), sql::kMediaItemExists, item->id, "media item", item->name)) {
+    return false;
   }
   if (auto link = Db().QueryFirst<WordMediaItemLink>(sql::kWordMediaItemLink, word->id, item->id)) {
     (void)Db().Execute(sql::kTouchWordMediaItemLink, engine::DateTime::Now(), (*link)->id);
-    return;
+    return true;
   }
   const auto createdAt = engine::DateTime::Now();
   const auto updatedAt = engine::DateTime::Now();
-  (void)Db().Execute(sql::kInsertWordMediaItemLink, word->id, item->id, createdAt, updatedAt, 1, 0);
+  return Db().Execute(sql::kInsertWordMediaItemLink, word->id, item->id, createdAt, updatedAt, 1, 0) == 1;
 }
 
 // ---- the pop-ups' all-or-nothing saves ----
@@ -181,7 +198,9 @@ CategoryPtr DataManager::SaveNewCategory(const CategoryPtr& category, const Word
   }
   if (InOwnTransaction("new category " + NameOf(category->name), [&] {
         if (AddCategory(category) != category) return false;
-        for (const WordPtr& word : linkedWords) LinkWordToCategory(word, category);
+        for (const WordPtr& word : linkedWords) {
+          if (!LinkWordToCategory(word, category)) return false;
+        }
         return true;
       })) {
     return category;
@@ -198,7 +217,9 @@ MediaItemPtr DataManager::SaveNewMediaItem(const MediaItemPtr& item, const WordL
   }
   if (InOwnTransaction("new media item " + NameOf(item->name), [&] {
         if (AddMediaItem(item) != item) return false;
-        for (const WordPtr& word : linkedWords) LinkWordToMediaItem(word, item);
+        for (const WordPtr& word : linkedWords) {
+          if (!LinkWordToMediaItem(word, item)) return false;
+        }
         return true;
       })) {
     return item;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "content/packs/PackInstall.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
@@ -223,7 +224,11 @@ std::optional<fs::path> PackArchivePath(const PackInfo& pack) {
     engine::Debug::LogWarning("Pack refused: its name does not form a plain file name");
     return std::nullopt;
   }
-  return fs::path(engine::Application::persistentDataPath()) / fileName;
+  // The application's own folder: the start-up clean-up knows every name in it as its own.
+  const fs::path spool = SpoolFolder(engine::Application::persistentDataPath());
+  std::error_code ignored;
+  fs::create_directories(spool, ignored);
+  return spool / fileName;
 }
 
 bool IsPackInstalling(const PackInfo& pack) {

@@ -110,16 +110,20 @@ PackList LoadInstalledPacks() {
 
   PackList kept;
   bool changed = false;
-  const std::string dataPath = engine::Application::persistentDataPath();
   for (auto& pack : stored.packs) {
-    const auto folder = PackFolderName(pack);
-    if (folder && engine::Directory::Exists(engine::Path::Combine(dataPath, *folder))) {
-      kept.packs.push_back(std::move(pack));
+    if (!PackFolderName(pack)) {
+      engine::Debug::LogWarning("Installed pack \"" + pack.name.value_or("") + "\" (" + pack.idText.value_or("") +
+                                ") has no usable folder name; it is removed from the installed list");
+      changed = true;
       continue;
     }
-    engine::Debug::LogWarning("Installed pack \"" + pack.name.value_or("") + "\" (" + pack.idText.value_or("") +
-                              ") has no folder; it is removed from the installed list");
-    changed = true;
+    // A folder that is missing (a drive not yet mounted, a folder moved away) is no reason to
+    // forget the pack: it stays listed and is offered for a reinstall.
+    if (!IsPackFolderPresent(pack)) {
+      engine::Debug::LogWarning("Installed pack \"" + pack.name.value_or("") + "\" (" + pack.idText.value_or("") +
+                                ") has no folder; it needs to be installed again");
+    }
+    kept.packs.push_back(std::move(pack));
   }
 
   if (changed) {
@@ -132,6 +136,43 @@ PackList LoadInstalledPacks() {
   }
   engine::Debug::Log("Installed packs: " + std::to_string(kept.packs.size()));
   return kept;
+}
+
+bool IsPackFolderPresent(const PackInfo& pack) {
+  const auto folder = PackFolderName(pack);
+  return folder && engine::Directory::Exists(engine::Path::Combine(engine::Application::persistentDataPath(), *folder));
+}
+
+bool SaveInstalledRecord(const PackInfo& pack) {
+  PackList list;
+  const std::string key(kInstalledPacksKey);
+  if (engine::PlayerPrefs::HasKey(key)) {
+    try {
+      list = engine::JsonUtility::FromJson<PackList>(engine::PlayerPrefs::GetString(key));
+    } catch (const engine::JsonError& e) {
+      engine::Debug::LogError(std::string("The list of installed packs could not be read: ") + e.what());
+      return false;
+    }
+  }
+  if (const int index = FindPackIndex(list, pack); index >= 0) {
+    list.packs[static_cast<std::size_t>(index)] = pack;
+  } else {
+    list.packs.push_back(pack);
+    SortByIdText(list);
+  }
+  return SaveInstalledPacks(list);
+}
+
+std::optional<PackInfo> StoredInstalledRecord(const PackInfo& pack) {
+  const std::string key(kInstalledPacksKey);
+  if (!engine::PlayerPrefs::HasKey(key)) return std::nullopt;
+  try {
+    const auto list = engine::JsonUtility::FromJson<PackList>(engine::PlayerPrefs::GetString(key));
+    if (const int index = FindPackIndex(list, pack); index >= 0) return list.packs[static_cast<std::size_t>(index)];
+  } catch (const engine::JsonError& e) {
+    engine::Debug::LogError(std::string("The list of installed packs could not be read: ") + e.what());
+  }
+  return std::nullopt;
 }
 
 bool SaveInstalledPacks(const PackList& list) {

@@ -94,11 +94,19 @@ std::optional<std::string> PackFolderName(const PackInfo& pack);
 // ---- installed list in the preferences ----
 
 // Reads the installed list at start-up. No entry: an empty list, nothing logged. An entry that does
-// not read as a pack list: an error, an empty list, the entry left as it is. Packs whose folder is
-// missing from the persistent data folder (or whose folder name is refused) are dropped with a
-// warning each, and the cleaned list is saved at once. Logs the number of installed packs, or a
-// warning when there is none.
+// not read as a pack list: an error, an empty list, the entry left as it is. Packs whose folder
+// name is refused are dropped with a warning each, and the cleaned list is saved at once; a pack
+// whose folder is missing from the persistent data folder is kept (with a warning): it needs a
+// reinstall (IsPackFolderPresent). Logs the number of installed packs, or a warning when there is
+// none.
 PackList LoadInstalledPacks();
+// Whether the pack's folder exists in the persistent data folder.
+bool IsPackFolderPresent(const PackInfo& pack);
+// Replaces the stored record with the pack's identifier by pack (or adds it) in the installed list
+// as saved, and saves it. False when the list cannot be read or written (logged).
+[[nodiscard]] bool SaveInstalledRecord(const PackInfo& pack);
+// The stored record with the pack's identifier; absent when there is none or the list is damaged.
+std::optional<PackInfo> StoredInstalledRecord(const PackInfo& pack);
 // Writes the list's JSON form under the installed-list entry and saves the preferences. False when
 // the preferences could not be written (logged by PlayerPrefs).
 [[nodiscard]] bool SaveInstalledPacks(const PackList& list);

@@ -14,6 +14,8 @@
 #include "engine/archive/ZipArchive.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Application.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/JsonUtility.h"
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
 
@@ -25,6 +27,11 @@ namespace {
 constexpr std::string_view kPendingSuffix = ".tmp-";
 
 constexpr std::string_view kTableNames = "SELECT name FROM sqlite_master WHERE type = 'table'";
+// Reads every page of every table and index once; one row "ok" when the file is sound.
+constexpr std::string_view kQuickCheck = "PRAGMA quick_check";
+
+constexpr std::string_view kSpoolFolderName = ".wordpacks-spool";
+constexpr std::string_view kRenameIntentName = ".wordpacks-rename.json";
 
 void RemoveTree(const fs::path& path) {
   std::error_code ignored;
@@ -93,6 +100,14 @@ std::string CheckPackDatabase(const fs::path& file) {
         return "the pack database has no table " + needed;
       }
     }
+    std::string verdict;
+    try {
+      const engine::Rows check = db.QueryRows(kQuickCheck, engine::Params{});
+      verdict = check.size() == 1 ? check.At(0)->Value(0)->ToText() : std::to_string(check.size()) + " faults";
+    } catch (const std::exception& e) {
+      verdict = e.what();  // a page so damaged that the check itself stops
+    }
+    if (verdict != "ok") return "the pack database is damaged: " + verdict;
   } catch (const std::exception& e) {
     return std::string("the pack database cannot be read: ") + e.what();
   }
@@ -155,6 +170,110 @@ void ReportPackInstallStep(PackInstallStep step) {
 
 PackInstallResult InstallPackArchive(const PackInfo& pack, const fs::path& archivePath) {
   return InstallPackArchive(PackInstallRequest{pack, std::nullopt, nullptr, nullptr}, archivePath);
+}
+
+namespace {
+
+// What a renamed pack's update has under way, for the next start when a kill stops it.
+struct RenameIntent {
+  std::string oldFolder;
+  std::string newFolder;
+  std::string pending;  // file name of the merged database in the database folder
+  PackInfo pack;        // the record that replaces the old one
+
+  static const engine::Schema<RenameIntent>& Describe() {
+    static const auto schema = engine::Schema<RenameIntent>("RenameIntent")
+                                   .Field("oldFolder", &RenameIntent::oldFolder)
+                                   .Field("newFolder", &RenameIntent::newFolder)
+                                   .Field("pending", &RenameIntent::pending)
+                                   .Field("pack", &RenameIntent::pack);
+    return schema;
+  }
+};
+
+std::string WorkingName(const std::string& folder) { return folder + PackPaths::WorkingDatabaseSuffix(); }
+
+void RemoveFileQuietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+// Undoes the steps b-d of a renamed pack's update that were done, in reverse order; the old
+// folders, the old working database and the installed record are as before it. Each step is
+// taken only when its result is there, so the same code rolls back a failure and a kill.
+void RollBackRename(const Layout& from, const Layout& to, const std::string& pending) {
+  std::error_code ec;
+  const fs::path movedDatabases = to.userTree / PackPaths::DatabaseFolderName();
+  const bool treeMoved =
+      fs::exists(movedDatabases / WorkingName(from.folderName), ec) && !fs::exists(from.userTree, ec);
+  if (treeMoved) {
+    // The merged database (never the user's own, which keeps its old name) goes first.
+    RemoveFileQuietly(movedDatabases / WorkingName(to.folderName));
+    RemoveFileQuietly(movedDatabases / pending);
+    fs::rename(to.userTree, from.userTree, ec);
+    if (ec) engine::Debug::LogWarning("The user's data could not move back to " + from.userTree.string());
+  }
+  RemoveFileQuietly(from.userTree / PackPaths::DatabaseFolderName() / pending);
+  if (fs::is_directory(from.folder, ec) && fs::exists(to.folder, ec)) RemoveTree(to.folder);
+}
+
+// Step f: what only the old name still had.
+void RemoveOldName(const Layout& from, const Layout& to) {
+  RemoveFileQuietly(to.userTree / PackPaths::DatabaseFolderName() / WorkingName(from.folderName));
+  RemoveTree(from.folder);
+  engine::Debug::Log("The pack's folder under its old name was removed: " + from.folder.string());
+}
+
+bool IsTemporarySuffix(std::string_view rest) {
+  if (rest.empty() || rest.size() > 32) return false;
+  return std::all_of(rest.begin(), rest.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  });
+}
+
+}  // namespace
+
+fs::path SpoolFolder(const fs::path& dataFolder) { return dataFolder / kSpoolFolderName; }
+fs::path RenameIntentFile(const fs::path& dataFolder) { return dataFolder / kRenameIntentName; }
+
+bool IsWorkingDatabaseTemporaryName(std::string_view name, std::string_view packFolder) {
+  const std::string prefix = std::string(packFolder) + PackPaths::WorkingDatabaseSuffix() + std::string(kPendingSuffix);
+  return name.size() > prefix.size() && name.starts_with(prefix) && IsTemporarySuffix(name.substr(prefix.size()));
+}
+
+void RecoverInterruptedPackRename(const fs::path& dataFolder) {
+  const fs::path file = RenameIntentFile(dataFolder);
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return;
+  const auto text = engine::File::ReadAllText(file.string());
+  RenameIntent intent;
+  try {
+    if (!text) throw engine::JsonError("unreadable");
+    intent = engine::JsonUtility::FromJson<RenameIntent>(*text);
+  } catch (const engine::JsonError& e) {
+    engine::Debug::LogWarning("An interrupted pack update's notes cannot be read; nothing is changed: " +
+                              std::string(e.what()));
+    return;
+  }
+  const auto newFolder = PackFolderName(intent.pack);
+  if (!newFolder || *newFolder != intent.newFolder || !engine::Path::IsPlainFileName(intent.oldFolder) ||
+      !intent.oldFolder.starts_with(kPackFolderPrefix) ||
+      !IsWorkingDatabaseTemporaryName(intent.pending, intent.newFolder)) {
+    engine::Debug::LogWarning("An interrupted pack update's notes name no pack folders; nothing is changed");
+    return;
+  }
+  const Layout from(dataFolder, intent.oldFolder);
+  const Layout to(dataFolder, intent.newFolder);
+  const auto stored = StoredInstalledRecord(intent.pack);
+  const bool committed = stored && PackFolderName(*stored) == intent.newFolder;
+  if (committed) {
+    RemoveOldName(from, to);
+    engine::Debug::Log("An interrupted update of a renamed pack was completed: " + to.folder.string());
+  } else {
+    RollBackRename(from, to, intent.pending);
+    engine::Debug::Log("An interrupted update of a renamed pack was undone: " + from.folder.string());
+  }
+  RemoveFileQuietly(file);
 }
 
 PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs::path& archivePath) {
@@ -228,11 +347,32 @@ PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs
     if (!pending.empty()) fs::remove(pending, ec);
   };
 
-  // 4: the pack folder.
-  if (const auto error = SwapIn(target.staging, target.folder, target.retired)) {
-    RemoveTree(target.staging);
+  // a: a renamed pack's intent, before its first rename.
+  const fs::path intentFile = RenameIntentFile(data);
+  if (renamed) {
+    const RenameIntent intent{renamed->folderName, target.folderName, pending.filename().string(), request.pack};
+    if (const auto written = engine::AtomicFile::Write(intentFile.string(), engine::JsonUtility::ToJson(intent));
+        !written) {
+      RemoveTree(target.staging);
+      dropPending();
+      return Failed(PackInstallError::NotReplaced, "the update of the renamed pack cannot begin: " + written.error);
+    }
+    ReportPackInstallStep(PackInstallStep::IntentWritten);
+  }
+  // Undoes a renamed pack's steps after a failure; the merge is abandoned first.
+  const auto rollBack = [&](PackInstallError kind, std::string error) {
     dropPending();
-    return Failed(PackInstallError::NotReplaced, "the pack folder could not be replaced: " + error.message());
+    RemoveTree(target.staging);
+    if (renamed) {
+      RollBackRename(*renamed, target, pending.filename().string());
+      RemoveFileQuietly(intentFile);
+    }
+    return Failed(kind, std::move(error));
+  };
+
+  // 4 (b): the pack folder.
+  if (const auto error = SwapIn(target.staging, target.folder, target.retired)) {
+    return rollBack(PackInstallError::NotReplaced, "the pack folder could not be replaced: " + error.message());
   }
   engine::Debug::Log("Pack folder installed: " + target.folder.string());
   ReportPackInstallStep(PackInstallStep::Swapped);
@@ -241,22 +381,29 @@ PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs
     return PackInstallResult::Ok();
   }
 
-  // 5: the user-data tree under the new name, then the working database.
+  // c: the user-data tree under the new name.
   if (renamed) {
     fs::rename(renamed->userTree, target.userTree, ec);
     if (ec) {
-      dropPending();
-      return Failed(PackInstallError::NotReplaced,
-                    "the user data could not move to the pack's new name: " + ec.message());
+      return rollBack(PackInstallError::NotReplaced,
+                      "the user data could not move to the pack's new name: " + ec.message());
     }
     pending = target.userTree / PackPaths::DatabaseFolderName() / pending.filename();
     engine::Debug::Log("The user's data moved to the pack's new name: " + target.userTree.string());
+    ReportPackInstallStep(PackInstallStep::UserDataMoved);
   }
-  if (!merge.Finish(pending.string())) return Failed(PackInstallError::NotReplaced, merge.error());
+  // 5 (d): the working database.
+  if (!merge.Finish(pending.string())) return rollBack(PackInstallError::NotReplaced, merge.error());
+  ReportPackInstallStep(PackInstallStep::WorkingDatabaseReplaced);
   if (renamed) {
-    fs::remove(target.userTree / PackPaths::DatabaseFolderName() / renamed->workingDatabase.filename(), ec);
-    RemoveTree(renamed->folder);
-    engine::Debug::Log("The pack's folder under its old name was removed: " + renamed->folder.string());
+    // e, the commit point, then f.
+    if (!SaveInstalledRecord(request.pack)) {
+      return rollBack(PackInstallError::NotReplaced,
+                      "the list of installed packs could not be saved; the pack keeps its old name");
+    }
+    ReportPackInstallStep(PackInstallStep::RecordSaved);
+    RemoveOldName(*renamed, target);
+    RemoveFileQuietly(intentFile);
   }
   engine::Debug::Log(std::string(kPackReadyLogPrefix) + request.pack.name.value_or("") +
                      " (the user's data were merged)");

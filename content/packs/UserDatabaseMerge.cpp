@@ -3,20 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/packs/PackInstall.h"
 #include "content/records/ContentRecords.h"
 #include "content/records/PackSchema.h"
+#include "content/records/UserRemovals.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/io/Application.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
@@ -81,9 +87,20 @@ constexpr std::string_view kAllWordMediaItemLinks = "SELECT * FROM WordMediaItem
 
 constexpr std::string_view kInsertNotOneRow = " was not inserted once; its links keep their old identifiers";
 
+std::span<const std::string_view> RemovalStatements(std::string_view table) {
+  if (table == "Words") return sql::kRemovePackWord;
+  if (table == "Categories") return sql::kRemovePackCategory;
+  if (table == "MediaItems") return sql::kRemovePackMediaItem;
+  if (table == "WordCategoryLinks") return sql::kRemovePackWordCategoryLink;
+  if (table == "WordMediaItemLinks") return sql::kRemovePackWordMediaItemLink;
+  engine::Debug::LogWarning("A removal of an unknown kind is ignored: " + std::string(table));
+  return {};
+}
+
+// A row of the pack that the user left as it is.
 template <class R>
 bool IsPackContent(const R& row) {
-  return row.firstMergeFlag == 1 && row.secondMergeFlag == 0;
+  return ComesFromPack(row) && ReplacedPackRowId(row) == 0;
 }
 
 // Old identifier in the working database -> identifier of the inserted row in the work copy.
@@ -100,10 +117,38 @@ class Merge {
  public:
   Merge(engine::DbManager& work, engine::DbManager& user) : work_(work), user_(user) {}
 
+  // The user's removals of pack rows: each removed row leaves the fresh pack's rows (with the
+  // pack's links to it) before the user's rows go in, and the removals go along into the new
+  // working database, with the triggers that record the next ones. Without the table (a working
+  // database from before it) nothing is removed.
+  void Removals() {
+    std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> removals;
+    if (user_.QueryRows(sql::kHasUserRemovals, engine::Params{}).size() > 0) {
+      const engine::Rows rows = user_.QueryRows(sql::kAllUserRemovals, engine::Params{});
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto row = rows.At(i);
+        removals.emplace_back(row->Value(0)->ToText(), row->Value(1)->ToInt64(), row->Value(2)->ToInt64());
+      }
+    }
+    for (const auto& [table, packId, otherPackId] : removals) {
+      for (const std::string_view statement : RemovalStatements(table)) {
+        if (statement.find("?2") == std::string_view::npos) {
+          (void)work_.Execute(statement, packId);
+        } else {
+          (void)work_.Execute(statement, packId, otherPackId);
+        }
+      }
+    }
+    EnsureUserRemovalLog(work_);
+    for (const auto& [table, packId, otherPackId] : removals) {
+      (void)work_.Execute(sql::kInsertUserRemoval, table, packId, otherPackId);
+    }
+  }
+
   void Words() {
     for (const auto& w : user_.Query<WordEntry>(sql::kAllWords)) {
       if (IsPackContent(*w)) continue;
-      if (w->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*w) != 0) {
         work_.Execute(kUpdateWord, w->text, w->pictureFile, w->videoFile, w->secondVideoFile, w->firstMergeFlag,
                       w->isCustom, w->createdAt, w->updatedAt, w->secondMergeFlag);
         continue;
@@ -117,7 +162,7 @@ class Merge {
   void Categories() {
     for (const auto& c : user_.Query<Category>(sql::kAllCategories)) {
       if (IsPackContent(*c)) continue;
-      if (c->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*c) != 0) {
         work_.Execute(kUpdateCategory, c->name, c->pictureFile, c->baseLetter, c->createdAt, c->updatedAt, c->isCustom,
                       c->firstMergeFlag, c->secondMergeFlag);
         continue;
@@ -131,7 +176,7 @@ class Merge {
   void MediaItems() {
     for (const auto& m : user_.Query<MediaItem>(sql::kAllMediaItems)) {
       if (IsPackContent(*m)) continue;
-      if (m->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*m) != 0) {
         work_.Execute(kUpdateMediaItem, m->name, m->videoFile, m->firstMergeFlag, m->extraText, m->createdAt,
                       m->updatedAt, m->isCustom, m->secondMergeFlag);
         continue;
@@ -145,7 +190,7 @@ class Merge {
   void Letters() {
     for (const auto& l : user_.Query<LetterInfo>(sql::kAllLetters)) {
       if (IsPackContent(*l)) continue;
-      if (l->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*l) != 0) {
         work_.Execute(kUpdateLetter, l->name, l->pictureFile, l->baseLetter, l->createdAt, l->updatedAt,
                       l->firstMergeFlag, l->secondMergeFlag);
       } else {
@@ -161,7 +206,7 @@ class Merge {
       const auto ends = Resolve<Category>(link->id, "word-category", link->wordId, link->categoryId, categoryIds_,
                                           kCategoryById, kCategoryByKey, "category");
       if (!ends) continue;
-      if (link->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*link) != 0) {
         work_.Execute(kUpdateWordCategoryLink, ends->word, ends->other, link->createdAt, link->updatedAt,
                       link->firstMergeFlag, link->extraNumber, link->secondMergeFlag);
       } else {
@@ -177,7 +222,7 @@ class Merge {
       const auto ends = Resolve<MediaItem>(link->id, "word-media-item", link->wordId, link->mediaItemId, mediaItemIds_,
                                            kMediaItemById, kMediaItemByKey, "media item");
       if (!ends) continue;
-      if (link->secondMergeFlag != 0) {
+      if (ReplacedPackRowId(*link) != 0) {
         work_.Execute(kUpdateWordMediaItemLink, ends->word, ends->other, link->createdAt, link->updatedAt,
                       link->firstMergeFlag, link->extraNumber, link->secondMergeFlag);
       } else {
@@ -203,11 +248,12 @@ class Merge {
     if (auto row = work_.QueryFirst<InsertedRow>(sql::kLastInsertId)) ids[oldId] = (*row)->id;
   }
 
-  // The row that a link end names: found in the working database, else in the work copy.
+  // The row that a link end names, in the working database. A row missing there was deleted by
+  // the user: the work copy's row of that identifier is another one (a new row of the pack, or
+  // the pack row the user removed), so the link is left out rather than pointed at it.
   template <class R>
   std::optional<std::shared_ptr<R>> Find(std::string_view byId, int id) {
-    if (auto row = user_.QueryFirst<R>(byId, id)) return row;
-    return work_.QueryFirst<R>(byId, id);
+    return user_.QueryFirst<R>(byId, id);
   }
 
   // The identifier a link end takes in the work copy: the inserted row's for a renumbered row, the
@@ -215,11 +261,12 @@ class Merge {
   template <class R>
   std::optional<int> WorkCopyId(const R& found, int storedId, std::string_view byKey, int linkId,
                                 std::string_view linkKind, std::string_view endKind) {
-    if (found.secondMergeFlag == 0) return storedId;
-    if (auto designated = work_.QueryFirst<R>(byKey, found.secondMergeFlag)) return (*designated)->id;
+    if (ReplacedPackRowId(found) == 0) return storedId;
+    const int replaced = ReplacedPackRowId(found);
+    if (auto designated = work_.QueryFirst<R>(byKey, replaced)) return (*designated)->id;
     engine::Debug::LogWarning("The " + std::string(linkKind) + " link " + std::to_string(linkId) +
                               " is left out: the new pack has no " + std::string(endKind) + " " +
-                              std::to_string(found.secondMergeFlag));
+                              std::to_string(replaced));
     return std::nullopt;
   }
 
@@ -316,11 +363,16 @@ bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& work
   work_ = &workManager;
   user_ = &userManager;
   try {
-    const auto packBytes = engine::File::ReadAllBytes(files.packDatabase);
-    if (!packBytes) throw std::runtime_error("the pack database " + files.packDatabase + " cannot be read");
-    if (!engine::Directory::CreateDirectory(engine::Path::GetDirectoryName(files.workCopy)) ||
-        !engine::File::WriteAllBytes(files.workCopy, *packBytes)) {
-      throw std::runtime_error("the work copy " + files.workCopy + " cannot be written");
+    if (!engine::File::Exists(files.packDatabase)) {
+      throw std::runtime_error("the pack database " + files.packDatabase + " cannot be read");
+    }
+    if (!engine::Directory::CreateDirectory(engine::Path::GetDirectoryName(files.workCopy))) {
+      throw std::runtime_error("the folder of the work copy " + files.workCopy + " cannot be made");
+    }
+    // A file copy: the pack database never passes through memory whatever its size.
+    if (const auto copied = engine::AtomicFile::Copy(files.packDatabase, files.workCopy, engine::Overwrite::Yes);
+        !copied) {
+      throw std::runtime_error("the work copy cannot be written: " + copied.error);
     }
     workCopyWritten_ = true;
 
@@ -333,6 +385,7 @@ bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& work
     workManager.BeginTransaction();
 
     Merge merge(workManager, userManager);
+    merge.Removals();
     merge.Words();
     ReportPackInstallStep(PackInstallStep::Merging);
     merge.Categories();

@@ -8,9 +8,13 @@
 // manager holds is the very object a screen receives, and editors change such records in place.
 // Records define no equality; "the same record" always means the same object.
 //
-// Merge flags: the user-database merge skips a row whose firstMergeFlag is 1 while its
-// secondMergeFlag is 0 (pack content), updates the row whose identifier the secondMergeFlag names
-// when it is not 0, and inserts the row otherwise. Rows the user makes carry firstMergeFlag 0.
+// Merge flags. The column names are the stored ones and stay; what they mean:
+//   firstMergeFlag   1: the row comes from the pack; 0: the user made it
+//   secondMergeFlag  the identifier of the pack row this row replaces (the user's change of a pack
+//                    row designates that row, normally itself); 0: it replaces none
+// The user-database merge skips pack content (1, 0), puts a replacing row's values onto the pack
+// row it names, and inserts the user's own rows. ComesFromPack and ReplacedPackRowId below read
+// the two flags by what they mean.
 
 #include <memory>
 #include <optional>
@@ -33,12 +37,12 @@ struct WordEntry {
   OptText pictureFile;      // word-media folder of the pack tree, or of the user-data tree when isCustom
   OptText videoFile;        // same folder rule
   OptText secondVideoFile;  // same folder rule; null or empty for none
-  int firstMergeFlag = 0;
+  int firstMergeFlag = 0;   // 1: comes from the pack (see the top of this file)
   OptText extraText;
   DateTime createdAt;
   DateTime updatedAt;
-  int isCustom = 0;  // 1 once the user made or changed the word
-  int secondMergeFlag = 0;
+  int isCustom = 0;         // 1 once the user made or changed the word
+  int secondMergeFlag = 0;  // identifier of the pack row this row replaces; 0: none
   int extraNumber = 0;
 
   static const engine::Schema<WordEntry>& Describe();
@@ -61,16 +65,16 @@ struct TextEntry {
 // The form shared by letters and categories; both tables have these columns.
 struct PictureEntry {
   int id = 0;
-  OptText name;         // the category name, or the letter itself (one or more characters)
-  OptText pictureFile;  // category pictures (pack or user-data tree by isCustom) or letter pictures (pack tree)
-  int firstMergeFlag = 0;
+  OptText name;            // the category name, or the letter itself (one or more characters)
+  OptText pictureFile;     // category pictures (pack or user-data tree by isCustom) or letter pictures (pack tree)
+  int firstMergeFlag = 0;  // 1: comes from the pack (see the top of this file)
   int isCustom = 0;
   // A letter: the base letter it is a variant of; null or empty for a base letter.
   // A category: carried along (null for new categories).
   OptText baseLetter;
   DateTime createdAt;
   DateTime updatedAt;
-  int secondMergeFlag = 0;
+  int secondMergeFlag = 0;  // identifier of the pack row this row replaces; 0: none
 };
 
 // Table Letters.
@@ -87,11 +91,11 @@ struct Category : PictureEntry {
 struct MediaItem {
   int id = 0;
   OptText name;
-  OptText videoFile;  // media-item folder of the pack tree, or of the user-data tree when isCustom
-  int firstMergeFlag = 0;
-  OptText extraText;  // null for new items; written by the insert and copied by the merge
+  OptText videoFile;       // media-item folder of the pack tree, or of the user-data tree when isCustom
+  int firstMergeFlag = 0;  // 1: comes from the pack (see the top of this file)
+  OptText extraText;       // null for new items; written by the insert and copied by the merge
   int isCustom = 0;
-  int secondMergeFlag = 0;
+  int secondMergeFlag = 0;  // identifier of the pack row this row replaces; 0: none
   int extraNumber = 0;
   DateTime createdAt;
   DateTime updatedAt;
@@ -138,8 +142,8 @@ struct WordCategoryLink {
   DateTime createdAt;
   DateTime updatedAt;
   int extraNumber = 0;
-  int firstMergeFlag = 0;
-  int secondMergeFlag = 0;
+  int firstMergeFlag = 0;   // 1: comes from the pack (see the top of this file)
+  int secondMergeFlag = 0;  // identifier of the pack row this row replaces; 0: none
 
   static const engine::Schema<WordCategoryLink>& Describe();
 };
@@ -150,8 +154,8 @@ struct WordMediaItemLink {
   int wordId = 0;
   int mediaItemId = 0;
   int extraNumber = 0;
-  int firstMergeFlag = 0;
-  int secondMergeFlag = 0;
+  int firstMergeFlag = 0;   // 1: comes from the pack (see the top of this file)
+  int secondMergeFlag = 0;  // identifier of the pack row this row replaces; 0: none
   int extraNumber2 = 0;
   DateTime createdAt;
   DateTime updatedAt;
@@ -179,5 +183,15 @@ using MediaItemList = std::vector<MediaItemPtr>;
 using GroupMemberList = std::vector<GroupMemberPtr>;
 using WordCategoryLinkList = std::vector<std::shared_ptr<WordCategoryLink>>;
 using WordMediaItemLinkList = std::vector<std::shared_ptr<WordMediaItemLink>>;
+
+// The merge flags by what they mean (see the top of this file).
+template <class R>
+bool ComesFromPack(const R& row) {
+  return row.firstMergeFlag == 1;
+}
+template <class R>
+int ReplacedPackRowId(const R& row) {
+  return row.secondMergeFlag;
+}
 
 }  // namespace wp

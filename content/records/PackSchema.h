@@ -40,11 +40,16 @@ inline constexpr std::string_view kUpdateWord =
     "UPDATE Words SET text = ?1, pictureFile = ?2, videoFile = ?3, secondVideoFile = ?4, isCustom = ?5, "
     "updatedAt = ?6, secondMergeFlag = CASE WHEN firstMergeFlag = 1 AND secondMergeFlag = 0 THEN id "
     "ELSE secondMergeFlag END WHERE id = ?7";
+// id: one row when the word is stored
+inline constexpr std::string_view kWordExists = "SELECT id FROM Words WHERE id = ?1";
 // id
 inline constexpr std::string_view kDeleteWord = "DELETE FROM Words WHERE id = ?1";
 // file name: the number of words that name it in any of their file columns
 inline constexpr std::string_view kWordsNamingFile =
     "SELECT COUNT(*) FROM Words WHERE pictureFile = ?1 OR videoFile = ?1 OR secondVideoFile = ?1";
+// file name: the number of custom words (whose files lie in the user-data tree) that name it
+inline constexpr std::string_view kCustomWordsNamingFile =
+    "SELECT COUNT(*) FROM Words WHERE isCustom = 1 AND (pictureFile = ?1 OR videoFile = ?1 OR secondVideoFile = ?1)";
 
 // ---- Texts ----
 inline constexpr std::string_view kAllTexts = "SELECT * FROM Texts";
@@ -65,10 +70,14 @@ inline constexpr std::string_view kUpdateCategory =
     "UPDATE Categories SET name = ?1, pictureFile = ?2, isCustom = ?3, updatedAt = ?4, "
     "secondMergeFlag = CASE WHEN firstMergeFlag = 1 AND secondMergeFlag = 0 THEN id ELSE secondMergeFlag END "
     "WHERE id = ?5";
+// id: one row when the category is stored
+inline constexpr std::string_view kCategoryExists = "SELECT id FROM Categories WHERE id = ?1";
 // id
 inline constexpr std::string_view kDeleteCategory = "DELETE FROM Categories WHERE id = ?1";
 // file name: the number of categories that name it
 inline constexpr std::string_view kCategoriesNamingFile = "SELECT COUNT(*) FROM Categories WHERE pictureFile = ?1";
+inline constexpr std::string_view kCustomCategoriesNamingFile =
+    "SELECT COUNT(*) FROM Categories WHERE isCustom = 1 AND pictureFile = ?1";
 
 // ---- MediaItems ----
 inline constexpr std::string_view kAllMediaItems = "SELECT * FROM MediaItems";
@@ -84,10 +93,14 @@ inline constexpr std::string_view kUpdateMediaItem =
     "UPDATE MediaItems SET name = ?1, videoFile = ?2, isCustom = ?3, updatedAt = ?4, "
     "secondMergeFlag = CASE WHEN firstMergeFlag = 1 AND secondMergeFlag = 0 THEN id ELSE secondMergeFlag END "
     "WHERE id = ?5";
+// id: one row when the media item is stored
+inline constexpr std::string_view kMediaItemExists = "SELECT id FROM MediaItems WHERE id = ?1";
 // id
 inline constexpr std::string_view kDeleteMediaItem = "DELETE FROM MediaItems WHERE id = ?1";
 // file name: the number of media items that name it
 inline constexpr std::string_view kMediaItemsNamingFile = "SELECT COUNT(*) FROM MediaItems WHERE videoFile = ?1";
+inline constexpr std::string_view kCustomMediaItemsNamingFile =
+    "SELECT COUNT(*) FROM MediaItems WHERE isCustom = 1 AND videoFile = ?1";
 
 // ---- ItemGroups, GroupMembers ----
 inline constexpr std::string_view kAllItemGroups = "SELECT * FROM ItemGroups";

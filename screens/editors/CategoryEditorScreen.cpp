@@ -118,7 +118,7 @@ bool CategoryEditorScreen::IsInCategory(const WordPtr& word) const { return comm
 
 void CategoryEditorScreen::AddWordToCategory() {
   if (!CanLink(categoryWords)) return;
-  DataManager::Instance()->LinkWordToCategory(selectedLetterWord, currentCategory);
+  if (!DataManager::Instance()->LinkWordToCategory(selectedLetterWord, currentCategory)) ReportSaveFailed();
   RefreshCategoryWords();
 }
 

@@ -6,6 +6,7 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "engine/io/Application.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
@@ -182,8 +183,9 @@ std::optional<std::string> MediaImport::CopyInto(ImportDestination kind, const s
     engine::Debug::LogError("The file to import has gone: " + source);
     return std::nullopt;
   }
-  if (!engine::File::Copy(source, *destination, engine::Overwrite::No)) {
-    engine::Debug::LogError("Could not import " + source + " as " + *destination);
+  // Whole or nothing: a full disk or a kill leaves no partial file under the imported name.
+  if (const auto copied = engine::AtomicFile::Copy(source, *destination, engine::Overwrite::No); !copied) {
+    engine::Debug::LogError("Could not import " + source + " as " + *destination + ": " + copied.error);
     return std::nullopt;
   }
   return destination;

@@ -150,7 +150,7 @@ bool MediaItemEditorScreen::IsLinked(const WordPtr& word) const { return common:
 
 void MediaItemEditorScreen::AddWordToItem() {
   if (!CanLink(linkedWords)) return;
-  DataManager::Instance()->LinkWordToMediaItem(selectedLetterWord, currentItem);
+  if (!DataManager::Instance()->LinkWordToMediaItem(selectedLetterWord, currentItem)) ReportSaveFailed();
   RefreshLinkedWords();
 }
 

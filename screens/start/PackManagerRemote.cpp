@@ -173,17 +173,23 @@ void PackManagerScreen::OnPackDownloadDone(const PackInfo& pack, const PackInsta
 
   // The user's data are in the new working database already: the installation merged them before
   // it replaced anything, and a failed merge failed the installation (the old record stays then).
+  // The list in memory follows the folders on disk; a list that cannot be saved makes the
+  // installation a failure on screen (the next start would not know the pack's new revision).
   int index = FindPackIndex(installedPacks, pack);
-  if (index >= 0) {
+  const bool update = index >= 0;
+  if (update) {
     installedPacks.packs[static_cast<std::size_t>(index)] = pack;
-    (void)SaveInstalledPacks(installedPacks);  // a failed write is logged by the preferences
-    ShowMessage(updateDoneText);
   } else {
     installedPacks.packs.push_back(pack);
     SortByIdText(installedPacks);
     index = FindPackIndex(installedPacks, pack);
-    (void)SaveInstalledPacks(installedPacks);
-    ShowMessage(installDoneText);
+  }
+  if (!SaveInstalledPacks(installedPacks)) {
+    engine::Debug::LogWarning("Pack manager: the list of installed packs could not be saved after installing " +
+                              pack.name.value_or(""));
+    ShowMessage(installFailedText);
+  } else {
+    ShowMessage(update ? updateDoneText : installDoneText);
   }
   SetActive(progressPanel, false);
   ShowRowStates(pack);

@@ -166,6 +166,13 @@ void PackManagerScreen::LoadSelectedPack() {
   // set, so no path is ever formed from it.
   const auto folder = PackFolderName(pack);
   if (!folder) return;
+  // A listed pack whose folder has gone stays listed: it is installed again from the remote list.
+  if (!IsPackFolderPresent(pack)) {
+    engine::Debug::LogWarning("Pack manager: the folder of " + pack.name.value_or("") +
+                              " is missing; it needs a reinstall");
+    ShowMessage(reinstallText);
+    return;
+  }
   PackPaths* paths = PackPaths::Instance();
   DataManager* data = DataManager::Instance();
   if (paths == nullptr || data == nullptr) {

@@ -83,6 +83,8 @@ class PackManagerScreen : public engine::Behaviour {
   engine::LocalizedString updateDoneText{kTextTable, "update-done"};
   // Said when the chosen pack's data do not load (a damaged database), so it cannot be opened.
   engine::LocalizedString openFailedText{kTextTable, "open-failed"};
+  // Said when the chosen pack's folder is missing: it stays listed until it is installed again.
+  engine::LocalizedString reinstallText{kTextTable, "needs-reinstall"};
   // Shows the message text in the current language.
   engine::Ref<engine::LocalizedLabel> messageEvent;
 

@@ -31,8 +31,9 @@ TEST_F(DataManagerLoadTest, FirstLoadCopiesThePackDatabaseAndASecondLoadKeepsThe
   data().AddReadyListener(nullptr, [&] { ++ready; });
   Load(pack);
   ASSERT_EQ(ready, 1) << h.log.Dump();
-  EXPECT_EQ(fs::file_size(Working()), fs::file_size(pack.databasePath));
-  EXPECT_FALSE(File::Exists(Working() + ".part"));
+  EXPECT_EQ(data_test::PackRows(Working()), data_test::PackRows(pack.databasePath));
+  const auto folder = fs::directory_iterator(fs::path(Working()).parent_path());
+  EXPECT_EQ(std::distance(fs::begin(folder), fs::end(folder)), 1) << "no temporary file beside the working database";
   EXPECT_EQ(data().dbManager->DatabasePath(), Working());
   EXPECT_EQ(data().words.size(), 12u);
 

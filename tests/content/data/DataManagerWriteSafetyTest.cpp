@@ -1,10 +1,17 @@
 // What the writes do to the user-data tree and the working database when stored names are
 // crafted, files are shared, folders cannot be made, the database refuses or another process holds it.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "content/testing/FileSafety.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "tests/content/data/DataTestSupport.h"
@@ -42,6 +49,12 @@ class DataManagerWriteSafetyTest : public DataFixture {
     auto tree = testdata::ReadTree(folders.dataPath());
     tree.erase(fs::relative(Working(), folders.dataPath()).string());
     return tree;
+  }
+  CategoryPtr FirstCategory(int id) {
+    for (const auto& c : data().categories) {
+      if (c->id == id) return c;
+    }
+    return nullptr;
   }
   WordPtr AddCustomWord(const std::string& text, const std::string& picture) {
     auto word = std::make_shared<WordEntry>();
@@ -233,7 +246,7 @@ TEST_F(DataManagerWriteSafetyTest, AnUnreadablePackDatabaseLeavesNoWorkingDataba
   data().InstallDatabase(pack.databasePath);
   EXPECT_TRUE(data().IsReady()) << h.log.Dump();
   EXPECT_EQ(data().words.size(), 12u);
-  EXPECT_EQ(File::ReadAllBytes(Working()), good);
+  EXPECT_EQ(data_test::PackRows(Working()), data_test::PackRows(pack.databasePath));
 }
 
 TEST_F(DataManagerWriteSafetyTest, ThePopUpSavesWriteEverythingOrNothing) {
@@ -294,6 +307,96 @@ TEST_F(DataManagerWriteSafetyTest, ThePopUpSavesWriteEverythingOrNothing) {
   EXPECT_EQ(data().categories.size(), cachedCategories.size() + 1);
   EXPECT_EQ(data().mediaItems.back(), item);
   EXPECT_EQ(data().words.back(), word);
+}
+
+// A rename of a pack category copies its unchanged picture into the user-data tree. A copy killed
+// halfway, or an empty or truncated file a full disk left under the name, is never taken as the
+// copy: the next rename copies the whole picture. A file of that name a custom row names is the
+// user's own and stays.
+TEST_F(DataManagerWriteSafetyTest, ACopyKilledOrLeftIncompleteIsNeverTakenAsCopied) {
+  LoadPack();
+  const CategoryPtr stored = data().categories.front();
+  const std::string packPicture = *paths().GetCategoryPicturePath(stored->pictureFile);
+  // Several chunks, so that the kill falls in the middle of the copy.
+  std::string bytes(3 * AtomicFile::kCopyChunkBytes + 17, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
+  Touch(packPicture, bytes);
+  const std::string userCopy = *paths().GetUserCategoryPicturePath(stored->pictureFile);
+  const auto rename = [&](const std::string& name) {
+    auto renamed = std::make_shared<Category>(*FirstCategory(stored->id));
+    renamed->name = name;
+    renamed->isCustom = 1;  // as the editor passes it
+    return data().UpdateCategory(renamed);
+  };
+
+  // A child process killed after the copy's first chunk: nothing under the copy's name.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    AtomicFile::SetCopyObserverForTests([](std::uint64_t) { ::raise(SIGKILL); });
+    (void)rename("killed");
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the copy never started";
+  EXPECT_FALSE(fs::exists(userCopy));
+  ASSERT_TRUE(rename("after the kill"));
+  EXPECT_EQ(File::ReadAllText(userCopy).value_or("<unreadable>"), bytes);
+
+  struct Case {
+    const char* label;
+    std::string left;                  // what lies under the copy's name before the rename
+    bool namedByCustomRow;             // a custom word-less category row names the file
+    std::optional<std::string> after;  // the file afterwards (nullopt: the pack picture)
+  };
+  const std::vector<Case> cases = {
+      {"an empty file", "", false, std::nullopt},
+      {"a truncated copy", bytes.substr(0, bytes.size() / 2), false, std::nullopt},
+      {"one byte too many", bytes + "x", false, std::nullopt},
+      {"the user's own file of that name", "the user's", true, "the user's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    // The category as a pack row again, with what a full disk or another row left.
+    Exec(Working(), {"UPDATE Categories SET isCustom = 0, secondMergeFlag = 0 WHERE id = " + std::to_string(stored->id),
+                     "DELETE FROM Categories WHERE name = 'holder'"});
+    if (c.namedByCustomRow) {
+      Exec(Working(), {"INSERT INTO Categories (name, pictureFile, firstMergeFlag, isCustom, secondMergeFlag) "
+                       "VALUES ('holder', '" +
+                       *stored->pictureFile + "', 0, 1, 0)"});
+    }
+    data().LoadAll();
+    Touch(userCopy, c.left);
+    ASSERT_TRUE(rename(std::string("renamed: ") + c.label)) << h.log.Dump();
+    EXPECT_EQ(File::ReadAllText(userCopy).value_or("<unreadable>"), c.after.value_or(bytes));
+  }
+  AtomicFile::SetCopyObserverForTests({});
+}
+
+// A picture name with sub-folders that stays inside the kind folder is copied on a rename and
+// deleted once no row names it, like a plain name.
+TEST_F(DataManagerWriteSafetyTest, APictureInASubFolderIsCopiedOnARenameAndDeletedWhenReplaced) {
+  LoadPack();
+  const CategoryPtr stored = data().categories.front();
+  const std::string name = "sub/cat.png";
+  Touch(*paths().GetCategoryPicturePath(name), "the pack's picture in a sub-folder");
+  Exec(Working(), {"UPDATE Categories SET pictureFile = '" + name + "' WHERE id = " + std::to_string(stored->id)});
+  data().LoadAll();
+
+  auto renamed = std::make_shared<Category>(*FirstCategory(stored->id));
+  renamed->name = "renamed";
+  renamed->isCustom = 1;  // as the editor passes it
+  ASSERT_TRUE(data().UpdateCategory(renamed)) << h.log.Dump();
+  EXPECT_EQ(File::ReadAllText(UserFile("categories", name)).value_or("<unreadable>"),
+            "the pack's picture in a sub-folder");
+  EXPECT_EQ(Text("SELECT pictureFile FROM Categories WHERE id = " + std::to_string(stored->id)), name);
+
+  Touch(UserFile("categories", "new.png"), "imported");
+  auto changed = std::make_shared<Category>(*renamed);
+  changed->pictureFile = "new.png";
+  ASSERT_TRUE(data().UpdateCategory(changed));
+  EXPECT_FALSE(fs::exists(UserFile("categories", name)));
+  EXPECT_TRUE(fs::exists(*paths().GetCategoryPicturePath(name))) << "the pack tree is never written";
 }
 
 }  // namespace

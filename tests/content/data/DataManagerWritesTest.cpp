@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,7 @@ TEST_F(DataManagerWritesTest, LinkingTwiceLeavesOneRowWithAMovedUpdateTimeAndThe
   const WordPtr word = data().words.back();  // word 12 is in category 3 only
   const CategoryPtr category = data().categories.front();
   const auto linksBefore = data().wordCategoryLinks;
-  data().LinkWordToCategory(word, category);
+  EXPECT_TRUE(data().LinkWordToCategory(word, category));
   const std::string row = "SELECT * FROM WordCategoryLinks WHERE wordId = " + std::to_string(word->id) +
                           " AND categoryId = " + std::to_string(category->id);
   ASSERT_EQ(Query(row).size(), 1u);
@@ -130,7 +131,7 @@ TEST_F(DataManagerWritesTest, LinkingTwiceLeavesOneRowWithAMovedUpdateTimeAndThe
 
   Exec(Working(), {"UPDATE WordCategoryLinks SET updatedAt = '2020-01-01 00:00:00.000000' WHERE id = " +
                    std::to_string(link.Value("id")->ToInt64())});
-  data().LinkWordToCategory(word, category);
+  EXPECT_TRUE(data().LinkWordToCategory(word, category));
   const auto rows = Query(row);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_GT(DateTime::Parse(rows.At(0)->Value("updatedAt")->ToText()).value(), DateTime::FromParts(2020, 1, 2));
@@ -146,8 +147,8 @@ TEST_F(DataManagerWritesTest, LinkingTwiceLeavesOneRowWithAMovedUpdateTimeAndThe
 TEST_F(DataManagerWritesTest, MediaItemLinksCarryTheSameConstantsAndNullArgumentsWriteNothing) {
   const WordPtr word = data().words.front();
   const MediaItemPtr item = data().mediaItems.back();
-  data().LinkWordToMediaItem(word, item);
-  data().LinkWordToMediaItem(word, item);
+  EXPECT_TRUE(data().LinkWordToMediaItem(word, item));
+  EXPECT_TRUE(data().LinkWordToMediaItem(word, item));
   const auto rows =
       Query("SELECT * FROM WordMediaItemLinks WHERE wordId = 1 AND mediaItemId = " + std::to_string(item->id));
   ASSERT_EQ(rows.size(), 1u);
@@ -158,12 +159,57 @@ TEST_F(DataManagerWritesTest, MediaItemLinksCarryTheSameConstantsAndNullArgument
   const auto categoryLinks = Number("SELECT count(*) FROM WordCategoryLinks");
   const auto itemLinks = Number("SELECT count(*) FROM WordMediaItemLinks");
   h.log.Clear();
-  data().LinkWordToCategory(nullptr, data().categories.front());
-  data().LinkWordToCategory(word, nullptr);
-  data().LinkWordToMediaItem(nullptr, item);
+  EXPECT_FALSE(data().LinkWordToCategory(nullptr, data().categories.front()));
+  EXPECT_FALSE(data().LinkWordToCategory(word, nullptr));
+  EXPECT_FALSE(data().LinkWordToMediaItem(nullptr, item));
   EXPECT_EQ(Number("SELECT count(*) FROM WordCategoryLinks"), categoryLinks);
   EXPECT_EQ(Number("SELECT count(*) FROM WordMediaItemLinks"), itemLinks);
   EXPECT_EQ(h.log.Count(LogLevel::Error), 3);
+}
+
+// A record deleted while a screen still shows it cannot be linked: the link is refused (false,
+// an error naming it) and no row is written, so no link ever names a record that is gone. The
+// pop-up saves that would link it write nothing at all.
+TEST_F(DataManagerWritesTest, ARecordDeletedMeanwhileIsNeverLinked) {
+  struct Case {
+    const char* label;
+    std::function<void()> remove;  // deletes one end, as the editors do
+    std::function<bool()> link;
+    const char* named;  // in the error
+  };
+  const WordPtr word = data().words.at(1);
+  const CategoryPtr category = data().categories.at(1);
+  const MediaItemPtr item = data().mediaItems.front();
+  const WordPtr other = data().words.at(2);
+  const std::vector<Case> cases = {
+      {"a deleted word into a category", [&] { data().DeleteWord(word); },
+       [&] { return data().LinkWordToCategory(word, data().categories.front()); }, "word"},
+      {"a deleted word to a media item", [] {}, [&] { return data().LinkWordToMediaItem(word, item); }, "word"},
+      {"a word into a deleted category", [&] { data().DeleteCategory(category); },
+       [&] { return data().LinkWordToCategory(other, category); }, "category"},
+      {"a word to a deleted media item", [&] { data().DeleteMediaItem(item); },
+       [&] { return data().LinkWordToMediaItem(other, item); }, "media item"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.remove();
+    const auto categoryLinks = Number("SELECT count(*) FROM WordCategoryLinks");
+    const auto itemLinks = Number("SELECT count(*) FROM WordMediaItemLinks");
+    h.log.Clear();
+    EXPECT_FALSE(c.link());
+    EXPECT_EQ(h.log.Count(LogLevel::Error, std::string(c.named) + " "), 1) << h.log.Dump();
+    EXPECT_EQ(h.log.Count(LogLevel::Error, "no longer exists"), 1) << h.log.Dump();
+    EXPECT_EQ(Number("SELECT count(*) FROM WordCategoryLinks"), categoryLinks);
+    EXPECT_EQ(Number("SELECT count(*) FROM WordMediaItemLinks"), itemLinks);
+  }
+
+  auto added = std::make_shared<Category>();
+  added->name = "With a gone word";
+  EXPECT_EQ(data().SaveNewCategory(added, {other, word}), nullptr);
+  EXPECT_EQ(Number("SELECT count(*) FROM Categories WHERE name = 'With a gone word'"), 0);
+  EXPECT_EQ(Number("SELECT count(*) FROM WordCategoryLinks WHERE wordId = " + std::to_string(other->id) +
+                   " AND categoryId NOT IN (SELECT id FROM Categories)"),
+            0);
 }
 
 TEST_F(DataManagerWritesTest, UnlinksReturnTheChangedRowCount) {
@@ -300,7 +346,7 @@ TEST_F(DataManagerWritesTest, AStoredFileNameOutsideTheUserTreeIsLeftInPlaceWith
   word->pictureFile = "other.png";
   data().UpdateWord(word);
   EXPECT_TRUE(File::Exists(outside));
-  EXPECT_EQ(h.log.Count(LogLevel::Warning, "not one plain file name is left alone"), 2) << h.log.Dump();
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "does not stay inside its folder is left alone"), 2) << h.log.Dump();
 }
 
 TEST_F(DataManagerWritesTest, UpdatesOfRecordsWithoutAStoredRowChangeNothing) {

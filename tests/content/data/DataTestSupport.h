@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
@@ -43,6 +44,24 @@ inline wp::testdata::PackSpec SmallSpec(const std::string& folder = "pack_Small_
   spec.videos = wp::testdata::FileMode::NamesOnly;
   spec.rootPictures = {};
   return spec;
+}
+
+// Every row of every pack table of the database at path, as text, table by table: equal for a
+// working database that holds exactly the pack's content.
+inline std::vector<std::string> PackRows(const std::string& path) {
+  engine::SqliteConnection db;
+  db.Open(path, engine::OpenMode::MustExist);
+  std::vector<std::string> rows;
+  for (const char* table : {"Words", "Texts", "Letters", "Categories", "MediaItems", "ItemGroups", "GroupMembers",
+                            "WordCategoryLinks", "WordMediaItemLinks"}) {
+    const engine::Rows found = db.QueryRows(std::string("SELECT * FROM ") + table + " ORDER BY id", engine::Params{});
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      std::string row = table;
+      for (std::size_t c = 0; c < found.At(i)->size(); ++c) row += "|" + found.At(i)->Value(c)->ToText();
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
 }
 
 class DataFixture : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "content/packs/ContentApiClient.h"
+#include "content/packs/PackInstall.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -55,9 +56,9 @@ std::map<std::string, std::string> Tree(const fs::path& folder, bool withPackFil
 }
 
 // The names of the download spool files in folder.
-std::vector<std::string> SpoolFiles(const fs::path& folder) {
+std::vector<std::string> SpoolFiles(const fs::path& data) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
+  for (const auto& entry : fs::directory_iterator(wp::SpoolFolder(data))) {
     if (entry.path().extension() == ".part") names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -152,7 +153,7 @@ TEST_F(ContentApiClientTest, InstallsThenReinstallReplacesTheWholeFolder) {
   EXPECT_GE(outcome.progressCalls, 1);
   EXPECT_EQ(ReadFile(packFolder / "a.txt"), "one");
   EXPECT_EQ(ReadFile(packFolder / "sub/b.txt"), "two");
-  EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive written: " + (data / "Demo.zip").string()), 1);
+  EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive written: " + (SpoolFolder(data) / "Demo.zip").string()), 1);
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack folder installed: " + packFolder.string()), 1);
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive deleted"), 1);
 
@@ -165,7 +166,9 @@ TEST_F(ContentApiClientTest, InstallsThenReinstallReplacesTheWholeFolder) {
   EXPECT_TRUE(fs::is_regular_file(packFolder / "database/pack_Demo_demo.db"));
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(data)) top.insert(entry.path().filename().string());
-  EXPECT_EQ(top, std::set<std::string>{"pack_Demo_demo"}) << "no archive, spool or staging folder is left";
+  EXPECT_EQ(top, (std::set<std::string>{SpoolFolder(data).filename().string(), "pack_Demo_demo"}))
+      << "no archive or staging folder is left";
+  EXPECT_TRUE(fs::is_empty(SpoolFolder(data))) << "no archive or spool file is left";
   EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
@@ -249,7 +252,8 @@ TEST_F(ContentApiClientTest, FailuresLeaveTheInstalledPackAsItWas) {
     EXPECT_EQ(Tree(packFolder, true), installed);
     std::set<std::string> top;
     for (const auto& entry : fs::directory_iterator(data)) top.insert(entry.path().filename().string());
-    EXPECT_EQ(top, std::set<std::string>{"pack_Demo_demo"});
+    EXPECT_EQ(top, (std::set<std::string>{SpoolFolder(data).filename().string(), "pack_Demo_demo"}));
+    EXPECT_TRUE(fs::is_empty(SpoolFolder(data)));
     std::set<std::string> beside;
     for (const auto& entry : fs::directory_iterator(root)) beside.insert(entry.path().filename().string());
     EXPECT_EQ(beside, besideData);
@@ -307,7 +311,7 @@ TEST_F(ContentApiClientTest, ProgressPerFrameAndStopAbortsTheTransfer) {
   client->StopCoroutine(handle);
   EXPECT_FALSE(doneCalled);
   EXPECT_EQ(WebRequest::activeCount(), 0u);
-  EXPECT_TRUE(fs::is_empty(data));
+  EXPECT_TRUE(fs::is_empty(SpoolFolder(data)));
   EXPECT_TRUE(RunUntil([&] { return faults.clientLeft(); }, 5));
 }
 

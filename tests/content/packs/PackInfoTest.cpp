@@ -168,29 +168,35 @@ TEST_F(InstalledPacksTest, SavedListPersistsAcrossARestartWithEveryField) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
-TEST_F(InstalledPacksTest, PackWithoutFolderIsDroppedAndTheCleanedListSaved) {
+// A pack whose folder is missing stays listed (it needs a reinstall); one whose name forms no
+// folder name is dropped and the cleaned list saved.
+TEST_F(InstalledPacksTest, APackWithoutFolderIsKeptAndOneWithoutAFolderNameIsDropped) {
   PackList list;
-  list.packs = {Pack("Uno", "one"), FullPack()};
+  list.packs = {Pack("Uno", "one"), FullPack(), Pack("..", "bad")};  // the third is refused, never a path
   MakeFolder(list.packs[1]);
   Store(list);
 
   LogCapture log;
   const PackList loaded = LoadInstalledPacks();
-  ASSERT_EQ(loaded.packs.size(), 1u);
-  EXPECT_EQ(loaded.packs[0].idText, "demo-es");
-  EXPECT_EQ(log.Count(LogLevel::Warning, "\"Uno\" (one)"), 1);
-  EXPECT_EQ(log.Count(LogLevel::Info, "cleaned"), 1);
-  EXPECT_EQ(log.Count(LogLevel::Info, "Installed packs: 1"), 1);
+  ASSERT_EQ(loaded.packs.size(), 2u);
+  EXPECT_EQ(loaded.packs[0].idText, "one");
+  EXPECT_FALSE(IsPackFolderPresent(loaded.packs[0]));
+  EXPECT_EQ(loaded.packs[1].idText, "demo-es");
+  EXPECT_TRUE(IsPackFolderPresent(loaded.packs[1]));
+  EXPECT_EQ(log.Count(LogLevel::Warning, "\"Uno\" (one) has no folder; it needs to be installed again"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "removed from the installed list"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Info, "Installed packs: 2"), 1);
 
   PlayerPrefs::ReloadForTests();
   const auto stored = JsonUtility::FromJson<PackList>(StoredText());
-  ASSERT_EQ(stored.packs.size(), 1u);
-  ExpectSame(stored.packs[0], FullPack());  // the further fields are written back unchanged
+  ASSERT_EQ(stored.packs.size(), 2u);
+  ExpectSame(stored.packs[0], list.packs[0]);
+  ExpectSame(stored.packs[1], FullPack());  // the further fields are written back unchanged
 }
 
-TEST_F(InstalledPacksTest, EveryFolderGoneSavesAnEmptyListAndWarnsNoPack) {
+TEST_F(InstalledPacksTest, OnlyRefusedNamesSaveAnEmptyListAndWarnNoPack) {
   PackList list;
-  list.packs = {Pack("Uno", "one"), Pack("..", "bad")};  // the second is refused, never a path
+  list.packs = {Pack("..", "bad"), Pack("a/b", "worse")};
   Store(list);
 
   LogCapture log;

@@ -1,5 +1,6 @@
-// A reinstall from the pack web service, end to end: download, installation, merge and a fresh
-// load, with rows the author made through the data manager's writes.
+// A reinstall from the pack web service killed at any moment, end to end: download, installation,
+// merge and a fresh load. (What the user's content becomes across an update is the table of
+// PackUpdateTest.)
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "content/data/PackPaths.h"
 #include "content/packs/ContentApiClient.h"
 #include "content/packs/CrashLeftovers.h"
+#include "content/packs/PackInstall.h"
 #include "content/packs/UserDatabaseMerge.h"
 #include "content/root/RootBuilder.h"
 #include "content/testing/PackGenerator.h"
@@ -106,60 +108,6 @@ class PackReinstallTest : public packtest::InstallerFixture {
   PackInfo pack;
   std::optional<PackInfo> installed;  // the installed record, as the pack manager keeps it
 };
-
-TEST_F(PackReinstallTest, AuthorsWordCategoryMediaItemAndLinksSurviveAnUpdate) {
-  Publish(12);
-  ASSERT_TRUE(Install()) << h.log.Dump();
-  Load();
-
-  auto word = std::make_shared<WordEntry>();
-  word->text = "gato";
-  word->isCustom = 1;
-  word->createdAt = word->updatedAt = DateTime::Now();
-  data().AddWord(word);
-  auto category = std::make_shared<Category>();
-  category->name = "Mine";
-  category->isCustom = 1;
-  category = data().AddCategory(category);
-  auto item = std::make_shared<MediaItem>();
-  item->name = "My clip";
-  item->videoFile = "clip.mp4";
-  item->isCustom = 1;
-  item = data().AddMediaItem(item);
-  ASSERT_TRUE(category && item && word->id > 0);
-  data().LinkWordToCategory(word, category);
-  data().LinkWordToCategory(word, data().categories.front());
-  data().LinkWordToMediaItem(word, item);
-
-  // The second revision has more words, so the author's rows move to new identifiers.
-  Publish(20);
-  ASSERT_TRUE(Install()) << h.log.Dump();
-  // The data manager's connection was released: its next full load reads the merged file.
-  data().LoadAll();
-  ASSERT_TRUE(data().IsReady()) << h.log.Dump();
-  EXPECT_EQ(data().words.size(), 21u);
-  const auto found =
-      std::find_if(data().words.begin(), data().words.end(), [](const WordPtr& w) { return w->text == "gato"; });
-  ASSERT_NE(found, data().words.end());
-  const int newId = (*found)->id;
-  EXPECT_EQ(newId, 21);
-  const auto mine = std::find_if(data().categories.begin(), data().categories.end(),
-                                 [](const CategoryPtr& c) { return c->name == "Mine"; });
-  ASSERT_NE(mine, data().categories.end());
-  const auto clip = std::find_if(data().mediaItems.begin(), data().mediaItems.end(),
-                                 [](const MediaItemPtr& m) { return m->name == "My clip"; });
-  ASSERT_NE(clip, data().mediaItems.end());
-
-  int categoryLinks = 0;
-  for (const auto& link : data().wordCategoryLinks) {
-    if (link->wordId == newId) ++categoryLinks;
-  }
-  EXPECT_EQ(categoryLinks, 2);
-  const auto words = data().GetWordsOfMediaItem(*clip);
-  ASSERT_EQ(words.size(), 1u);
-  EXPECT_EQ(words.front()->text, "gato");
-  EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
-}
 
 // Every file below folder with its contents, less the merge's work copy (scratch that the next
 // merge overwrites).
@@ -249,8 +197,8 @@ TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
   const auto restart = [&] {
     (void)RemoveCrashLeftovers(dataFolder, Application::configPath());
     for (const auto& entry : fs::recursive_directory_iterator(dataFolder)) {
-      EXPECT_FALSE(IsCrashLeftoverName(entry.path().filename().string(), entry.path().parent_path() == dataFolder))
-          << entry.path();
+      if (entry.path().parent_path() == SpoolFolder(dataFolder)) continue;  // kept to be resumed
+      EXPECT_FALSE(IsCrashLeftover(entry.path(), dataFolder, Application::configPath())) << entry.path();
     }
     for (const auto& entry : fs::directory_iterator(Application::configPath())) {
       EXPECT_FALSE(entry.path().filename().string().starts_with("prefs.json.tmp-")) << entry.path();
@@ -303,7 +251,7 @@ TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
   EXPECT_EQ(Tree(folder), newTree);
   for (const auto& entry : fs::directory_iterator(dataFolder)) {
     const auto name = entry.path().filename().string();
-    EXPECT_TRUE(name == "pack_Demo_demo" || name == "userdata") << name;
+    EXPECT_TRUE(name == "pack_Demo_demo" || name == "userdata" || entry.path() == SpoolFolder(dataFolder)) << name;
   }
 }
 

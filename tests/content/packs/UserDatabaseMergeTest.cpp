@@ -17,6 +17,7 @@
 #include "engine/core/testing/Harness.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/dbkit/SqliteConnection.h"
+#include "tests/content/data/DataTestSupport.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;
@@ -109,7 +110,7 @@ TEST_F(UserDatabaseMergeTest, OnlyPackContentGivesTheFreshPackDatabase) {
   InstallFirst(12);
   InstallSecond(15);
   EXPECT_TRUE(Merge()) << h.log.Dump();
-  EXPECT_EQ(ReadFile(workingDb), ReadFile(packDb));
+  EXPECT_EQ(data_test::PackRows(workingDb), data_test::PackRows(packDb));
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack ready: Merge"), 1);
   EXPECT_TRUE(work->IsClosed() && user->IsClosed());
 }
@@ -159,6 +160,29 @@ TEST_F(UserDatabaseMergeTest, AuthorsRowsAndLinksFollowTheirNewIdentifiers) {
             "changed:3:1");
   EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words"), "15");
   EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+}
+
+// A working database from before the removal log merges as it always did: a pack word deleted
+// there comes back with the new revision. The merged database then has the log, and the next
+// deletion of a pack word is recorded in it.
+TEST_F(UserDatabaseMergeTest, AWorkingDatabaseWithoutTheRemovalLogMergesAsBeforeAndGetsIt) {
+  InstallFirst(12);
+  const std::string word3 = Column(workingDb, "SELECT text FROM Words WHERE id = 3");
+  Exec(workingDb, {"DELETE FROM Words WHERE id = 3"});
+  InstallSecond(13);
+  ASSERT_TRUE(Merge()) << h.log.Dump();
+  EXPECT_EQ(Column(workingDb, "SELECT text FROM Words WHERE id = 3"), word3);
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM UserRemovals"), "0");
+
+  Exec(workingDb, {"DELETE FROM Words WHERE id = 4", "UPDATE Words SET text = 'mine', secondMergeFlag = 5 WHERE id = 5",
+                   "DELETE FROM Words WHERE id = 5"});
+  EXPECT_EQ(Column(workingDb, "SELECT tableName || ':' || packId FROM UserRemovals ORDER BY packId"),
+            "Words:4|Words:5");
+  InstallSecond(13);
+  ASSERT_TRUE(Merge()) << h.log.Dump();
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words WHERE id IN (4, 5)"), "0");
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM Words"), "11");
+  EXPECT_EQ(Column(workingDb, "SELECT count(*) FROM WordCategoryLinks WHERE wordId IN (4, 5)"), "0");
 }
 
 TEST_F(UserDatabaseMergeTest, LinksThatCannotBeResolvedAreLeftOutWithAWarning) {

@@ -104,19 +104,39 @@ TEST_F(PackManagerTest, EachOptionShowsThePacksListPictureOrTheDefaultPicture) {
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "pack_Boats_boats"), 1) << h.log.Dump();
 }
 
-TEST_F(PackManagerTest, PacksWhoseFolderIsGoneArePrunedAtStartUp) {
+// A pack whose folder has gone (a drive not mounted, a folder moved) stays listed and stored;
+// opening it says, in the language chosen, that it needs to be installed again.
+TEST_F(PackManagerTest, APackWhoseFolderIsGoneStaysListedAndAsksForAReinstall) {
   const InstalledPack animals = MakePack("Animals", "animals");
   const InstalledPack boats = MakePack("Boats", "boats");
   StoreInstalled({animals, boats});
   ASSERT_TRUE(Directory::Delete(animals.files.packFolder, Recursive::Yes));
   OpenStartScene();
 
-  EXPECT_EQ(OptionTexts(), std::vector<std::string>{"Boats"});
-  ASSERT_EQ(screen().installedPacks.packs.size(), 1u);
+  EXPECT_EQ(OptionTexts(), (std::vector<std::string>{"Animals", "Boats"}));
   PlayerPrefs::ReloadForTests();
   const PackList stored = JsonUtility::FromJson<PackList>(PlayerPrefs::GetString(std::string(kInstalledPacksKey)));
-  ASSERT_EQ(stored.packs.size(), 1u);
-  EXPECT_EQ(stored.packs[0].idText, "boats");
+  ASSERT_EQ(stored.packs.size(), 2u);
+  EXPECT_EQ(stored.packs[0].idText, "animals");
+
+  packDropdown().SetValue(0);
+  screen().loadButton->Press();
+  h.Step(2);
+  EXPECT_EQ(SceneManager::activeSceneName(), kStartSceneName);
+  EXPECT_FALSE(screen().isLoading);
+  EXPECT_TRUE(screen().messagePanel->activeSelf());
+  for (const char* language : start_testing::kLanguages) {
+    SCOPED_TRACE(language);
+    LocalizationSettings::SetSelectedLocale(LocaleOf(language));
+    h.Step(2);
+    EXPECT_EQ(screen().messageEvent->GetComponent<TextLabel>()->text,
+              start_testing::TableText(language, "needs-reinstall"));
+  }
+  LocalizationSettings::SetSelectedLocale(LocaleOf("en"));
+  packDropdown().SetValue(1);
+  screen().loadButton->Press();
+  h.Step();
+  EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
 }
 
 TEST_F(PackManagerTest, ASecondLoadClickWhileLoadingIsRefused) {

@@ -19,6 +19,7 @@
 #include "content/data/DataManager.h"
 #include "content/packs/ContentApiClient.h"
 #include "engine/archive/ZipArchive.h"
+#include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
@@ -315,6 +316,26 @@ TEST_F(RemotePacksTest, AFailedInstallationShowsTheFailureMessageAndChangesNothi
 
   h.Advance(3.1);
   EXPECT_FALSE(screen().messagePanel->activeSelf());
+}
+
+// An installation whose list of installed packs cannot be saved (the preferences file cannot be
+// replaced, as on a full disk) says that it failed, not that it is done.
+TEST_F(RemotePacksTest, AnInstallationWhoseRecordCannotBeSavedIsAFailureOnScreen) {
+  Serve({Publish("Boats", "boats", "1", 9)});
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+  // A folder in the place of the preferences file: the rename over it fails.
+  const std::string prefsFile = Path::Combine(Application::preferencesPath(), "prefs.json");
+  (void)File::Delete(prefsFile);
+  ASSERT_TRUE(Directory::CreateDirectory(Path::Combine(prefsFile, "in-the-way")));
+
+  RowOf("boats")->installButton->Press();
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  EXPECT_TRUE(screen().messagePanel->activeSelf());
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().installFailedText);
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "list of installed packs could not be saved"), 1) << h.log.Dump();
+  ASSERT_TRUE(Directory::Delete(prefsFile, Recursive::Yes));
 }
 
 // An archive that arrives damaged, or a pack the disk has no room for, is named as the reason.
