@@ -56,11 +56,13 @@ struct PackBuildOptions {
   std::optional<std::filesystem::path> listFile;
   // The previous revision's pack database; see above for the default.
   std::optional<std::filesystem::path> previous;
+  // A draft: texts the application looks up may be missing (see PackCheck.h, which every build runs).
+  bool allowMissingTexts = false;
 };
 
 struct [[nodiscard]] PackBuildResult {
   bool ok = false;
-  std::string error;  // set when !ok: what failed, naming the manifest member or file
+  std::string error;  // set when !ok: what failed, naming the manifest member or file; one line per fault
   std::filesystem::path packFolder;
   std::filesystem::path archive;
   std::filesystem::path entryFile;
