@@ -89,6 +89,7 @@ class PackUpdateTest : public packtest::InstallerFixture {
     InstallerFixture::SetUp();
     if (HasFatalFailure()) return;
     // The builder checks that the application shows the media: a real picture and video.
+    fs::create_directories(build.path() / "src");
     fs::copy_file(fs::path(WP_FIXTURES_DIR) / "media" / "rgba_3x2.png", build.path() / "src" / "p.png");
     fs::copy_file(fs::path(WP_FIXTURES_DIR) / "media" / "clip_h264.mp4", build.path() / "src" / "v.mp4");
   }
