@@ -9,6 +9,7 @@ PACKAGES=(
   libstb-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
   libsdl2-dev libimgui-dev fonts-dejavu-core libssl-dev libcpp-httplib-dev libvalijson-dev
   xvfb xdotool
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

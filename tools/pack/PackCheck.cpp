@@ -247,12 +247,12 @@ class Checker {
     if (!manifest.contains("pack")) return Fault("pack", "missing: the pack's name, idText and versionText");
     const Json& pack = manifest.at("pack");
     if (!IsObject(pack, "pack")) return;
-    for (const char* computed : {"sizeBytes", "wordCount"}) {
+    for (const char* computed : {"sizeBytes", "wordCount", "sha256"}) {
       if (pack.contains(computed)) Fault(Dot("pack", computed), "set by the builder; leave it out");
     }
     KnownMembers(pack, "pack",
                  {"name", "idText", "versionText", "description", "author", "languages", "releaseDate", "formatVersion",
-                  "homepage", "publishedAt", "sizeBytes", "wordCount"});
+                  "homepage", "publishedAt", "sizeBytes", "wordCount", "sha256"});
     for (const char* key : {"name", "idText"}) {
       const auto text = RequiredText(pack, key, "pack");
       if (text && !engine::Path::IsPlainFileName(*text)) {
