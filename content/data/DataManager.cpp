@@ -1,17 +1,22 @@
 // DataManager: life cycle, installation of the working database, the full load and the getters.
 #include "content/data/DataManager.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <thread>
 #include <unordered_set>
 
 #include "content/data/DataManagerMessages.h"
 #include "content/data/PackPaths.h"
 #include "content/records/PackSchema.h"
+#include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
+#include "engine/text/Collation.h"
 
 namespace wp {
 namespace {
@@ -19,6 +24,25 @@ namespace {
 using engine::Debug;
 
 std::string Count(const char* what, std::size_t n) { return "Loaded " + std::to_string(n) + " " + what; }
+
+// By name, ordinal and ignoring case: the order every screen lists categories in.
+void SortByName(CategoryList& categories) {
+  std::sort(categories.begin(), categories.end(), [](const CategoryPtr& a, const CategoryPtr& b) {
+    const std::string_view left = a && a->name ? std::string_view(*a->name) : std::string_view();
+    const std::string_view right = b && b->name ? std::string_view(*b->name) : std::string_view();
+    return engine::intl::CompareOrdinalIgnoreCase(left, right) < 0;
+  });
+}
+
+// Removes a working database that a first installation made and could not load, so that a later
+// good pack database is copied afresh instead of this one being reopened.
+void RemoveUnusableCopy(const std::string& working) {
+  for (const std::string& leftover : {working, working + "-journal"}) {
+    if (engine::File::Exists(leftover) && !engine::File::Delete(leftover)) {
+      Debug::LogError("Could not remove the unusable working database " + leftover);
+    }
+  }
+}
 
 // Copies the pack database next to the working database's final name and renames it into place,
 // so a failed copy never leaves a truncated working database that a later load would reuse.
@@ -53,7 +77,10 @@ void DataManager::Start() {
   if (!dbManager) Debug::LogError("The data manager's object has no database component");
 }
 
-void DataManager::OnDestroy() { CloseDatabase(); }
+void DataManager::OnDestroy() {
+  StopJob();
+  CloseDatabase();
+}
 
 void DataManager::CloseDatabase() {
   engine::DbManager* db = dbManager.Get();
@@ -84,7 +111,175 @@ std::optional<std::string> DataManager::WorkingDatabaseManagerName() {
                                pack + PackPaths::ManagerNameSuffix());
 }
 
+// ---- what a load reads ----
+
+// Everything a full load reads, filled in the loaders' order. `reached` is the stage that ran last
+// (kDone after a full load), so that a failed load hands over what it got, as loading in place did.
+struct DataManager::Loaded {
+  // Ends a load whose stop was asked for.
+  struct Stopped {};
+  enum Stage { kWords, kTexts, kLetters, kCategories, kLinks, kFilters, kItemGroups, kMediaItems, kDone };
+  int reached = kWords;
+  WordList words;
+  std::map<char32_t, WordList> wordsByInitial;
+  std::optional<Folding> folding;  // made with the first word
+  std::unordered_map<std::string, std::string> texts;
+  LetterMap letters;
+  CategoryList categories;
+  WordCategoryLinkList wordCategoryLinks;
+  std::map<std::string, bool> letterFilter;
+  std::map<int, bool> categoryFilter;
+  ItemGroupMap itemGroups;
+  MediaItemList mediaItems;
+
+  // On a worker the log lines wait for the hand-over, so that they reach the log on the main
+  // thread and in order; otherwise they are written at once.
+  bool deferLog = false;
+  std::vector<std::pair<engine::LogLevel, std::string>> log;
+  // Progress for the worker's stages (0 to 1); a stop asked for ends the load at the next stage.
+  std::atomic<float> progress{0.0f};
+  std::atomic<bool> stop{false};
+
+  void Write(engine::LogLevel level, std::string message) {
+    if (deferLog) {
+      log.emplace_back(level, std::move(message));
+    } else {
+      Debug::Write(level, message);
+    }
+  }
+  void Enter(int stage, float share) {
+    if (stop.load(std::memory_order_relaxed)) throw Stopped();
+    reached = stage;
+    progress.store(share, std::memory_order_relaxed);
+  }
+};
+
+template <class Source>
+void DataManager::RunLoaders(Source& db, Loaded& out, const std::function<void()>& wordsDone) {
+  using engine::LogLevel;
+  const float base = out.progress.load(std::memory_order_relaxed);
+  const auto share = [base](float part) { return base + (1.0f - base) * part; };
+
+  out.Enter(Loaded::kWords, share(0.0f));
+  try {
+    auto rows = db.template Query<WordEntry>(sql::kAllWords);
+    out.Write(LogLevel::Info, Count("words", rows.size()));
+    out.words.reserve(rows.size());
+    for (auto& word : rows) {
+      if (!word->text) throw ContentLoadError("word " + std::to_string(word->id) + " has no text");
+      if (!out.folding) {
+        out.folding.emplace();
+        MakeFolding(db.template Query<LetterInfo>(sql::kFoldingLetters), *out.folding);
+      }
+      word->searchKey = FoldedKey(*word->text, out.folding->map, out.folding->ascii);
+      out.words.push_back(word);
+      AddToInitials(out.wordsByInitial, word);
+    }
+  } catch (const std::exception& e) {
+    out.Write(LogLevel::Error, std::string("Loading the words failed: ") + e.what());
+    throw;
+  }
+  // The index is made while the other tables load, so that the first search costs what later
+  // ones do; the data count as ready only once it is finished.
+  if (wordsDone) wordsDone();
+
+  out.Enter(Loaded::kTexts, share(0.6f));
+  const auto textRows = db.template Query<TextEntry>(sql::kAllTexts);
+  out.Write(LogLevel::Info, Count("texts", textRows.size()));
+  for (const auto& row : textRows) {
+    if (row->key && !row->key->empty() && row->text && !row->text->empty()) out.texts[*row->key] = *row->text;
+  }
+
+  out.Enter(Loaded::kLetters, share(0.65f));
+  auto letterRows = db.template Query<LetterInfo>(sql::kAllLetters);
+  out.Write(LogLevel::Info, Count("letters", letterRows.size()));
+  for (auto& row : letterRows) {
+    if (row->name && !row->name->empty()) out.letters.Set(*row->name, row);
+  }
+
+  out.Enter(Loaded::kCategories, share(0.7f));
+  try {
+    out.categories = db.template Query<Category>(sql::kAllCategories);
+    // Every screen lists the categories by name, as they are after an add or an update.
+    SortByName(out.categories);
+    out.Write(LogLevel::Info, Count("categories", out.categories.size()));
+  } catch (const std::exception& e) {
+    out.Write(LogLevel::Error, std::string("Loading the categories failed: ") + e.what());
+    out.categories.clear();
+  }
+
+  out.Enter(Loaded::kLinks, share(0.75f));
+  try {
+    out.wordCategoryLinks = db.template Query<WordCategoryLink>(sql::kAllWordCategoryLinks);
+    out.Write(LogLevel::Info, Count("word-category links", out.wordCategoryLinks.size()));
+  } catch (const std::exception& e) {
+    out.Write(LogLevel::Error, std::string("Loading the word-category links failed: ") + e.what());
+    out.wordCategoryLinks.clear();
+  }
+
+  out.Enter(Loaded::kFilters, share(0.85f));
+  for (const auto& [name, letter] : out.letters) {
+    if (!name.empty()) out.letterFilter.try_emplace(engine::intl::ToUpperInvariant(name), true);
+  }
+  for (const auto& category : out.categories) {
+    if (category) out.categoryFilter.try_emplace(category->id, true);
+  }
+
+  out.Enter(Loaded::kItemGroups, share(0.9f));
+  auto groups = db.template Query<ItemGroup>(sql::kAllItemGroups);
+  out.Write(LogLevel::Info, Count("item groups", groups.size()));
+  for (auto& group : groups) {
+    out.Write(LogLevel::Info, "Item group " + std::to_string(group->id) + ": " + group->name.value_or(""));
+    out.itemGroups.Set(group, db.template Query<GroupMember>(sql::kMembersOfGroup, group->id));
+  }
+
+  out.Enter(Loaded::kMediaItems, share(0.95f));
+  try {
+    out.mediaItems = db.template Query<MediaItem>(sql::kAllMediaItems);
+  } catch (const std::exception& e) {
+    out.Write(LogLevel::Error, std::string("Loading the media items failed: ") + e.what());
+    throw;
+  }
+  out.reached = Loaded::kDone;
+  out.progress.store(1.0f, std::memory_order_relaxed);
+}
+
+void DataManager::StartLoad() {
+  isReady = false;
+  words.clear();
+  wordsByInitial.clear();
+  letters.clear();
+  itemGroups.clear();
+  mediaItems.clear();
+  charFoldMap.reset();
+  asciiFold_.reset();
+  searchIndex_.Clear();
+}
+
+void DataManager::Adopt(Loaded& loaded) {
+  const auto ran = [&loaded](int stage) { return loaded.reached >= stage; };
+  words = std::move(loaded.words);
+  wordsByInitial = std::move(loaded.wordsByInitial);
+  if (loaded.folding) {
+    charFoldMap = std::move(loaded.folding->map);
+    asciiFold_ = loaded.folding->ascii;
+  }
+  if (ran(Loaded::kTexts)) texts = std::move(loaded.texts);
+  if (ran(Loaded::kLetters)) letters = std::move(loaded.letters);
+  if (ran(Loaded::kCategories)) categories = std::move(loaded.categories);
+  if (ran(Loaded::kLinks)) wordCategoryLinks = std::move(loaded.wordCategoryLinks);
+  if (ran(Loaded::kFilters)) {
+    letterFilter = std::move(loaded.letterFilter);
+    categoryFilter = std::move(loaded.categoryFilter);
+  }
+  if (ran(Loaded::kItemGroups)) itemGroups = std::move(loaded.itemGroups);
+  if (ran(Loaded::kMediaItems)) mediaItems = std::move(loaded.mediaItems);
+}
+
+// ---- loading in place ----
+
 void DataManager::InstallDatabase(const std::string& packDatabasePath) {
+  StopJob();
   const auto working = WorkingDatabasePath();
   if (!working) throw ContentLoadError("no active pack folder: the working database has no place");
   const std::string managerName = *WorkingDatabaseManagerName();
@@ -101,129 +296,181 @@ void DataManager::InstallDatabase(const std::string& packDatabasePath) {
     LoadAll();
   } catch (const std::exception& e) {
     Debug::LogError(std::string("Installing the pack database failed: ") + e.what());
-    // The copy was never a valid working database and holds nothing of the user's: it goes, so
-    // that a later good pack database is copied afresh instead of this one being reopened.
+    // The copy was never a valid working database and holds nothing of the user's: it goes.
     Db().Release();
-    for (const std::string& leftover : {*working, *working + "-journal"}) {
-      if (engine::File::Exists(leftover) && !engine::File::Delete(leftover)) {
-        Debug::LogError("Could not remove the unusable working database " + leftover);
-      }
-    }
+    RemoveUnusableCopy(*working);
   }
 }
 
-// ---- the full load ----
-
 void DataManager::LoadAll() {
-  isReady = false;
-  words.clear();
-  wordsByInitial.clear();
-  letters.clear();
-  itemGroups.clear();
-  mediaItems.clear();
-  charFoldMap.reset();
-  searchIndex_.Clear();
-
-  LoadWords();
-  // The index is made while the other tables load, so that the first search costs what later
-  // ones do; the data count as ready only once it is finished.
-  searchIndex_.StartBuild(words);
-  LoadTexts();
-  LoadLetters();
-  LoadCategories();
-  LoadWordCategoryLinks();
-  BuildFilterMaps();
-  LoadItemGroups();
-  LoadMediaItems();
+  StopJob();
+  StartLoad();
+  Loaded loaded;
+  try {
+    RunLoaders(Db(), loaded, [this, &loaded] { searchIndex_.StartBuild(loaded.words); });
+  } catch (...) {
+    Adopt(loaded);
+    throw;
+  }
+  Adopt(loaded);
   searchIndex_.FinishBuild();
-
   isReady = true;
   dataReady.Invoke();
 }
 
-void DataManager::LoadWords() {
-  try {
-    auto rows = Db().Query<WordEntry>(sql::kAllWords);
-    Debug::Log(Count("words", rows.size()));
-    words.reserve(rows.size());
-    for (auto& word : rows) {
-      if (!word->text) throw ContentLoadError("word " + std::to_string(word->id) + " has no text");
-      SetSearchKey(*word);
-      words.push_back(word);
-      AddToInitials(word);
+// ---- loading on a worker ----
+
+// One begun load: the worker copies (for a first installation) and loads into `loaded` with a
+// connection of its own; the main thread starts the index once the words are in and takes the
+// rest over when the worker is done.
+class DataManager::Job {
+ public:
+  std::string working;                  // the working database the worker reads
+  std::string managerName;              // the database kit's name for it, given to the manager at hand-over
+  std::optional<std::string> copyFrom;  // the pack database, for a first installation
+  Loaded loaded;
+  std::exception_ptr failure;
+  std::atomic<bool> wordsIn{false};
+  std::atomic<bool> done{false};
+  bool indexStarted = false;
+  std::thread worker;
+
+  ~Job() { Stop(); }
+
+  // Asks the worker to end at its next stage and waits for it.
+  void Stop() {
+    loaded.stop.store(true);
+    if (worker.joinable()) worker.join();
+  }
+
+  void Run() {
+    try {
+      if (copyFrom) {
+        CopyIntoPlace(*copyFrom, working);
+        loaded.progress.store(0.3f, std::memory_order_relaxed);
+      }
+      engine::SqliteConnection db;
+      db.Open(working, engine::OpenMode::MustExist);
+      RunLoaders(db, loaded, [this] { wordsIn.store(true, std::memory_order_release); });
+    } catch (const Loaded::Stopped&) {
+      // Asked for by the main thread, which drops this load: nothing to report.
+    } catch (...) {
+      failure = std::current_exception();
     }
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Loading the words failed: ") + e.what());
-    throw;
+    done.store(true, std::memory_order_release);
   }
+};
+
+DataManager::DataManager() = default;
+DataManager::~DataManager() = default;
+
+bool DataManager::BeginInstallDatabase(const std::string& packDatabasePath) {
+  StopJob();
+  const auto working = WorkingDatabasePath();
+  if (!working) {
+    Debug::LogError("No active pack folder: the working database has no place");
+    return false;
+  }
+  if (!dbManager) {
+    Debug::LogError("The data manager has no database component");
+    return false;
+  }
+  auto job = std::make_unique<Job>();
+  job->working = *working;
+  job->managerName = *WorkingDatabaseManagerName();
+  if (!engine::File::Exists(*working)) job->copyFrom = packDatabasePath;
+  StartJob(std::move(job));
+  return true;
 }
 
-void DataManager::LoadTexts() {
-  texts.clear();
-  auto rows = Db().Query<TextEntry>(sql::kAllTexts);
-  Debug::Log(Count("texts", rows.size()));
-  for (const auto& row : rows) {
-    if (row->key && !row->key->empty() && row->text && !row->text->empty()) texts[*row->key] = *row->text;
+bool DataManager::BeginLoadAll() {
+  StopJob();
+  if (!dbManager) {
+    Debug::LogError("The data manager has no database component");
+    return false;
   }
+  auto job = std::make_unique<Job>();
+  job->working = Db().DatabasePath();
+  job->managerName = Db().databaseName;
+  StartJob(std::move(job));
+  return true;
 }
 
-void DataManager::LoadLetters() {
-  auto rows = Db().Query<LetterInfo>(sql::kAllLetters);
-  Debug::Log(Count("letters", rows.size()));
-  for (auto& row : rows) {
-    if (row->name && !row->name->empty()) letters.Set(*row->name, row);
-  }
+void DataManager::StartJob(std::unique_ptr<Job> job) {
+  StartLoad();
+  // The manager keeps no connection to a file the worker may be copying into place.
+  Db().Release();
+  job->loaded.deferLog = true;
+  Job* raw = job.get();
+  job_ = std::move(job);
+  raw->worker = std::thread([raw] { raw->Run(); });
 }
 
-void DataManager::LoadCategories() {
-  try {
-    categories = Db().Query<Category>(sql::kAllCategories);
-    // Every screen lists the categories by name, as they are after an add or an update.
-    SortCategories();
-    Debug::Log(Count("categories", categories.size()));
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Loading the categories failed: ") + e.what());
-    categories.clear();
-  }
+void DataManager::StopJob() {
+  if (!job_) return;
+  std::unique_ptr<Job> job = std::move(job_);
+  job->Stop();  // waits for the worker's current step
+  searchIndex_.Clear();
+  for (auto& [level, message] : job->loaded.log) Debug::Write(level, message);
+  // A first installation that had already failed leaves nothing behind; one that was only stopped
+  // keeps its copy, a whole copy of the pack database, for the next open.
+  if (job->copyFrom && job->failure) RemoveUnusableCopy(job->working);
+  Debug::LogWarning("A pack load was stopped before it ended");
 }
 
-void DataManager::LoadWordCategoryLinks() {
-  try {
-    wordCategoryLinks = Db().Query<WordCategoryLink>(sql::kAllWordCategoryLinks);
-    Debug::Log(Count("word-category links", wordCategoryLinks.size()));
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Loading the word-category links failed: ") + e.what());
-    wordCategoryLinks.clear();
+float DataManager::LoadProgress() const { return job_ ? job_->loaded.progress.load(std::memory_order_relaxed) : 1.0f; }
+
+void DataManager::Update() {
+  if (!job_) return;
+  if (!job_->indexStarted && job_->wordsIn.load(std::memory_order_acquire)) {
+    // The worker no longer touches the words: the index is made from them beside the other tables.
+    searchIndex_.StartBuild(job_->loaded.words);
+    job_->indexStarted = true;
   }
+  if (!job_->done.load(std::memory_order_acquire)) return;
+  if (job_->indexStarted && searchIndex_.Building()) return;
+  FinishJob();
 }
 
-void DataManager::BuildFilterMaps() {
-  letterFilter.clear();
-  categoryFilter.clear();
-  for (const auto& [name, letter] : letters) {
-    if (!name.empty()) letterFilter.try_emplace(engine::intl::ToUpperInvariant(name), true);
+void DataManager::FinishJob() {
+  std::unique_ptr<Job> job = std::move(job_);
+  job->worker.join();
+  for (auto& [level, message] : job->loaded.log) Debug::Write(level, message);
+  job->loaded.log.clear();
+  job->loaded.deferLog = false;
+  std::exception_ptr failure = job->failure;
+  if (!failure) {
+    try {
+      Db().databaseName = job->managerName;
+      Db().ForceInitialise();
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
-  for (const auto& category : categories) {
-    if (category) categoryFilter.try_emplace(category->id, true);
+  Adopt(job->loaded);
+  if (failure) {
+    std::string why = "the load failed";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      why = e.what();
+    } catch (...) {
+    }
+    searchIndex_.Clear();
+    if (job->copyFrom) {
+      Debug::LogError("Installing the pack database failed: " + why);
+      // As in InstallDatabase: the new working database holds nothing of the user's and goes.
+      Db().Release();
+      RemoveUnusableCopy(job->working);
+    } else {
+      Debug::LogError("Loading the pack's data failed: " + why);
+    }
+    loadFailed.Invoke(why);
+    return;
   }
-}
-
-void DataManager::LoadItemGroups() {
-  auto groups = Db().Query<ItemGroup>(sql::kAllItemGroups);
-  Debug::Log(Count("item groups", groups.size()));
-  for (auto& group : groups) {
-    Debug::Log("Item group " + std::to_string(group->id) + ": " + group->name.value_or(""));
-    itemGroups.Set(group, Db().Query<GroupMember>(sql::kMembersOfGroup, group->id));
-  }
-}
-
-void DataManager::LoadMediaItems() {
-  try {
-    mediaItems = Db().Query<MediaItem>(sql::kAllMediaItems);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Loading the media items failed: ") + e.what());
-    throw;
-  }
+  searchIndex_.FinishBuild();
+  isReady = true;
+  dataReady.Invoke();
 }
 
 // ---- caches of words ----
@@ -236,8 +483,10 @@ std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   return engine::intl::ToUpper(first, engine::Culture::Current());
 }
 
-void DataManager::AddToInitials(const WordPtr& word) {
-  if (const auto initial = InitialOf(word->text)) wordsByInitial[*initial].push_back(word);
+void DataManager::AddToInitials(const WordPtr& word) { AddToInitials(wordsByInitial, word); }
+
+void DataManager::AddToInitials(std::map<char32_t, WordList>& initials, const WordPtr& word) {
+  if (const auto initial = InitialOf(word->text)) initials[*initial].push_back(word);
 }
 
 void DataManager::RemoveFromInitials(const WordEntry* word, const OptText& text) {

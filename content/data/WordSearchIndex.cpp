@@ -1,6 +1,7 @@
 #include "content/data/WordSearchIndex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -140,6 +141,10 @@ void WordSearchIndex::StartBuild(const WordList& words) {
 
 void WordSearchIndex::FinishBuild() {
   if (pending_.valid()) table_ = pending_.get();
+}
+
+bool WordSearchIndex::Building() const {
+  return pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 std::size_t WordSearchIndex::size() {

@@ -49,6 +49,8 @@ class WordSearchIndex {
   void StartBuild(const WordList& words);
   // Waits for a build StartBuild started; nothing when none runs.
   void FinishBuild();
+  // Whether a build StartBuild started is still running (FinishBuild would wait for it).
+  bool Building() const;
 
   // Appends the word after every word added before (the list order); its keys are made at once.
   void Add(const WordPtr& word);
