@@ -155,12 +155,9 @@ struct DataManager::Loaded {
 };
 
 template <class Source>
-void DataManager::RunLoaders(Source& db, Loaded& out, const std::function<void()>& wordsDone) {
+void DataManager::LoadWords(Source& db, Loaded& out) {
   using engine::LogLevel;
-  const float base = out.progress.load(std::memory_order_relaxed);
-  const auto share = [base](float part) { return base + (1.0f - base) * part; };
-
-  out.Enter(Loaded::kWords, share(0.0f));
+  out.Enter(Loaded::kWords, 0.0f);
   try {
     auto rows = db.template Query<WordEntry>(sql::kAllWords);
     out.Write(LogLevel::Info, Count("words", rows.size()));
@@ -179,25 +176,27 @@ void DataManager::RunLoaders(Source& db, Loaded& out, const std::function<void()
     out.Write(LogLevel::Error, std::string("Loading the words failed: ") + e.what());
     throw;
   }
-  // The index is made while the other tables load, so that the first search costs what later
-  // ones do; the data count as ready only once it is finished.
-  if (wordsDone) wordsDone();
+  out.progress.store(1.0f, std::memory_order_relaxed);
+}
 
-  out.Enter(Loaded::kTexts, share(0.6f));
+template <class Source>
+void DataManager::LoadRest(Source& db, Loaded& out) {
+  using engine::LogLevel;
+  out.Enter(Loaded::kTexts, 0.0f);
   const auto textRows = db.template Query<TextEntry>(sql::kAllTexts);
   out.Write(LogLevel::Info, Count("texts", textRows.size()));
   for (const auto& row : textRows) {
     if (row->key && !row->key->empty() && row->text && !row->text->empty()) out.texts[*row->key] = *row->text;
   }
 
-  out.Enter(Loaded::kLetters, share(0.65f));
+  out.Enter(Loaded::kLetters, 0.1f);
   auto letterRows = db.template Query<LetterInfo>(sql::kAllLetters);
   out.Write(LogLevel::Info, Count("letters", letterRows.size()));
   for (auto& row : letterRows) {
     if (row->name && !row->name->empty()) out.letters.Set(*row->name, row);
   }
 
-  out.Enter(Loaded::kCategories, share(0.7f));
+  out.Enter(Loaded::kCategories, 0.2f);
   try {
     out.categories = db.template Query<Category>(sql::kAllCategories);
     // Every screen lists the categories by name, as they are after an add or an update.
@@ -208,7 +207,7 @@ void DataManager::RunLoaders(Source& db, Loaded& out, const std::function<void()
     out.categories.clear();
   }
 
-  out.Enter(Loaded::kLinks, share(0.75f));
+  out.Enter(Loaded::kLinks, 0.3f);
   try {
     out.wordCategoryLinks = db.template Query<WordCategoryLink>(sql::kAllWordCategoryLinks);
     out.Write(LogLevel::Info, Count("word-category links", out.wordCategoryLinks.size()));
@@ -217,7 +216,7 @@ void DataManager::RunLoaders(Source& db, Loaded& out, const std::function<void()
     out.wordCategoryLinks.clear();
   }
 
-  out.Enter(Loaded::kFilters, share(0.85f));
+  out.Enter(Loaded::kFilters, 0.6f);
   for (const auto& [name, letter] : out.letters) {
     if (!name.empty()) out.letterFilter.try_emplace(engine::intl::ToUpperInvariant(name), true);
   }
@@ -225,7 +224,7 @@ void DataManager::RunLoaders(Source& db, Loaded& out, const std::function<void()
     if (category) out.categoryFilter.try_emplace(category->id, true);
   }
 
-  out.Enter(Loaded::kItemGroups, share(0.9f));
+  out.Enter(Loaded::kItemGroups, 0.65f);
   auto groups = db.template Query<ItemGroup>(sql::kAllItemGroups);
   out.Write(LogLevel::Info, Count("item groups", groups.size()));
   for (auto& group : groups) {
@@ -233,7 +232,7 @@ void DataManager::RunLoaders(Source& db, Loaded& out, const std::function<void()
     out.itemGroups.Set(group, db.template Query<GroupMember>(sql::kMembersOfGroup, group->id));
   }
 
-  out.Enter(Loaded::kMediaItems, share(0.95f));
+  out.Enter(Loaded::kMediaItems, 0.75f);
   try {
     out.mediaItems = db.template Query<MediaItem>(sql::kAllMediaItems);
   } catch (const std::exception& e) {
@@ -307,7 +306,11 @@ void DataManager::LoadAll() {
   StartLoad();
   Loaded loaded;
   try {
-    RunLoaders(Db(), loaded, [this, &loaded] { searchIndex_.StartBuild(loaded.words); });
+    LoadWords(Db(), loaded);
+    // The index is made while the other tables load, so that the first search costs what later
+    // ones do; the data count as ready only once it is finished.
+    searchIndex_.StartBuild(loaded.words);
+    LoadRest(Db(), loaded);
   } catch (...) {
     Adopt(loaded);
     throw;
@@ -320,44 +323,99 @@ void DataManager::LoadAll() {
 
 // ---- loading on a worker ----
 
-// One begun load: the worker copies (for a first installation) and loads into `loaded` with a
-// connection of its own; the main thread starts the index once the words are in and takes the
-// rest over when the worker is done.
+// One begun load. The words and the other tables load side by side, each on a worker with a
+// connection of its own (a first installation makes the working copy first); the main thread
+// starts the index once the words are in and takes everything over when both are done, in the
+// loaders' order.
 class DataManager::Job {
  public:
-  std::string working;                  // the working database the worker reads
-  std::string managerName;              // the database kit's name for it, given to the manager at hand-over
+  std::string working;                  // the working database the workers read
+  std::string managerName;              // the database kit's name for it, given at hand-over
   std::optional<std::string> copyFrom;  // the pack database, for a first installation
-  Loaded loaded;
-  std::exception_ptr failure;
-  std::atomic<bool> wordsIn{false};
-  std::atomic<bool> done{false};
+  Loaded loaded;                        // the words (then everything, at hand-over)
+  Loaded rest;                          // the other tables
+  WordList indexWords;                  // the index's own copy of the words, made by the worker
+  // The caches of the load before, freed by the worker rather than in a frame.
+  std::unique_ptr<Loaded> discard;
+  std::shared_ptr<void> discardIndex;
+  std::exception_ptr failure, restFailure;
+  std::atomic<bool> done{false}, restDone{false};
   bool indexStarted = false;
-  std::thread worker;
+  std::thread worker, restWorker;
 
   ~Job() { Stop(); }
 
-  // Asks the worker to end at its next stage and waits for it.
+  // Asks the workers to end at their next stage and waits for them.
   void Stop() {
     loaded.stop.store(true);
+    rest.stop.store(true);
     if (worker.joinable()) worker.join();
+    if (restWorker.joinable()) restWorker.join();
   }
 
+  void Start() {
+    loaded.deferLog = rest.deferLog = true;
+    worker = std::thread([this] { Run(); });
+  }
+  bool WordsIn() const { return done.load(std::memory_order_acquire); }
+  bool Finished() const { return WordsIn() && restDone.load(std::memory_order_acquire); }
+  float Progress() const {
+    const float copy = copyFrom ? 0.3f : 0.0f;
+    const float words = loaded.progress.load(std::memory_order_relaxed);
+    const float others = rest.progress.load(std::memory_order_relaxed);
+    return copy + (1.0f - copy) * (words + others) * 0.5f;
+  }
+  // After Finished (or Stop): the other tables join the words and their log lines follow, in the
+  // loaders' order. A failure of the words ends the load there, as it does in place: the other
+  // tables count as not read then.
+  void Merge() {
+    if (worker.joinable()) worker.join();
+    if (restWorker.joinable()) restWorker.join();
+    if (!failure) {
+      loaded.reached = rest.reached;
+      loaded.texts = std::move(rest.texts);
+      loaded.letters = std::move(rest.letters);
+      loaded.categories = std::move(rest.categories);
+      loaded.wordCategoryLinks = std::move(rest.wordCategoryLinks);
+      loaded.letterFilter = std::move(rest.letterFilter);
+      loaded.categoryFilter = std::move(rest.categoryFilter);
+      loaded.itemGroups = std::move(rest.itemGroups);
+      loaded.mediaItems = std::move(rest.mediaItems);
+      for (auto& line : rest.log) loaded.log.push_back(std::move(line));
+      failure = restFailure;
+    }
+    rest.log.clear();
+  }
+
+ private:
   void Run() {
+    discard.reset();
+    discardIndex.reset();
     try {
-      if (copyFrom) {
-        CopyIntoPlace(*copyFrom, working);
-        loaded.progress.store(0.3f, std::memory_order_relaxed);
-      }
+      if (copyFrom) CopyIntoPlace(*copyFrom, working);
+      restWorker = std::thread([this] { RunRest(); });
       engine::SqliteConnection db;
       db.Open(working, engine::OpenMode::MustExist);
-      RunLoaders(db, loaded, [this] { wordsIn.store(true, std::memory_order_release); });
+      LoadWords(db, loaded);
+      indexWords = loaded.words;
     } catch (const Loaded::Stopped&) {
       // Asked for by the main thread, which drops this load: nothing to report.
     } catch (...) {
       failure = std::current_exception();
     }
+    if (!restWorker.joinable()) restDone.store(true, std::memory_order_release);
     done.store(true, std::memory_order_release);
+  }
+  void RunRest() {
+    try {
+      engine::SqliteConnection db;
+      db.Open(working, engine::OpenMode::MustExist);
+      LoadRest(db, rest);
+    } catch (const Loaded::Stopped&) {
+    } catch (...) {
+      restFailure = std::current_exception();
+    }
+    restDone.store(true, std::memory_order_release);
   }
 };
 
@@ -397,20 +455,45 @@ bool DataManager::BeginLoadAll() {
 }
 
 void DataManager::StartJob(std::unique_ptr<Job> job) {
-  StartLoad();
+  // Every cache is empty until the hand-over; the old ones are freed by the worker.
+  isReady = false;
+  auto old = std::make_unique<Loaded>();
+  old->words = std::move(words);
+  old->wordsByInitial = std::move(wordsByInitial);
+  old->texts = std::move(texts);
+  old->letters = std::move(letters);
+  old->categories = std::move(categories);
+  old->wordCategoryLinks = std::move(wordCategoryLinks);
+  old->letterFilter = std::move(letterFilter);
+  old->categoryFilter = std::move(categoryFilter);
+  old->itemGroups = std::move(itemGroups);
+  old->mediaItems = std::move(mediaItems);
+  words.clear();
+  wordsByInitial.clear();
+  texts.clear();
+  letters.clear();
+  categories.clear();
+  wordCategoryLinks.clear();
+  letterFilter.clear();
+  categoryFilter.clear();
+  itemGroups.clear();
+  mediaItems.clear();
+  charFoldMap.reset();
+  asciiFold_.reset();
+  job->discard = std::move(old);
+  job->discardIndex = searchIndex_.ClearAndTake();
   // The manager keeps no connection to a file the worker may be copying into place.
   Db().Release();
-  job->loaded.deferLog = true;
-  Job* raw = job.get();
   job_ = std::move(job);
-  raw->worker = std::thread([raw] { raw->Run(); });
+  job_->Start();
 }
 
 void DataManager::StopJob() {
   if (!job_) return;
   std::unique_ptr<Job> job = std::move(job_);
-  job->Stop();  // waits for the worker's current step
+  job->Stop();  // waits for the workers' current steps
   searchIndex_.Clear();
+  job->Merge();
   for (auto& [level, message] : job->loaded.log) Debug::Write(level, message);
   // A first installation that had already failed leaves nothing behind; one that was only stopped
   // keeps its copy, a whole copy of the pack database, for the next open.
@@ -422,19 +505,19 @@ float DataManager::LoadProgress() const { return job_ ? job_->loaded.progress.lo
 
 void DataManager::Update() {
   if (!job_) return;
-  if (!job_->indexStarted && job_->wordsIn.load(std::memory_order_acquire)) {
+  if (!job_->indexStarted && job_->WordsIn() && !job_->failure) {
     // The worker no longer touches the words: the index is made from them beside the other tables.
-    searchIndex_.StartBuild(job_->loaded.words);
+    searchIndex_.StartBuild(std::move(job_->indexWords));
     job_->indexStarted = true;
   }
-  if (!job_->done.load(std::memory_order_acquire)) return;
+  if (!job_->Finished()) return;
   if (job_->indexStarted && searchIndex_.Building()) return;
   FinishJob();
 }
 
 void DataManager::FinishJob() {
   std::unique_ptr<Job> job = std::move(job_);
-  job->worker.join();
+  job->Merge();
   for (auto& [level, message] : job->loaded.log) Debug::Write(level, message);
   job->loaded.log.clear();
   job->loaded.deferLog = false;

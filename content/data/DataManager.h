@@ -241,8 +241,11 @@ class DataManager : public engine::Behaviour {
   // What a full load reads (DataManager.cpp), and the worker that fills it for the Begin calls.
   struct Loaded;
   class Job;
+  // The words (with their search keys and initials), then the other tables in the loaders' order.
   template <class Source>
-  static void RunLoaders(Source& db, Loaded& out, const std::function<void()>& wordsDone);
+  static void LoadWords(Source& db, Loaded& out);
+  template <class Source>
+  static void LoadRest(Source& db, Loaded& out);
   // Clears the caches a load starts from; isReady false.
   void StartLoad();
   // Moves every cache whose loader ran into place (all of them after a full load).
