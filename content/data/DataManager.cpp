@@ -329,6 +329,12 @@ void DataManager::LoadAll() {
 // loaders' order.
 class DataManager::Job {
  public:
+  // Row ranges of the words table read side by side: at most this many, of at least so many rows.
+  static constexpr std::int64_t kMaxWordReaders = 4;
+  static constexpr std::int64_t kWordsPerReader = 2048;
+  static constexpr std::string_view kWordRowBounds = "SELECT min(rowid), max(rowid), count(*) FROM Words";
+  static constexpr std::string_view kWordsInRowRange = "SELECT * FROM Words WHERE rowid BETWEEN ?1 AND ?2";
+
   std::string working;                  // the working database the workers read
   std::string managerName;              // the database kit's name for it, given at hand-over
   std::optional<std::string> copyFrom;  // the pack database, for a first installation
@@ -394,9 +400,7 @@ class DataManager::Job {
     try {
       if (copyFrom) CopyIntoPlace(*copyFrom, working);
       restWorker = std::thread([this] { RunRest(); });
-      engine::SqliteConnection db;
-      db.Open(working, engine::OpenMode::MustExist);
-      LoadWords(db, loaded);
+      LoadWordsSideBySide();
       indexWords = loaded.words;
     } catch (const Loaded::Stopped&) {
       // Asked for by the main thread, which drops this load: nothing to report.
@@ -406,6 +410,80 @@ class DataManager::Job {
     if (!restWorker.joinable()) restDone.store(true, std::memory_order_release);
     done.store(true, std::memory_order_release);
   }
+  // The words in ranges of row identifiers, each range on a thread with a connection of its own,
+  // joined in row order: the list one scan of the table gives (the full load's statement reads
+  // the table in row order), in a fraction of the time on a large pack. Then, in list order, the
+  // checks, initials and log line of the load in place.
+  void LoadWordsSideBySide() {
+    using engine::LogLevel;
+    engine::SqliteConnection db;
+    db.Open(working, engine::OpenMode::MustExist);
+    std::int64_t first = 0, last = -1, count = 0;
+    try {
+      const auto bounds = db.QueryRows(kWordRowBounds, engine::Params{}).At(0);
+      first = bounds->Value(0)->ToInt64();
+      last = bounds->Value(1)->ToInt64();
+      count = bounds->Value(2)->ToInt64();
+    } catch (const engine::DbError&) {
+      count = 0;  // no row identifiers to split by: one scan, which reports what is wrong
+    }
+    const std::int64_t ranges = std::min(kMaxWordReaders, count / kWordsPerReader);
+    if (ranges < 2 || last < first) {
+      LoadWords(db, loaded);
+      return;
+    }
+    loaded.Enter(Loaded::kWords, 0.0f);
+    try {
+      loaded.folding.emplace();
+      MakeFolding(db.Query<LetterInfo>(sql::kFoldingLetters), *loaded.folding);
+      struct Range {
+        std::int64_t from = 0, to = 0;
+        WordList rows;
+        std::exception_ptr failure;
+        std::thread reader;
+      };
+      std::vector<Range> parts(static_cast<std::size_t>(ranges));
+      const std::int64_t span = (last - first) / ranges + 1;
+      for (std::int64_t i = 0; i < ranges; ++i) {
+        Range& part = parts[static_cast<std::size_t>(i)];
+        part.from = first + i * span;
+        part.to = i + 1 == ranges ? last : part.from + span - 1;
+        part.reader = std::thread([this, &part] {
+          try {
+            engine::SqliteConnection reader;
+            reader.Open(working, engine::OpenMode::MustExist);
+            part.rows = reader.Query<WordEntry>(kWordsInRowRange, part.from, part.to);
+            const Folding& folding = *loaded.folding;
+            for (auto& word : part.rows) {
+              if (word->text) word->searchKey = FoldedKey(*word->text, folding.map, folding.ascii);
+            }
+          } catch (...) {
+            part.failure = std::current_exception();
+          }
+        });
+      }
+      for (Range& part : parts) part.reader.join();
+      for (Range& part : parts) {
+        if (part.failure) std::rethrow_exception(part.failure);
+      }
+      std::size_t rows = 0;
+      for (const Range& part : parts) rows += part.rows.size();
+      loaded.Write(LogLevel::Info, Count("words", rows));
+      loaded.words.reserve(rows);
+      for (Range& part : parts) {
+        for (auto& word : part.rows) {
+          if (!word->text) throw ContentLoadError("word " + std::to_string(word->id) + " has no text");
+          loaded.words.push_back(word);
+          AddToInitials(loaded.wordsByInitial, word);
+        }
+      }
+    } catch (const std::exception& e) {
+      loaded.Write(LogLevel::Error, std::string("Loading the words failed: ") + e.what());
+      throw;
+    }
+    loaded.progress.store(1.0f, std::memory_order_relaxed);
+  }
+
   void RunRest() {
     try {
       engine::SqliteConnection db;

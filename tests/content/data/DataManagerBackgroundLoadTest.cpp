@@ -69,9 +69,11 @@ class DataManagerBackgroundLoadTest : public DataFixture {
 };
 
 TEST_F(DataManagerBackgroundLoadTest, AnInstallationLoadsOnAWorkerAndHandsTheCachesOverAtOnce) {
+  // Enough words to be read in several row ranges side by side, with gaps in their identifiers.
   auto spec = SmallSpec();
-  spec.words = 3000;
+  spec.words = 10000;
   const auto pack = Make(spec);
+  Exec(pack.databasePath, {"DELETE FROM Words WHERE id % 7 = 3 OR id BETWEEN 4000 AND 4100"});
   paths().activePackFolder = pack.folderName;
   ASSERT_TRUE(data().BeginInstallDatabase(pack.databasePath));
   EXPECT_TRUE(data().IsLoading());
@@ -113,6 +115,22 @@ TEST_F(DataManagerBackgroundLoadTest, AnInstallationLoadsOnAWorkerAndHandsTheCac
   for (std::size_t i = 0; i < categories.size(); ++i) EXPECT_EQ(data().categories[i]->name, categories[i]->name);
   EXPECT_EQ(data().wordsByInitial.size(), initials);
   EXPECT_EQ(data().texts, strings);
+
+  // A word without a text late in the table: the load fails there, and hands over the words
+  // before it, in order, as a load in place does.
+  Exec(Working(), {"UPDATE Words SET text = NULL WHERE id = 9001"});
+  ready = 0;
+  ASSERT_TRUE(data().BeginLoadAll());
+  StepUntilHandedOver();
+  EXPECT_EQ(ready, 0);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures.front().find("9001"), std::string::npos) << failures.front();
+  EXPECT_FALSE(data().IsReady());
+  SqliteConnection db;
+  db.Open(Working(), OpenMode::MustExist);
+  const auto before = db.QueryRows("SELECT COUNT(*) FROM Words WHERE id < 9001", Params{}).At(0)->Value(0)->ToInt64();
+  ASSERT_EQ(static_cast<long long>(data().words.size()), before);
+  for (std::size_t i = 0; i < data().words.size(); ++i) ASSERT_EQ(*data().words[i]->text, texts[i]);
 }
 
 TEST_F(DataManagerBackgroundLoadTest, AFailedLoadIsReportedAndKeepsOnlyWhatHoldsTheUsersData) {
@@ -172,6 +190,9 @@ TEST_F(DataManagerBackgroundLoadTest, ALoadInPlaceOrATearDownStopsABegunLoadClea
   // working database is the user's, whole.
   const std::string working = Working();
   ASSERT_TRUE(data().BeginLoadAll());
+  EXPECT_FALSE(data().IsReady());
+  EXPECT_TRUE(data().words.empty());
+  EXPECT_TRUE(data().texts.empty());
   World::Get().Reset();
   EXPECT_EQ(ready, 1);
   EXPECT_EQ(fs::file_size(working), fs::file_size(pack.databasePath));
