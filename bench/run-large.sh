@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Large packs: builds Release, generates packs of 10,000, 100,000 and 1,000,000 words, runs each
-# measure of the large-pack goals that can be measured now and prints the figures, then one line
+# measure of the large-pack goals that can be measured now (and the installation in-process beside
+# curl and unzip) and prints the figures, then one line
 # per goal:  <goal> <measured> <target> met | not met | not measured yet
 #
 #   bash bench/run-large.sh
@@ -14,8 +15,9 @@ cd "$(dirname "$0")/.."
 
 BUILD=build/release-large
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWP_BENCH=ON -DWP_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --parallel "${WP_JOBS:-4}" --target wp_large_bench >/dev/null
+cmake --build "$BUILD" --parallel "${WP_JOBS:-4}" --target wp_large_bench wp_packs_bench >/dev/null
 BENCH="$BUILD/bench/large/wp_large_bench"
+PACKS_BENCH="$BUILD/bench/packs/wp_packs_bench"
 
 if [[ -n ${WP_LARGE_DIR:-} ]]; then
   DATA=$(mkdir -p "$WP_LARGE_DIR" && cd "$WP_LARGE_DIR" && pwd)
@@ -50,6 +52,22 @@ for n in "${SIZES[@]}"; do
 done
 measure "list_150000" list 150000
 
+# The installation in this process (no window): the pack web service on 127.0.0.1 against
+# curl -o and unzip of the same archive, for 200 MB and 1 GB archives.
+for mb in 200 1024; do
+  while read -r name value; do
+    FIG["install_${mb}mb_$name"]=$value
+    echo "install_${mb}mb_$name $value"
+  done < <(WP_BENCH_PACK_MB=$mb "$PACKS_BENCH" --benchmark_filter=Install --benchmark_format=json 2>/dev/null |
+           python3 -c '
+import json, sys
+for b in json.load(sys.stdin)["benchmarks"]:
+    name = "service_ms" if b["name"].startswith("Install/service") else "curl_unzip_ms"
+    print(name, round(b["real_time"], 1))')
+  echo "install_${mb}mb_in_process_vs_curl_unzip $(awk -v a="${FIG[install_${mb}mb_service_ms]:-0}" \
+        -v b="${FIG[install_${mb}mb_curl_unzip_ms]:-0}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+done
+
 # ---- goals ----
 # ratio A B: A / B with two decimals; "-" when either is missing.
 ratio() { awk -v a="${1:--}" -v b="${2:--}" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
@@ -70,7 +88,7 @@ later() { echo "$1 - $2 not measured yet"; }
 M=words_1000000
 echo
 echo "# goals (the word browser, the editors' lists, the file dialog and the installation in the window"
-echo "# are measured once those screens and the installation use the new list and worker)"
+echo "# are measured once those screens use the new list and the installation runs on its worker)"
 later word_browser_letter_list_1m_click_to_drawn_ms_beyond_search 50
 later word_browser_list_frame_ms 16
 later word_browser_list_idle_cpu_pct 2
