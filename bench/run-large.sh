@@ -51,6 +51,7 @@ for n in "${SIZES[@]}"; do
   measure "words_$n" open "$n" "$DATA"
 done
 measure "list_150000" list 150000
+measure "toggle_group_150000" toggles 150000
 
 # The installation in this process (no window): the pack web service on 127.0.0.1 against
 # curl -o and unzip of the same archive, for 200 MB and 1 GB archives.

@@ -17,6 +17,9 @@
 //                                            show_ms (count set to the first frame drawn),
 //                                            frame_ms (median frame with it shown, scrolling),
 //                                            rows_made
+//   wp_large_bench toggles COUNT             COUNT toggles joining one group, "any on" asked after
+//                                            each (what a list that makes one row per record
+//                                            does), then all destroyed: join_ms, leave_ms
 
 #include <sqlite3.h>
 #include <time.h>
@@ -240,6 +243,30 @@ int List(std::size_t records) {
   return 0;
 }
 
+int Toggles(int count) {
+  engine::Debug::SetStderrEnabled(false);
+  engine::World::Get().Reset();
+  engine::World& world = engine::World::Get();
+  engine::GameObject* root = engine::GameObject::Create("Root");
+  auto* group = root->AddComponent<engine::ToggleGroup>();
+  world.Step(kFrame);
+  const auto start = Clock::now();
+  std::size_t on = 0;
+  for (int i = 0; i < count; ++i) {
+    auto* toggle = engine::GameObject::Create("Toggle", root)->AddComponent<engine::Toggle>();
+    toggle->SetGroup(group);
+    if (!group->AnyTogglesOn()) toggle->SetIsOn(true);
+    on += group->AnyTogglesOn() ? 1 : 0;
+  }
+  const double join = MsSince(start);
+  const auto leaving = Clock::now();
+  engine::Destroy(root);
+  world.Step(kFrame);
+  std::printf("join_ms %.1f\nleave_ms %.1f\nasked_on %zu\n", join, MsSince(leaving), on);
+  world.Reset();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,7 +275,9 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "scan") return Scan(args[1]);
   if (args.size() == 3 && args[0] == "open") return Open(std::stoi(args[1]), args[2]);
   if (args.size() == 2 && args[0] == "list") return List(std::stoul(args[1]));
+  if (args.size() == 2 && args[0] == "toggles") return Toggles(std::stoi(args[1]));
   std::fprintf(stderr,
-               "usage: wp_large_bench generate WORDS DATA_DIR | scan DATABASE | open WORDS DATA_DIR | list RECORDS\n");
+               "usage: wp_large_bench generate WORDS DATA_DIR | scan DATABASE | open WORDS DATA_DIR | list RECORDS | "
+               "toggles COUNT\n");
   return 2;
 }
