@@ -16,18 +16,21 @@
 // wordCategoryLinks keep the state of the last full load. The search index follows `words`; change
 // words, their text and their search key only through these operations.
 //
-// Loading off the main thread: BeginInstallDatabase and BeginLoadAll do the same work on a worker
-// thread (the copy of the pack database and the loaders, with a connection of their own, in the
-// same order), while the frames go on; the caches are handed over at once, on the main thread, in
-// the first Update after the worker is done; then isReady is set and the ready event raised there,
-// exactly as a load that runs to its end inside InstallDatabase. isReady is false, and the caches
-// are empty, from the Begin call until that hand-over. A failure hands over what the load got,
-// leaves isReady false and raises loadFailed instead (the message says why). loadProgress tells
-// how far the work got (0 to 1) for a progress bar.
+// Loading off the main thread: BeginInstallDatabase and BeginLoadAll do the same work on worker
+// threads while the frames go on: the copy of the pack database for a first installation, then
+// the words (read in row ranges side by side on a large pack) beside the other tables, each with a
+// connection of its own; the previous pack's caches are freed there too. The main thread starts
+// the search index once the words are in and, in the first Update after everything is done, hands
+// the caches over at once and writes the loaders' log lines in their order; then isReady is set
+// and the ready event raised there, exactly as after a load that runs to its end inside
+// InstallDatabase. isReady is false, and the caches are empty, from the Begin call until that
+// hand-over. A failure hands over what the load got, leaves isReady false and raises loadFailed
+// instead (the message says why). LoadProgress tells how far the work got (0 to 1).
+// Cost on the main thread: O(1) at Begin and at the hand-over, whatever the size of the pack.
 //
 // Failures are logged and answered with null, an empty text or an empty list, except where a
 // comment says the operation raises (engine::DbError from the kit, ContentLoadError from a loader).
-// Main thread only (the worker touches only what it loads).
+// Main thread only (the workers touch only what they load and free).
 
 #include <array>
 #include <cstdint>
