@@ -26,7 +26,8 @@
 // InstallDatabase. isReady is false, and the caches are empty, from the Begin call until that
 // hand-over. A failure hands over what the load got, leaves isReady false and raises loadFailed
 // instead (the message says why). LoadProgress tells how far the work got (0 to 1).
-// Cost on the main thread: O(1) at Begin and at the hand-over, whatever the size of the pack.
+// Cost on the main thread: no cache is read, copied, sorted or freed there, at Begin or at the
+// hand-over.
 //
 // Failures are logged and answered with null, an empty text or an empty list, except where a
 // comment says the operation raises (engine::DbError from the kit, ContentLoadError from a loader).
