@@ -13,8 +13,9 @@
 // played), so the two stay together; once the sound has ended, any picture left plays on the
 // owner's clock. Without sound (None, a file without audio, no device) the picture follows the
 // owner's clock from the start, as before. Stop, a new Prepare and destruction silence the sound
-// with a fade of a few milliseconds. A sound that stops moving for a second while playing (the device went away) is
-// given up with a warning and the video goes on silent.
+// with a fade of a few milliseconds. The picture's clock counts from the file's start, also when
+// its sound starts later. A sound that stops moving for a second while playing (the device went
+// away) is given up with a warning and the video goes on silent.
 //
 // A file with sound and no picture (played with sound only) prepares with a size of 0 x 0, plays
 // its sound and reaches its loop point when the sound has played out; it never touches the target.
