@@ -123,7 +123,7 @@ class AudioOutput {
   static void RemoveVoice(const std::shared_ptr<AudioVoice>& voice);
   // What the device was given, for tests: callbacks so far, the loudest sample since the last
   // ResetPeak, and the latest kRecentFrames frames it was given (interleaved, oldest first).
-  static constexpr std::size_t kRecentFrames = 16384;
+  static constexpr std::size_t kRecentFrames = 65536;
   std::uint64_t callbacks() const { return callbacks_.load(); }
   float peak() const { return peak_.load(); }
   void ResetPeak() {
