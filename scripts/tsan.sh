@@ -10,7 +10,8 @@ BUILD=build/tsan
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWP_TSAN=ON -DWP_WERROR=ON -DWP_TESTS=ON
 # Only the labelled test programs and what they need.
 cmake --build "$BUILD" --parallel "$(nproc)" --target \
-  wp_engine_media_tests wp_engine_net_tests wp_tools_server_tests wp_content_packs_tests wp_screens_start_tests
+  wp_engine_media_tests wp_engine_net_tests wp_tools_server_tests wp_content_packs_tests wp_screens_start_tests \
+  wp_screens_learning_tests wp_screens_editors_tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 # Left out: a bound on the service's peak memory, which ThreadSanitizer's shadow memory multiplies
