@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -41,10 +42,15 @@ class Tree {
     std::ofstream(path) << text;
   }
 
-  // Runs scripts/<script> of this repository over the tree.
-  CheckRun Check(const std::string& script) const {
+  const fs::path& root() const { return root_; }
+
+  // Runs scripts/<script> of this repository over the tree; changed-files.sh runs the tree's own
+  // copy (it works on the repository it lies in) with argument as its base.
+  CheckRun Check(const std::string& script, const std::string& argument = "") const {
     const std::string command =
-        std::string(WP_BASH) + " '" + WP_SOURCE_DIR + "/scripts/" + script + "' '" + root_.string() + "' 2>&1";
+        script == "changed-files.sh"
+            ? std::string(WP_BASH) + " '" + (root_ / "scripts" / script).string() + "' " + argument + " 2>&1"
+            : std::string(WP_BASH) + " '" + WP_SOURCE_DIR + "/scripts/" + script + "' '" + root_.string() + "' 2>&1";
     CheckRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -167,5 +173,61 @@ TEST_P(SourcesCheckTest, FailsOnASourceFileThatNoCMakeListsNames) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SourcesCheckTest, ::testing::ValuesIn(kSourcesCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What counts as changed for the format and clang-tidy checks, in a small repository of its own:
+// a landing merged into the main line, then a commit on it.
+class ChangedFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(tree.root() / "scripts");
+    fs::copy_file(fs::path(WP_SOURCE_DIR) / "scripts" / "changed-files.sh",
+                  tree.root() / "scripts" / "changed-files.sh");
+    ASSERT_EQ(Git("init -q -b main"), 0);
+    tree.Write("engine/io/Old.cpp", "");
+    tree.Write("engine/io/Old.h", "");
+    ASSERT_EQ(Git("add -A && git commit -qm old"), 0);
+  }
+  // Runs git in the repository, with a fixed author.
+  int Git(const std::string& arguments) const {
+    const std::string command = "cd '" + tree.root().string() +
+                                "' && export GIT_AUTHOR_NAME=t GIT_AUTHOR_EMAIL=t@t GIT_COMMITTER_NAME=t "
+                                "GIT_COMMITTER_EMAIL=t@t && git " +
+                                arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+  }
+  // The landing: a branch that adds a header and changes the old file, merged without fast-forward.
+  void Land() const {
+    ASSERT_EQ(Git("checkout -q -b landing"), 0);
+    tree.Write("content/data/New.h", "");
+    tree.Write("engine/io/Old.cpp", "// changed\n");
+    ASSERT_EQ(Git("add -A && git commit -qm landing && git checkout -q main && git merge -q --no-ff -m merge landing"),
+              0);
+  }
+  std::string Changed(const std::string& base = "") const { return tree.Check("changed-files.sh", base).output; }
+
+  Tree tree{"changed"};
+};
+
+TEST_F(ChangedFilesTest, TheLastLandingAndTheCommitsSinceCountNotWhatCameBefore) {
+  Land();
+  tree.Write("engine/io/Later.cpp", "");
+  tree.Write("assets/notes.txt", "");  // neither a source folder nor C++
+  ASSERT_EQ(Git("add -A && git commit -qm later"), 0);
+  EXPECT_EQ(Changed(), "content/data/New.h\nengine/io/Later.cpp\nengine/io/Old.cpp\n");
+
+  // Work not yet committed counts too; a file deleted since does not.
+  tree.Write("screens/start/Draft.cpp", "");
+  fs::remove(tree.root() / "engine/io/Later.cpp");
+  EXPECT_EQ(Changed(), "content/data/New.h\nengine/io/Old.cpp\nscreens/start/Draft.cpp\n");
+}
+
+TEST_F(ChangedFilesTest, AGivenBaseOrAllOrAHistoryWithoutMergesDecides) {
+  const std::string all = "engine/io/Old.cpp\nengine/io/Old.h\n";
+  EXPECT_EQ(Changed(), all) << "no merge in reach: every file";
+  Land();
+  EXPECT_EQ(Changed("all"), "content/data/New.h\n" + all);
+  EXPECT_EQ(Changed("HEAD"), "");
+  EXPECT_EQ(Changed("HEAD~1"), "content/data/New.h\nengine/io/Old.cpp\n");
+}
 
 }  // namespace
