@@ -7,6 +7,8 @@
 # A file counts as listed when the CMakeLists.txt of its own folder or of a folder above it names
 # it by its path from that folder ("Foo.cpp", "sub/Foo.cpp", "${CMAKE_CURRENT_SOURCE_DIR}/Foo.cpp").
 # Prints each unlisted file with the CMakeLists.txt nearest to it, where it most likely belongs.
+# When the tree has a root CMakeLists.txt, every CMakeLists.txt below it must also be reached from
+# a folder above (a folder nobody adds compiles nothing).
 set -euo pipefail
 ROOT="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$ROOT"
@@ -20,7 +22,8 @@ done
 ((${#present[@]} > 0)) || exit 0
 
 # Every word of every CMakeLists.txt as "<folder of the list> <word>", comments left out.
-words=$(find "${present[@]}" -name CMakeLists.txt -print | while read -r list; do
+words=$({ [[ -f CMakeLists.txt ]] && echo ./CMakeLists.txt; find "${present[@]}" -name CMakeLists.txt -print; } |
+  while read -r list; do
     dir=$(dirname "$list")
     sed -e 's/#.*$//' -e 's/\${CMAKE_CURRENT_SOURCE_DIR}\///g' "$list" |
       tr -s ' \t()"' '\n' | grep -v '^$' | sed "s|^|$dir |"
@@ -46,4 +49,32 @@ while read -r file; do
     status=1
   fi
 done < <(find "${present[@]}" -name '*.cpp' -type f | sort)
+
+# Every CMakeLists.txt below the root must be reached: a folder above names it (add_subdirectory,
+# or a list of folders it walks). The tests' folders mirror the root's list of modules.
+if [[ -f CMakeLists.txt ]]; then
+  while read -r list; do
+    folder=$(dirname "$list")
+    reached=no
+    above=$(dirname "$folder")
+    while :; do
+      if [[ -f $above/CMakeLists.txt ]]; then
+        rel=${folder#"$above"/}
+        if grep -qxF "$above $rel" <<<"$words"; then
+          reached=yes
+          break
+        fi
+      fi
+      [[ $above == "." ]] && break
+      above=$(dirname "$above")
+    done
+    if [[ $reached == no && $folder == tests/* ]] && grep -qxF ". ${folder#tests/}" <<<"$words"; then
+      reached=yes
+    fi
+    if [[ $reached == no ]]; then
+      echo "not added by any CMakeLists.txt: $list (name $folder in the CMakeLists.txt of a folder above)"
+      status=1
+    fi
+  done < <(find "${present[@]}" -name CMakeLists.txt -type f | sort)
+fi
 exit $status

@@ -151,6 +151,22 @@ const SourcesCase kSourcesCases[] = {
      {{"content/Pack.cpp", ""}, {"content/CMakeLists.txt", "set(SOURCES data/Pack.cpp)\n"}},
      "content/Pack.cpp"},
     {"NoCMakeListsAtAll", {{"tools/pack/main.cpp", ""}}, "tools/pack/main.cpp (add it to a CMakeLists.txt)"},
+    {"AFolderNoCMakeListsAdds",
+     {{"CMakeLists.txt", "add_subdirectory(bench)\n"},
+      {"bench/CMakeLists.txt", "foreach(dir IN ITEMS data)\n  add_subdirectory(${dir})\nendforeach()\n"},
+      {"bench/data/CMakeLists.txt", "add_executable(d DataBench.cpp)\n"},
+      {"bench/data/DataBench.cpp", ""},
+      {"bench/large/CMakeLists.txt", "add_executable(l LargeBench.cpp)\n"},
+      {"bench/large/LargeBench.cpp", ""}},
+     "not added by any CMakeLists.txt: bench/large/CMakeLists.txt"},
+    {"TestFoldersMirrorTheModules",
+     {{"CMakeLists.txt", "set(WP_MODULES engine/io content)\nadd_subdirectory(engine/io)\nadd_subdirectory(tests)\n"},
+      {"engine/io/CMakeLists.txt", "wp_library(io SOURCES Log.cpp)\n"},
+      {"engine/io/Log.cpp", ""},
+      {"tests/CMakeLists.txt", "foreach(dir IN LISTS WP_MODULES)\n  add_subdirectory(${dir})\nendforeach()\n"},
+      {"tests/engine/io/CMakeLists.txt", "wp_test(t SOURCES LogTest.cpp)\n"},
+      {"tests/engine/io/LogTest.cpp", ""}},
+     ""},
 };
 
 void PrintTo(const SourcesCase& c, std::ostream* out) { *out << c.name; }
