@@ -1,5 +1,8 @@
 #include "screens/editors/CategoryEditorScreen.h"
 
+#include <exception>
+#include <utility>
+
 #include <algorithm>
 #include <exception>
 
@@ -176,21 +179,30 @@ void CategoryEditorScreen::RelabelCurrentRow() {
 
 void CategoryEditorScreen::DeleteCategory() {
   DataManager* data = DataManager::Instance();
-  if (!currentCategory || data == nullptr) {
+  const CategoryPtr target = std::exchange(deleteTarget, nullptr);
+  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+  if (!target || data == nullptr) {
     Debug::LogWarning(kNoCategoryWarning);
     return;
   }
+  // The data manager's own delete: the row and the cached record; links and picture stay.
+  try {
+    if (engine::DbManager* db = data->dbManager.Get()) (void)db->Execute(sql::kDeleteCategory, target->id);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("The category could not be deleted: ") + e.what());
+    ReportSaveFailed();
+    return;
+  }
+  std::erase_if(data->categories, [&](const CategoryPtr& c) { return c && c->id == target->id; });
   for (std::size_t i = 0; i < categoryRows.size(); ++i) {
     CategoryListItem* row = categoryRows[i].Get();
-    if (row == nullptr || !row->Item() || row->Item()->id != currentCategory->id) continue;
+    if (row == nullptr || !row->Item() || row->Item()->id != target->id) continue;
     row->Selected.RemoveListener(this, &CategoryEditorScreen::OnCategorySelected);
     engine::Destroy(row->gameObject());
     categoryRows.erase(categoryRows.begin() + static_cast<std::ptrdiff_t>(i));
     break;
   }
-  // The data manager's own delete: the row and the cached record; links and picture stay.
-  if (engine::DbManager* db = data->dbManager.Get()) (void)db->Execute(sql::kDeleteCategory, currentCategory->id);
-  std::erase(data->categories, currentCategory);
+  if (!currentCategory || currentCategory->id != target->id) return;  // another one stays chosen
 
   currentCategory = nullptr;
   if (engine::TextInputField* input = nameInput.Get()) input->SetText("");
@@ -204,7 +216,12 @@ void CategoryEditorScreen::DeleteCategory() {
     }
   }
   if (!currentCategory) Debug::LogWarning(kNoCategoryWarning);
-  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+}
+
+void CategoryEditorScreen::DropLinkedWord(const WordPtr& word) {
+  if (!common::ContainsWord(categoryWords, word)) return;
+  if (selectedCategoryWord && selectedCategoryWord->id == word->id) selectedCategoryWord = nullptr;
+  RefreshCategoryWords();
 }
 
 // ---- picture ----

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "content/data/PackPaths.h"
 #include "content/records/PackSchema.h"
@@ -185,14 +186,25 @@ void MediaItemEditorScreen::Rename(const std::string& typed, const std::string& 
 
 void MediaItemEditorScreen::DeleteItem() {
   DataManager* data = DataManager::Instance();
-  if (!currentItem || data == nullptr) {
+  const MediaItemPtr target = std::exchange(deleteTarget, nullptr);
+  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+  if (!target || data == nullptr) {
     Debug::LogWarning(kNoItemWarning);
-    if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
     return;
   }
   // The data manager's own delete: the row and that very record; links and video stay.
-  if (engine::DbManager* db = data->dbManager.Get()) (void)db->Execute(sql::kDeleteMediaItem, currentItem->id);
-  std::erase(data->mediaItems, currentItem);
+  try {
+    if (engine::DbManager* db = data->dbManager.Get()) (void)db->Execute(sql::kDeleteMediaItem, target->id);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("The media item could not be deleted: ") + e.what());
+    ReportSaveFailed();
+    return;
+  }
+  std::erase_if(data->mediaItems, [&](const MediaItemPtr& m) { return m && m->id == target->id; });
+  if (currentItem && currentItem->id != target->id) {  // another one stays chosen
+    ReloadItemsKeepingSelection();
+    return;
+  }
 
   currentItem = nullptr;
   if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
@@ -201,7 +213,12 @@ void MediaItemEditorScreen::DeleteItem() {
   linkedWords.clear();
   LoadMediaItems();
   if (!currentItem) Debug::LogWarning(kNoItemWarning);
-  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+}
+
+void MediaItemEditorScreen::DropLinkedWord(const WordPtr& word) {
+  if (!common::ContainsWord(linkedWords, word)) return;
+  if (selectedLinkedWord && selectedLinkedWord->id == word->id) selectedLinkedWord = nullptr;
+  RefreshLinkedWords();
 }
 
 // ---- video ----

@@ -8,7 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/testing/Harness.h"
-#include "screens/learning/VideoPanel.h"
+#include "screens/kit/VideoPanel.h"
 
 namespace wp {
 namespace {
