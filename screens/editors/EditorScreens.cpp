@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/Builders.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "screens/kit/EscapeCloses.h"
 #include "screens/kit/Kit.h"
@@ -93,7 +94,7 @@ GameObject* MakeToast(GameObject* parent, Vector2 position, Vector2 size, engine
   return toast.box;
 }
 
-// The delete confirmation, hidden: a pop-up at the foot of the editor (clear of the name row, the
+// The delete confirmation, hidden: a pop-up at the foot of the window (clear of the name row, the
 // picture and video previews and their buttons, and of the list the item was chosen in), with a
 // heading, the question naming the item (the editor sets it on opening), a delete button and a
 // keep button, which Escape presses.
@@ -104,9 +105,13 @@ struct Confirm {
   engine::Button* no = nullptr;
 };
 
-Confirm MakeConfirm(GameObject* parent, const char* headingKey) {
+Confirm MakeConfirm(GameObject* editorPanel, const char* headingKey) {
   const Vector2 size{460, 150};
-  const kit::Popup popup = kit::MakePopup(parent, "Delete confirmation", size, nullptr, kit::PopupPlacement::Bottom);
+  // On the canvas, above everything drawn there (the pack scene's tab bar too); made after the
+  // editor's own controls, so drawn over them.
+  GameObject* over = editorPanel;
+  if (auto* canvas = editorPanel->GetComponentInParent<engine::Canvas>()) over = canvas->gameObject();
+  const kit::Popup popup = kit::MakePopup(over, "Delete confirmation", size, nullptr, kit::PopupPlacement::Bottom);
   GameObject* card = popup.card;
   if (auto* image = card->GetComponent<engine::Image>()) {
     image->color = ui::theme().surface;

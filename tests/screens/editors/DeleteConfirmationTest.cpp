@@ -41,6 +41,7 @@ struct EditorCase {
   std::function<std::string(EditorScreens&)> currentName;  // "" for none
   std::function<int(EditorScreens&)> currentId;
   std::function<engine::GameObject*(EditorScreens&)> panel;
+  std::function<engine::GameObject*(EditorScreens&)> editor;  // the object holding the editor's controls
   std::function<engine::TextLabel*(EditorScreens&)> question;
   std::function<void(EditorScreens&)> open;
   std::function<engine::Button*(EditorScreens&)> yes;
@@ -59,6 +60,7 @@ const std::vector<EditorCase>& Cases() {
        [](EditorScreens& s) { return s.wordEditor->currentWord ? s.wordEditor->currentWord->text.value_or("") : ""; },
        [](EditorScreens& s) { return s.wordEditor->currentWord ? s.wordEditor->currentWord->id : 0; },
        [](EditorScreens& s) { return s.wordEditor->deleteConfirmPanel.Get(); },
+       [](EditorScreens& s) { return s.wordEditor->gameObject(); },
        [](EditorScreens& s) { return s.wordEditor->deleteQuestionLabel.Get(); },
        [](EditorScreens& s) { s.wordEditor->ShowDeleteConfirm(true); },
        [](EditorScreens& s) { return s.wordDeleteYes; },
@@ -76,6 +78,7 @@ const std::vector<EditorCase>& Cases() {
        },
        [](EditorScreens& s) { return s.categoryEditor->currentCategory ? s.categoryEditor->currentCategory->id : 0; },
        [](EditorScreens& s) { return s.categoryEditor->deleteConfirmPanel.Get(); },
+       [](EditorScreens& s) { return s.categoryEditor->gameObject(); },
        [](EditorScreens& s) { return s.categoryEditor->deleteQuestionLabel.Get(); },
        [](EditorScreens& s) { s.categoryEditor->ShowDeleteConfirm(true); },
        [](EditorScreens& s) { return s.categoryDeleteYes; },
@@ -90,6 +93,7 @@ const std::vector<EditorCase>& Cases() {
        },
        [](EditorScreens& s) { return s.mediaItemEditor->currentItem ? s.mediaItemEditor->currentItem->id : 0; },
        [](EditorScreens& s) { return s.mediaItemEditor->deleteConfirmPanel.Get(); },
+       [](EditorScreens& s) { return s.mediaItemEditor->gameObject(); },
        [](EditorScreens& s) { return s.mediaItemEditor->deleteQuestionLabel.Get(); },
        [](EditorScreens& s) { s.mediaItemEditor->ShowDeleteConfirm(true); },
        [](EditorScreens& s) { return s.mediaItemDeleteYes; },
@@ -132,7 +136,7 @@ TEST_F(DeleteConfirmationTest, TheConfirmationIsModalNamesItsEntryAndDeletesThat
     EXPECT_EQ(c.question(screens)->text, Named(DemoText("deleteNamedQuestion"), first));
 
     // Nothing behind the confirmation reacts: neither a click on a control under it nor a letter.
-    engine::GameObject* picker = Find(panel->parent(), c.filePicker);
+    engine::GameObject* picker = Find(c.editor(screens), c.filePicker);
     ASSERT_NE(picker, nullptr);
     Click(RectOf(picker).center());
     EXPECT_FALSE(engine::FileBrowser::IsOpen());
@@ -165,7 +169,7 @@ TEST_F(DeleteConfirmationTest, TheConfirmationCoversNoControlAboutItsEntry) {
     const engine::ScreenRect card = RectOf(Find(panel, "Card"));
     ASSERT_GT(card.width, 0);
     for (const char* name : c.coveredNever) {
-      engine::GameObject* control = Find(panel->parent(), name);
+      engine::GameObject* control = Find(c.editor(screens), name);
       ASSERT_NE(control, nullptr) << name;
       const engine::ScreenRect overlap = card.Intersect(RectOf(control));
       EXPECT_TRUE(overlap.width <= 0 || overlap.height <= 0) << name << " lies under the confirmation";
@@ -189,6 +193,26 @@ TEST_F(DeleteConfirmationTest, KeepClosesTheConfirmationAndDeletesNothing) {
   // A delete pressed after the confirmation closed has no entry to act on.
   c.yes(screens)->Press();
   EXPECT_EQ(Rows(c.table, id), 1);
+}
+
+class PackSceneDeleteConfirmationTest : public DeleteConfirmationTest {
+ protected:
+  void SetUp() override {
+    EditorsTest::SetUp();
+    LoadEditors(DefaultSpec(), "Pack");
+  }
+};
+
+TEST_F(PackSceneDeleteConfirmationTest, TheTabBarTakesNoClickWhileTheConfirmationIsOpen) {
+  packScreens.tabs[PackScreens::kEditTab]->SetIsOn(true);
+  h.Step(2);
+  RowAt<WordListItem>(screens.wordEditor->wordListContent.Get(), 0)->toggle->SetIsOn(true);
+  screens.wordEditor->ShowDeleteConfirm(true);
+  h.Step();
+  Click(RectOf(packScreens.tabs[PackScreens::kHomeTab]->gameObject()).center());
+  EXPECT_TRUE(packScreens.editorsPage->activeSelf());
+  EXPECT_FALSE(packScreens.pages[PackScreens::kHomeTab]->activeSelf());
+  EXPECT_TRUE(screens.wordEditor->IsDeleteConfirmOpen());
 }
 
 TEST_F(DeleteConfirmationTest, AWordDeletedInTheWordEditorLeavesTheOtherEditorsLists) {

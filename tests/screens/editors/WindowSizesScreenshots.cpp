@@ -154,6 +154,23 @@ TEST_F(WindowSizesScreenshots, EveryPopupOfTheEditorsAndTheFileDialog) {
   screens.newMediaItemButton->Press();
   h.Step(2);
   CheckAtEverySize("new_media_item");
+  screens.mediaItemEditor->openPopup->Cancel();
+  h.Step();
+
+  // The delete confirmation of each editor, over an editor with its entry chosen.
+  RowAt<WordListItem>(screens.wordEditor->wordListContent.Get(), 0)->toggle->SetIsOn(true);
+  RowAt<CategoryListItem>(screens.categoryEditor->categoryListContent.Get(), 0)->toggle->SetIsOn(true);
+  const std::function<void()> opens[] = {[this] { screens.wordEditor->ShowDeleteConfirm(true); },
+                                         [this] { screens.categoryEditor->ShowDeleteConfirm(true); },
+                                         [this] { screens.mediaItemEditor->ShowDeleteConfirm(true); }};
+  for (int i = 0; i < 3; ++i) {
+    ShowTab(i);
+    opens[i]();
+    h.Step();
+    CheckAtEverySize("delete_confirmation" + std::to_string(i));
+    if (engine::Button* keep = FindButton(packScreens.canvas->gameObject(), "Keep")) keep->Press();
+    h.Step();
+  }
   EXPECT_TRUE(faults.empty()) << Faults();
 }
 
