@@ -52,10 +52,8 @@ constexpr std::array<ModeChoice, 4> kModes = {{{"First letter", PackText("exerci
 
 MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLookupScreen* lookup) {
   MissingLetterExerciseView view;
-  engine::Image* card = ui::MakePanel(parent, "Missing letter", {0, 0}, {1, 1}, ui::theme().panel);
-  card->cornerRadius = ui::theme().radius * 1.6f;
-  card->outlineWidth = 1;
-  card->outlineColor = ui::theme().border;
+  engine::Image* card = kit::MakeCard(parent, "Missing letter", {0, 0}, {0, 0});
+  ui::Rect(card->gameObject())->Stretch();
   GameObject* c = card->gameObject();
   view.root = c;
 

@@ -106,11 +106,8 @@ struct StageParts {
 
 StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   StageParts parts{};
-  engine::Image* stage = ui::MakePanel(root, "Stage", {0, 0}, {0, 0}, ui::theme().surface);
-  stage->cornerRadius = ui::theme().radius * 1.6f;
-  stage->outlineWidth = 1;
-  stage->outlineColor = ui::theme().border;
-  Fix(stage->gameObject(), {kMargin, kTop}, {kStageWidth, kStageHeight});
+  engine::Image* stage =
+      kit::MakeCard(root, "Stage", {kMargin, kTop}, {kStageWidth, kStageHeight}, kit::CardStyle::Surface);
   auto* clip = stage->gameObject()->AddComponent<engine::RectMask2D>();
   (void)clip;
 
@@ -382,12 +379,8 @@ PackScreens BuildPackScreens() {
   made.modeToggles = stage.modeToggles;
 
   // The word card: the word's picture and text, then the lookup controls.
-  engine::Image* card = ui::MakePanel(root, "Word card", {0, 0}, {0, 0}, ui::theme().panel);
-  card->cornerRadius = ui::theme().radius * 1.6f;
-  card->outlineWidth = 1;
-  card->outlineColor = ui::theme().border;
   const float cardWidth = 1280.0f - kMargin - kCardX;
-  Fix(card->gameObject(), {kCardX, kTop}, {cardWidth, kBottom - kTop});
+  engine::Image* card = kit::MakeCard(root, "Word card", {kCardX, kTop}, {cardWidth, kBottom - kTop});
   GameObject* c = card->gameObject();
 
   engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
