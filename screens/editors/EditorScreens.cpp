@@ -51,6 +51,7 @@ void OnClick(engine::Button* button, const engine::Object* owner, std::function<
 // A vertical scroll list at a fixed rectangle, on a white surface; rows go under the content,
 // which carries the rows' toggle group.
 struct List {
+  GameObject* frame = nullptr;
   engine::ScrollRect* scroll = nullptr;
   GameObject* content = nullptr;
   engine::ToggleGroup* group = nullptr;
@@ -65,6 +66,7 @@ List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vec
   GameObject* inner = GameObject::Create("Inner", back->gameObject());
   ui::Rect(inner)->Stretch(6, 6, 6, 6);
   List list;
+  list.frame = back->gameObject();
   list.scroll = ui::MakeScrollView(inner, "Scroll");
   list.content = list.scroll->content->gameObject();
   if (auto* layout = list.content->GetComponent<engine::VerticalLayoutGroup>()) layout->spacing = 4;
@@ -194,15 +196,19 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   made.wordEditor = editor;
 
   engine::Image* left = kit::MakeCard(panel, "Words", {24, kTop}, {340, kCardHeight});
+  kit::GrowDown(left->gameObject(), 16);
   GameObject* l = left->gameObject();
   Keyed(Caption(l, "Heading", "", {20, 12}, {300, 28}), PackText("letterHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(l, "Letter");
   Fix(letters->gameObject(), {20, 42}, {300, 44});
   List words = MakeList(l, "Word list", {20, 100}, {300, kCardHeight - 100 - 76});
+  kit::GrowDown(words.frame, 76);
   made.newWordButton =
       ButtonAt(l, "New word", PackText("newWordButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {300, 44});
+  kit::PinToBottom(made.newWordButton->gameObject(), 20);
 
   engine::Image* right = kit::MakeCard(panel, "Word", {380, kTop}, {876, kCardHeight});
+  kit::GrowDown(right->gameObject(), 16);
   GameObject* r = right->gameObject();
   Keyed(Caption(r, "Heading", "", {24, 12}, {300, 28}), PackText("wordHeading"));
   NameRow name = MakeNameRow(r, {24, 42}, 380, PackText("chooseWordHint"));
@@ -220,6 +226,7 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
       ButtonAt(r, "Change second video", PackText("changeSecondVideo"), ButtonStyle::Quiet, {584, 346}, {268, 44});
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
+  kit::PinToBottom(toast, 24);
   Confirm confirm = MakeConfirm(panel, PackText("deleteWordQuestion"));
   made.wordDeleteYes = confirm.yes;
 
@@ -302,13 +309,17 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   made.categoryEditor = editor;
 
   engine::Image* left = kit::MakeCard(panel, "Categories", {24, kTop}, {300, kCardHeight});
+  kit::GrowDown(left->gameObject(), 16);
   GameObject* l = left->gameObject();
   Keyed(Caption(l, "Heading", "", {20, 12}, {260, 28}), PackText("categoriesHeading"));
   List categories = MakeList(l, "Category list", {20, 42}, {260, kCardHeight - 42 - 76});
+  kit::GrowDown(categories.frame, 76);
   made.newCategoryButton = ButtonAt(l, "New category", PackText("newCategoryButton"), ButtonStyle::Primary,
                                     {20, kCardHeight - 64}, {260, 44});
+  kit::PinToBottom(made.newCategoryButton->gameObject(), 20);
 
   engine::Image* middle = kit::MakeCard(panel, "Category", {340, kTop}, {540, kCardHeight});
+  kit::GrowDown(middle->gameObject(), 16);
   GameObject* m = middle->gameObject();
   Keyed(Caption(m, "Heading", "", {24, 12}, {300, 28}), PackText("categoryHeading"));
   NameRow name = MakeNameRow(m, {24, 42}, 248, PackText("chooseCategoryHint"));
@@ -317,19 +328,25 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
       ButtonAt(m, "Change picture", PackText("changePicture"), ButtonStyle::Quiet, {24, 316}, {200, 44});
   Keyed(Caption(m, "Words heading", "", {240, 104}, {276, 28}), PackText("categoryWordsHeading"));
   List words = MakeList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76});
+  kit::GrowDown(words.frame, 76);
   engine::Button* remove =
       ButtonAt(m, "Remove word", PackText("removeWordButton"), ButtonStyle::Quiet, {240, kCardHeight - 64}, {276, 44});
+  kit::PinToBottom(remove->gameObject(), 20);
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
+  kit::PinToBottom(toast, 76);
 
   engine::Image* right = kit::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
+  kit::GrowDown(right->gameObject(), 16);
   GameObject* r = right->gameObject();
   Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
   List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
+  kit::GrowDown(letterWords.frame, 76);
   engine::Button* add =
       ButtonAt(r, "Add word", PackText("addToCategoryButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {320, 44});
+  kit::PinToBottom(add->gameObject(), 20);
   Confirm confirm = MakeConfirm(panel, PackText("deleteCategoryQuestion"));
   made.categoryDeleteYes = confirm.yes;
 
@@ -356,6 +373,7 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   made.mediaItemEditor = editor;
 
   engine::Image* left = kit::MakeCard(panel, "Media item", {24, kTop}, {856, kCardHeight});
+  kit::GrowDown(left->gameObject(), 16);
   GameObject* l = left->gameObject();
   Keyed(Caption(l, "Heading", "", {24, 12}, {300, 28}), PackText("mediaItemHeading"));
   engine::TextDropdown* items = ui::MakeDropdown(l, "Item");
@@ -368,19 +386,25 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
       ButtonAt(l, "Change video", PackText("changeVideo"), ButtonStyle::Quiet, {24, 474}, {232, 44});
   Keyed(Caption(l, "Words heading", "", {520, 162}, {312, 28}), PackText("linkedWordsHeading"));
   List linked = MakeList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76});
+  kit::GrowDown(linked.frame, 76);
   engine::Button* remove =
       ButtonAt(l, "Remove word", PackText("unlinkWordButton"), ButtonStyle::Quiet, {520, kCardHeight - 64}, {312, 44});
+  kit::PinToBottom(remove->gameObject(), 20);
   engine::TextLabel* toastText = nullptr;
   GameObject* toast = MakeToast(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
+  kit::PinToBottom(toast, 12);
 
   engine::Image* right = kit::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
+  kit::GrowDown(right->gameObject(), 16);
   GameObject* r = right->gameObject();
   Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
   List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
+  kit::GrowDown(letterWords.frame, 76);
   engine::Button* add =
       ButtonAt(r, "Add word", PackText("linkWordButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {320, 44});
+  kit::PinToBottom(add->gameObject(), 20);
   Confirm confirm = MakeConfirm(panel, PackText("deleteMediaItemQuestion"));
   made.mediaItemDeleteYes = confirm.yes;
 

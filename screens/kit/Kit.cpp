@@ -8,6 +8,23 @@ namespace ui = engine::ui;
 
 void Fix(GameObject* object, Vector2 position, Vector2 size) { ui::Rect(object)->Place({0, 0}, position, size); }
 
+void GrowDown(GameObject* object, float bottomInset) {
+  engine::RectTransform* rt = ui::Rect(object);
+  const float top = rt->anchoredPosition.y - rt->pivot.y * rt->sizeDelta.y;
+  rt->anchorMin.y = 0;
+  rt->anchorMax.y = 1;
+  rt->pivot.y = 0;
+  rt->anchoredPosition.y = top;
+  rt->sizeDelta.y = -(top + bottomInset);
+}
+
+void PinToBottom(GameObject* object, float bottomInset) {
+  engine::RectTransform* rt = ui::Rect(object);
+  rt->anchorMin.y = rt->anchorMax.y = 1;
+  rt->pivot.y = 1;
+  rt->anchoredPosition.y = -bottomInset;
+}
+
 engine::LayoutElement* LayoutOf(GameObject* object) {
   auto* element = object->GetComponent<engine::LayoutElement>();
   return element ? element : object->AddComponent<engine::LayoutElement>();

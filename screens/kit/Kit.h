@@ -35,6 +35,12 @@ inline constexpr float kRowHeight = 44.0f;
 
 // A fixed rectangle from the parent's top-left corner.
 void Fix(engine::GameObject* object, engine::Vector2 position, engine::Vector2 size);
+// After Fix: the rectangle keeps its top edge and grows with its parent, its bottom edge staying
+// bottomInset above the parent's (a list or card that takes the height a taller window gives).
+void GrowDown(engine::GameObject* object, float bottomInset);
+// After Fix: the rectangle keeps its size and left edge and sits bottomInset above the parent's
+// bottom edge (the buttons under a list that grows).
+void PinToBottom(engine::GameObject* object, float bottomInset);
 // The object's layout element, added when it has none. The builders' controls come with one:
 // a second one would be ignored by the layout groups.
 engine::LayoutElement* LayoutOf(engine::GameObject* object);
