@@ -45,6 +45,9 @@ constexpr float kCardX = 836.0f;                             // left edge of the
 constexpr float kBottom = pack_layout::kPageHeight - 24.0f;  // bottom edge of the stage block and the word card
 constexpr float kStageWidth = kCardX - kMargin - kGap;
 constexpr float kStageHeight = kBottom - kTop - 64;
+// On a taller page the stage and the word card grow; the mode bar stays at the foot.
+constexpr float kStageBottomInset = pack_layout::kPageHeight - kTop - kStageHeight;
+constexpr float kFootInset = pack_layout::kPageHeight - kBottom;
 
 // The label of a widget made by the builders.
 engine::TextBase* LabelOf(GameObject* object) { return object->GetComponentInChildren<engine::TextBase>(true); }
@@ -108,6 +111,7 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   StageParts parts{};
   engine::Image* stage =
       kit::MakeCard(root, "Stage", {kMargin, kTop}, {kStageWidth, kStageHeight}, kit::CardStyle::Surface);
+  kit::GrowDown(stage->gameObject(), kStageBottomInset);
   auto* clip = stage->gameObject()->AddComponent<engine::RectMask2D>();
   (void)clip;
 
@@ -139,6 +143,7 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   // Mode controls under the stage: one choice among four, and stop.
   GameObject* bar = GameObject::Create("Media modes", root);
   Fix(bar, {kMargin, kBottom - 48}, {kStageWidth, 48});
+  kit::PinToBottom(bar, kFootInset);
   auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
   row->spacing = 8;
   row->childForceExpandWidth = false;
@@ -381,6 +386,7 @@ PackScreens BuildPackScreens() {
   // The word card: the word's picture and text, then the lookup controls.
   const float cardWidth = 1280.0f - kMargin - kCardX;
   engine::Image* card = kit::MakeCard(root, "Word card", {kCardX, kTop}, {cardWidth, kBottom - kTop});
+  kit::GrowDown(card->gameObject(), kFootInset);
   GameObject* c = card->gameObject();
 
   engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
@@ -446,6 +452,7 @@ PackScreens BuildPackScreens() {
   engine::TextLabel* messageLabel = messageBox.label;
   // Over the lower edge of the stage, where it does not hide the word card.
   Fix(message, {kMargin + (kStageWidth - 640) / 2, kTop + kStageHeight - 88}, {640, 60});
+  kit::PinToBottom(message, kStageBottomInset + 28);
 
   // The exercise card over the stage, above the message box.
   GameObject* exerciseArea = GameObject::Create("Exercise area", root);
@@ -453,6 +460,11 @@ PackScreens BuildPackScreens() {
   constexpr float kExerciseHeight = 420;
   Fix(exerciseArea, {kMargin + (kStageWidth - kExerciseWidth) / 2, kTop + (kStageHeight - kExerciseHeight) / 2},
       {kExerciseWidth, kExerciseHeight});
+  // Centred on the stage however tall the stage grows.
+  engine::RectTransform* exerciseRect = ui::Rect(exerciseArea);
+  exerciseRect->anchorMin.y = exerciseRect->anchorMax.y = 0.5f;
+  exerciseRect->pivot.y = 0.5f;
+  exerciseRect->anchoredPosition.y = (kTop - kStageBottomInset) / 2;
   made.exercise = BuildMissingLetterExercise(exerciseArea, lookup);
   made.practiseButton = stage.practise;
   MissingLetterExercise* exercise = made.exercise.exercise;
