@@ -192,6 +192,7 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   constexpr float kListTop = 266;
   const float listHeight = kPageHeight - kListTop - 24;
   engine::Image* words = MakeCard(parent, "Words", {kMargin, kListTop}, {360, listHeight});
+  kit::GrowDown(words->gameObject(), 24);
   MakeHeading(words->gameObject(), PackText("wordsHeading"));
   engine::ScrollRect* wordScroll = MakeCardList(words->gameObject(), "Word scroll", 44);
   GameObject* wordContainer = wordScroll->content->gameObject();
@@ -206,6 +207,7 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   engine::Image* stage = ui::MakePanel(parent, "Word video", {0, 0}, {0, 0}, t.text);
   stage->cornerRadius = t.radius * 1.6f;
   Fix(stage->gameObject(), {videoX, kListTop}, {kPageWidth - kMargin - videoX, listHeight});
+  kit::GrowDown(stage->gameObject(), 24);
   engine::TextLabel* idle =
       Keyed(MakeCaption(stage->gameObject(), "Idle", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
             PackText("browseHint"));
@@ -257,6 +259,7 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   constexpr float kTop = 68;
   const float height = kPageHeight - kTop - 24;
   engine::Image* list = MakeCard(parent, "Groups", {kMargin, kTop}, {300, height});
+  kit::GrowDown(list->gameObject(), 24);
   MakeHeading(list->gameObject(), PackText("groupsHeading"));
   engine::ScrollRect* groupScroll = MakeCardList(list->gameObject(), "Group scroll", 44);
 
@@ -266,6 +269,7 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   constexpr float kControlsHeight = 56;
   engine::Image* detailCard =
       MakeCard(parent, "Member", {detailX, kTop}, {detailWidth, height - kControlsHeight - kGap});
+  kit::GrowDown(detailCard->gameObject(), 24 + kControlsHeight + kGap);
   engine::TextLabel* empty = Keyed(
       MakeCaption(detailCard->gameObject(), "Empty", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
       PackText("groupsHint"));
@@ -320,6 +324,7 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
 
   GameObject* controls = GameObject::Create("Member controls", parent);
   Fix(controls, {detailX, kTop + height - kControlsHeight}, {detailWidth, kControlsHeight});
+  kit::PinToBottom(controls, 24);
   made.previousButton = kit::MakeButton(controls, "Previous", PackText("previousButton"), kit::ButtonStyle::Quiet);
   Fix(made.previousButton->gameObject(), {0, 6}, {150, t.controlHeight});
   made.backButton = kit::MakeButton(controls, "Back", PackText("backButton"), kit::ButtonStyle::Quiet);
@@ -359,12 +364,14 @@ HomePage BuildHomePage(GameObject* parent) {
 
   // First panel: the pack's picture, a greeting and the way out.
   engine::Image* first = MakeCard(parent, "Home panel", cardPosition, cardSize);
+  kit::GrowDown(first->gameObject(), 24);
   GameObject* f = first->gameObject();
   engine::Image* frame = ui::MakePanel(f, "Pack picture frame", {0, 0}, {0, 0}, t.surface);
   frame->cornerRadius = t.radius;
   frame->outlineWidth = 1;
   frame->outlineColor = t.border;
   Fix(frame->gameObject(), {32, 32}, {620, cardSize.y - 64});
+  kit::GrowDown(frame->gameObject(), 32);
   engine::Image* firstPicture = ui::MakeImage(frame->gameObject(), "Pack picture", nullptr);
   ui::Rect(firstPicture->gameObject())->Stretch(16, 16, 16, 16);
   firstPicture->preserveAspect = true;
@@ -390,17 +397,21 @@ HomePage BuildHomePage(GameObject* parent) {
 
   engine::Toggle* more = Keyed(ui::MakeToggle(f, "More pictures", ""), PackText("morePictures"));
   Fix(more->gameObject(), {textX, cardSize.y - 32 - t.controlHeight * 2 - 16}, {textWidth, t.controlHeight});
+  kit::PinToBottom(more->gameObject(), 32 + t.controlHeight + 16);
   made.closeButton = kit::MakeButton(f, "Close pack", PackText("closePackButton"), kit::ButtonStyle::Quiet);
   Fix(made.closeButton->gameObject(), {textX, cardSize.y - 32 - t.controlHeight}, {textWidth, t.controlHeight});
+  kit::PinToBottom(made.closeButton->gameObject(), 32);
 
   // Second panel: the pack's second picture, and back.
   engine::Image* second = MakeCard(parent, "Second home panel", cardPosition, cardSize);
+  kit::GrowDown(second->gameObject(), 24);
   GameObject* s = second->gameObject();
   engine::Image* secondFrame = ui::MakePanel(s, "Second picture frame", {0, 0}, {0, 0}, t.surface);
   secondFrame->cornerRadius = t.radius;
   secondFrame->outlineWidth = 1;
   secondFrame->outlineColor = t.border;
   Fix(secondFrame->gameObject(), {32, 32}, {cardSize.x - 64, cardSize.y - 64 - t.controlHeight - 24});
+  kit::GrowDown(secondFrame->gameObject(), 32 + t.controlHeight + 24);
   engine::Image* secondPicture = ui::MakeImage(secondFrame->gameObject(), "Second picture", nullptr);
   ui::Rect(secondPicture->gameObject())->Stretch(16, 16, 16, 16);
   secondPicture->preserveAspect = true;
@@ -409,9 +420,11 @@ HomePage BuildHomePage(GameObject* parent) {
       Keyed(MakeCaption(s, "No picture", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
             PackText("noMorePictures"));
   Fix(nothing->gameObject(), {32, 32}, {cardSize.x - 64, cardSize.y - 64 - t.controlHeight - 24});
+  kit::GrowDown(nothing->gameObject(), 32 + t.controlHeight + 24);
   nothing->gameObject()->SetAsFirstSibling();
   made.secondPanelBackButton = kit::MakeButton(s, "Back", PackText("backButton"), kit::ButtonStyle::Quiet);
   Fix(made.secondPanelBackButton->gameObject(), {32, cardSize.y - 32 - t.controlHeight}, {160, t.controlHeight});
+  kit::PinToBottom(made.secondPanelBackButton->gameObject(), 32);
   s->SetActive(false);
 
   auto* home = parent->AddComponent<HomeScreen>();
