@@ -121,7 +121,9 @@ bool CategoryEditorScreen::IsInCategory(const WordPtr& word) const { return comm
 
 void CategoryEditorScreen::AddWordToCategory() {
   if (!CanLink(categoryWords)) return;
-  DataManager::Instance()->LinkWordToCategory(selectedLetterWord, currentCategory);
+  const WordPtr word = selectedLetterWord;
+  const CategoryPtr category = currentCategory;
+  (void)Write("Adding the word to the category", [&] { DataManager::Instance()->LinkWordToCategory(word, category); });
   RefreshCategoryWords();
 }
 
@@ -130,7 +132,10 @@ void CategoryEditorScreen::RemoveWordFromCategory() {
   DataManager* data = DataManager::Instance();
   // The data manager's own unlink statement; its link cache keeps the link until the next load.
   if (engine::DbManager* db = data->dbManager.Get()) {
-    (void)db->Execute(sql::kUnlinkWordFromCategory, selectedCategoryWord->id, currentCategory->id);
+    const bool done = Write("Removing the word from the category", [&] {
+      (void)db->Execute(sql::kUnlinkWordFromCategory, selectedCategoryWord->id, currentCategory->id);
+    });
+    if (!done) return;  // the word stays listed and chosen
   }
   selectedCategoryWord = nullptr;
   RefreshCategoryWords();
@@ -186,12 +191,8 @@ void CategoryEditorScreen::DeleteCategory() {
     return;
   }
   // The data manager's own delete: the row and the cached record; links and picture stay.
-  try {
-    if (engine::DbManager* db = data->dbManager.Get()) (void)db->Execute(sql::kDeleteCategory, target->id);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("The category could not be deleted: ") + e.what());
-    ReportSaveFailed();
-    return;
+  if (engine::DbManager* db = data->dbManager.Get()) {
+    if (!Write("Deleting the category", [&] { (void)db->Execute(sql::kDeleteCategory, target->id); })) return;
   }
   std::erase_if(data->categories, [&](const CategoryPtr& c) { return c && c->id == target->id; });
   for (std::size_t i = 0; i < categoryRows.size(); ++i) {

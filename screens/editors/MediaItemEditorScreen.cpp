@@ -151,7 +151,9 @@ bool MediaItemEditorScreen::IsLinked(const WordPtr& word) const { return common:
 
 void MediaItemEditorScreen::AddWordToItem() {
   if (!CanLink(linkedWords)) return;
-  DataManager::Instance()->LinkWordToMediaItem(selectedLetterWord, currentItem);
+  const WordPtr word = selectedLetterWord;
+  const MediaItemPtr item = currentItem;
+  (void)Write("Linking the word to the media item", [&] { DataManager::Instance()->LinkWordToMediaItem(word, item); });
   RefreshLinkedWords();
 }
 
@@ -159,7 +161,10 @@ void MediaItemEditorScreen::UnlinkSelectedWord() {
   if (!CanUnlink(linkedWords)) return;
   DataManager* data = DataManager::Instance();
   if (engine::DbManager* db = data->dbManager.Get()) {
-    (void)db->Execute(sql::kUnlinkWordFromMediaItem, selectedLinkedWord->id, currentItem->id);
+    const bool done = Write("Unlinking the word from the media item", [&] {
+      (void)db->Execute(sql::kUnlinkWordFromMediaItem, selectedLinkedWord->id, currentItem->id);
+    });
+    if (!done) return;  // the word stays listed and chosen
   }
   selectedLinkedWord = nullptr;
   RefreshLinkedWords();
@@ -193,12 +198,8 @@ void MediaItemEditorScreen::DeleteItem() {
     return;
   }
   // The data manager's own delete: the row and that very record; links and video stay.
-  try {
-    if (engine::DbManager* db = data->dbManager.Get()) (void)db->Execute(sql::kDeleteMediaItem, target->id);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("The media item could not be deleted: ") + e.what());
-    ReportSaveFailed();
-    return;
+  if (engine::DbManager* db = data->dbManager.Get()) {
+    if (!Write("Deleting the media item", [&] { (void)db->Execute(sql::kDeleteMediaItem, target->id); })) return;
   }
   std::erase_if(data->mediaItems, [&](const MediaItemPtr& m) { return m && m->id == target->id; });
   if (currentItem && currentItem->id != target->id) {  // another one stays chosen

@@ -1,5 +1,6 @@
 #include "screens/editors/WordLinkEditor.h"
 
+#include <exception>
 #include <utility>
 
 #include "content/input/KeyboardLetterInput.h"
@@ -167,6 +168,17 @@ void WordLinkEditor::ShowDeleteConfirm(bool show) {
 bool WordLinkEditor::IsDeleteConfirmOpen() const {
   const engine::GameObject* panel = deleteConfirmPanel.Get();
   return panel != nullptr && panel->activeSelf();
+}
+
+bool WordLinkEditor::Write(std::string_view what, const std::function<void()>& write) {
+  try {
+    write();
+    return true;
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string(what) + " failed: " + e.what());
+    ReportSaveFailed();
+    return false;
+  }
 }
 
 void WordLinkEditor::OnWordDeleted(const WordPtr& word) {

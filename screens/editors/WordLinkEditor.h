@@ -7,6 +7,7 @@
 // A derived editor supplies the entry: whether one is current, its name, its linked words, how a
 // word is linked and unlinked, how a typed name is saved. Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -162,6 +163,9 @@ class WordLinkEditor : public engine::Behaviour {
                                            const std::string& tag) const;
   // After a save that failed (the row and the files are as they were): the toast says so.
   void ReportSaveFailed();
+  // Runs a write of the working database (a link, an unlink, a delete); a write that fails (the
+  // statement raises) is logged with what it was and the toast says so. Whether it succeeded.
+  bool Write(std::string_view what, const std::function<void()>& write);
   // The same after an import: the copy that no record names goes first.
   void ReportImportNotSaved(const ImportedFile& file);
 };
