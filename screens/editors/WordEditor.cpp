@@ -272,7 +272,13 @@ void WordEditor::DeleteWord() {
     Debug::LogWarning(kNoWordWarning);
     return;
   }
-  data->DeleteWord(target);
+  try {
+    data->DeleteWord(target);
+  } catch (const std::exception& e) {  // the word and the lists stay as they were
+    Debug::LogError(std::string("Deleting the word failed: ") + e.what());
+    RestartToast(TextOf(saveFailedKey));
+    return;
+  }
   if (currentWord && currentWord->id == target->id) {
     currentWord = nullptr;
     if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::DefaultSprite();

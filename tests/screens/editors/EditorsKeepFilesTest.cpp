@@ -374,20 +374,27 @@ TEST_F(EditorsKeepFilesTest, ALinkUnlinkOrDeleteTheDatabaseRefusesSaysSoAndChang
                           " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
   }
-  for (const char* table : {"Categories", "MediaItems"}) {
+  for (const char* table : {"Words", "Categories", "MediaItems"}) {
     Exec(Working(), std::string("CREATE TRIGGER refuse_delete_") + table + " BEFORE DELETE ON " + table +
                         " BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }
   struct Case {
     const char* title;
     int tab;
-    std::function<WordLinkEditor*()> editor;
+    std::function<WordLinkEditor*()> editor;          // null: the word editor
     std::function<std::vector<std::string>()> shown;  // the entry's words, or the entries
     std::function<void()> act;
   };
   CategoryEditorScreen* categories = screens.categoryEditor;
   MediaItemEditorScreen* items = screens.mediaItemEditor;
+  WordEditor* words = screens.wordEditor;
   const Case cases[] = {
+      {"delete a word", 0, nullptr, [&] { return RowLabels(words->wordListContent.Get()); },
+       [&] {
+         RowAt<WordListItem>(words->wordListContent.Get(), 0)->toggle->SetIsOn(true);
+         words->ShowDeleteConfirm(true);
+         screens.wordDeleteYes->Press();
+       }},
       {"add a word to a category", 1, [&] { return categories; },
        [&] { return RowLabels(categories->categoryWordListContent.Get()); },
        [&] {
@@ -435,14 +442,20 @@ TEST_F(EditorsKeepFilesTest, ALinkUnlinkOrDeleteTheDatabaseRefusesSaysSoAndChang
     ShowTab(c.tab);
     if (c.tab == 1) RowAt<CategoryListItem>(categories->categoryListContent.Get(), 0)->toggle->SetIsOn(true);
     h.Step(2);
-    c.editor()->HideToast();
+    if (c.editor) {
+      c.editor()->HideToast();
+    } else {
+      words->HideToast();
+    }
     const std::vector<std::string> before = c.shown();
     ASSERT_FALSE(before.empty());
     c.act();
     h.Step(2);
     EXPECT_EQ(c.shown(), before);
-    EXPECT_TRUE(Shown(c.editor()->toastPanel));
-    EXPECT_EQ(c.editor()->toastText->text, DemoText(MediaImport::kSaveFailedKey));
+    const engine::Ref<engine::GameObject>& toast = c.editor ? c.editor()->toastPanel : words->toastPanel;
+    const engine::Ref<engine::TextLabel>& text = c.editor ? c.editor()->toastText : words->toastText;
+    EXPECT_TRUE(Shown(toast));
+    EXPECT_EQ(text->text, DemoText(MediaImport::kSaveFailedKey));
   }
 }
 
