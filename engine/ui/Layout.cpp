@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -457,17 +458,14 @@ void LayOutTree(GameObject* root) {
 
 // ---- whether a canvas needs a layout ----
 
-// FNV-1a over the values a layout reads.
+// A running hash of the values a layout reads: one multiply-and-fold step per value, texts by the
+// standard library's string hash.
 struct Hasher {
-  std::uint64_t h = 1469598103934665603ull;
-  void Bytes(const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= p[i];
-      h *= 1099511628211ull;
-    }
+  std::uint64_t h = 0x243f6a8885a308d3ull;
+  void Add(std::uint64_t v) {
+    h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
   }
-  void Add(std::uint64_t v) { Bytes(&v, sizeof v); }
   void Add(float v) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
   void Add(Vector2 v) {
     Add(v.x);
@@ -476,7 +474,7 @@ struct Hasher {
   void Add(const void* p) { Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
   void Add(std::string_view text) {
     Add(static_cast<std::uint64_t>(text.size()));
-    Bytes(text.data(), text.size());
+    Add(static_cast<std::uint64_t>(std::hash<std::string_view>{}(text)));
   }
 };
 
