@@ -89,7 +89,7 @@ VideoPanel* MakeVideoFrame(GameObject* parent, const std::string& name, Vector2 
 }
 
 // A toast at a fixed rectangle, hidden.
-GameObject* MakeToast(GameObject* parent, Vector2 position, Vector2 size, engine::TextLabel** text) {
+GameObject* ToastAt(GameObject* parent, Vector2 position, Vector2 size, engine::TextLabel** text) {
   const kit::MessageBox toast = kit::MakeMessageBox(parent, "Toast", kit::MessageStyle::Toast);
   Fix(toast.box, position, size);
   *text = toast.label;
@@ -182,8 +182,8 @@ engine::Template<CategoryListItem> CategoryRowTemplate() {
 }
 
 // A pop-up of the kit with its title; the pop-up behaviour goes on the layer.
-GameObject* MakePopupLayer(GameObject* parent, const std::string& name, const char* titleKey, Vector2 size,
-                           GameObject** card) {
+GameObject* TitledPopupLayer(GameObject* parent, const std::string& name, const char* titleKey, Vector2 size,
+                             GameObject** card) {
   const kit::Popup popup = kit::MakePopup(parent, name, size, titleKey);
   *card = popup.card;
   return popup.layer;
@@ -225,7 +225,7 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   engine::Button* pickSecond =
       ButtonAt(r, "Change second video", PackText("changeSecondVideo"), ButtonStyle::Quiet, {584, 346}, {268, 44});
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = MakeToast(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
+  GameObject* toast = ToastAt(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
   kit::PinToBottom(toast, 24);
   Confirm confirm = MakeConfirm(panel, PackText("deleteWordQuestion"));
   made.wordDeleteYes = confirm.yes;
@@ -333,7 +333,7 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
       ButtonAt(m, "Remove word", PackText("removeWordButton"), ButtonStyle::Quiet, {240, kCardHeight - 64}, {276, 44});
   kit::PinToBottom(remove->gameObject(), 20);
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = MakeToast(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
+  GameObject* toast = ToastAt(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
   kit::PinToBottom(toast, 76);
 
   engine::Image* right = kit::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
@@ -391,7 +391,7 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
       ButtonAt(l, "Remove word", PackText("unlinkWordButton"), ButtonStyle::Quiet, {520, kCardHeight - 64}, {312, 44});
   kit::PinToBottom(remove->gameObject(), 20);
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = MakeToast(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
+  GameObject* toast = ToastAt(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
   kit::PinToBottom(toast, 12);
 
   engine::Image* right = kit::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
@@ -470,7 +470,7 @@ ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const cha
 // top).
 void AddSaveFailedMessage(GameObject* card, PopupWordChooser* chooser) {
   engine::TextLabel* text = nullptr;
-  chooser->messagePanel = MakeToast(card, {32, 406}, {360, 60}, &text);
+  chooser->messagePanel = ToastAt(card, {32, 406}, {360, 60}, &text);
   chooser->messageText = text;
 }
 
@@ -479,7 +479,7 @@ void AddSaveFailedMessage(GameObject* card, PopupWordChooser* chooser) {
 engine::Template<NewWordPopup> NewWordPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
-    GameObject* layer = MakePopupLayer(parent, "New word pop-up", PackText("newWordTitle"), {900, 560}, &card);
+    GameObject* layer = TitledPopupLayer(parent, "New word pop-up", PackText("newWordTitle"), {900, 560}, &card);
     auto* popup = layer->AddComponent<NewWordPopup>();
     engine::TextInputField* input = Keyed(ui::MakeInputField(card, "Word", ""), PackText("newWordHint"));
     Fix(input->gameObject(), {32, 72}, {400, 44});
@@ -500,7 +500,7 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
         ButtonAt(card, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {698, 488}, {170, 44});
     save->SetInteractable(false);
     engine::TextLabel* toastText = nullptr;
-    GameObject* toast = MakeToast(card, {32, 484}, {460, 52}, &toastText);
+    GameObject* toast = ToastAt(card, {32, 484}, {460, 52}, &toastText);
 
     popup->wordInput = input;
     popup->picturePreview = picture;
@@ -522,7 +522,8 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
 engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
-    GameObject* layer = MakePopupLayer(parent, "New category pop-up", PackText("newCategoryTitle"), {1000, 610}, &card);
+    GameObject* layer =
+        TitledPopupLayer(parent, "New category pop-up", PackText("newCategoryTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewCategoryPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("categoryNameHint"));
     engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 146}, {360, 320});
@@ -542,7 +543,7 @@ engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
     GameObject* layer =
-        MakePopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
+        TitledPopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewMediaItemPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("mediaItemNameHint"));
     VideoPanel* video = MakeVideoFrame(card, "Video frame", {32, 146}, {360, 320});
