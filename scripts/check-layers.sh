@@ -33,7 +33,10 @@ screens/start/      screens/editors/          -
 screens/learning/   screens/start/            -
 screens/learning/   screens/editors/          -
 screens/editors/    screens/start/            -
-# screens/editors/  screens/learning/         -     (once the editors take their widgets from the kit)
+screens/editors/    screens/learning/         -
+screens/kit/        screens/start/            -
+screens/kit/        screens/learning/         -
+screens/kit/        screens/editors/          -
 samples/            content/                  -
 samples/            screens/                  -
 samples/            tools/                    -
