@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -414,8 +413,9 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
 
   testing_servers::RunningPackServer server(served);
   ASSERT_EQ(server.bindError(), "");
-  httplib::Client client(server.baseAddress());
-  const httplib::Headers headers = {{"Authorization", std::string("Bearer ") + testing_servers::kTestCredential}};
+  testing_servers::HttpClient client(server.baseAddress());
+  const testing_servers::Headers headers = {
+      {"Authorization", std::string("Bearer ") + testing_servers::kTestCredential}};
 
   // The content each revision's manifest lists, which the built pack must hold.
   const auto manifest = [](const char* revision) {
