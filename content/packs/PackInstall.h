@@ -39,6 +39,7 @@ enum class PackInstallError {
   Busy,             // the same pack (or one of the same name) is being installed already
   Refused,          // the pack's name or identifier does not form a folder name
   Download,         // the transfer failed
+  Stalled,          // the service stopped sending for longer than the stall timeout
   TooLarge,         // the archive would expand beyond the limit or the free disk space
   BadArchive,       // damaged, or an entry would leave its folder
   BadPackDatabase,  // the archive holds no usable pack database
@@ -88,5 +89,7 @@ void ReportPackInstallStep(PackInstallStep step);
 // two folders in one step.
 inline constexpr std::string_view kStagingPrefix = ".staging-";
 inline constexpr std::string_view kRetiredPrefix = ".retired-";
+
+std::filesystem::path SpoolFolder(const std::filesystem::path& dataFolder);
 
 }  // namespace wp

@@ -222,7 +222,8 @@ class HttpClient {
 // A request as a scripted server read it.
 struct ScriptedRequest {
   std::string method;
-  std::string path;
+  std::string path;  // without the query
+  std::string query;
   Headers headers;
   std::string body;
   std::string header(std::string_view name) const { return HeaderValue(headers, name); }
@@ -326,6 +327,9 @@ class ScriptedServer {
       request.method = line.substr(0, line.find(' '));
       const auto pathStart = line.find(' ') + 1;
       request.path = line.substr(pathStart, line.find(' ', pathStart) - pathStart);
+      request.query =
+          request.path.find('?') == std::string::npos ? std::string() : request.path.substr(request.path.find('?') + 1);
+      request.path = request.path.substr(0, request.path.find('?'));
       std::size_t at = lineEnd + 2;
       while (at < headEnd) {
         const auto next = raw.find("\r\n", at);
@@ -379,6 +383,9 @@ inline std::string StatusHead(int status, const Headers& headers = {}) {
 //   /truncated         announces 1000 bytes, sends 500 and closes
 //   /slow              streams 64 KiB slices every 10 ms, 2 MiB in all (progress, abort, dropping)
 //   /redirect          302 to /echo under the name "localhost" (another host, same socket)
+//   /redirect-same     302 to /echo on the same host; /redirect-https to /echo over https;
+//   /redirect-loop     302 to itself, for ever
+//   /trickle           announces 100 MB with an ETag, sends 64 KiB, then 1 KiB every 20 ms
 //   /echo              any method: "<method>|<content-type or -none->|<X-Probe or -none->|<body>"
 //   /notjson           200 with a body that is not JSON (a pack list gone wrong)
 //   /object            200 with a JSON object where a pack list's array belongs
@@ -388,6 +395,7 @@ class FaultServer {
  public:
   static constexpr std::size_t kSlowSlice = 64 * 1024;
   static constexpr std::size_t kSlowSlices = 32;
+  static constexpr std::size_t kTrickleBytes = 100u * 1000 * 1000;
 
   FaultServer()
       : server_([this](const ScriptedRequest& request, ScriptedServer::Connection& out) { Answer(request, out); }) {}
@@ -396,6 +404,8 @@ class FaultServer {
   int echoHits() const { return echoHits_; }
   int echoHitsWithCredential() const { return echoCredentials_; }
   bool clientLeft() const { return clientLeft_; }
+  // The User-Agent of the last /echo request (read once the request is done).
+  std::string lastUserAgent() const { return userAgent_; }
 
  private:
   void Answer(const ScriptedRequest& request, ScriptedServer::Connection& out) {
@@ -422,12 +432,27 @@ class FaultServer {
           return;
         }
       }
-    } else if (request.path == "/redirect") {
-      out.SendHead(StatusHead(302, {{"Location", "http://localhost:" + std::to_string(server_.port()) + "/echo"},
-                                    {"Content-Length", "0"}}));
+    } else if (request.path == "/trickle") {
+      // 64 KiB at once, then 1 KiB every 20 ms until the client leaves or the server stops.
+      out.SendHead(StatusHead(200, {{"Content-Length", std::to_string(kTrickleBytes)}, {"ETag", "\"trickle\""}}));
+      if (!out.Send(std::string(64 * 1024, 't'))) return;
+      while (out.Wait(std::chrono::milliseconds(20))) {
+        if (!out.Send(std::string(1024, 't'))) {
+          clientLeft_ = true;
+          return;
+        }
+      }
+    } else if (request.path.starts_with("/redirect")) {
+      const std::string port = std::to_string(server_.port());
+      const std::string target = request.path == "/redirect"         ? "http://localhost:" + port + "/echo"
+                                 : request.path == "/redirect-same"  ? "http://127.0.0.1:" + port + "/echo"
+                                 : request.path == "/redirect-https" ? "https://127.0.0.1:" + port + "/echo"
+                                                                     : "http://127.0.0.1:" + port + "/redirect-loop";
+      out.SendHead(StatusHead(302, {{"Location", target}, {"Content-Length", "0"}}));
     } else if (request.path == "/echo") {
       ++echoHits_;
       if (request.has("Authorization")) ++echoCredentials_;
+      userAgent_ = request.header("User-Agent");
       const auto header = [&](const char* name) {
         return request.has(name) ? request.header(name) : std::string("-none-");
       };
@@ -444,6 +469,7 @@ class FaultServer {
   std::atomic<int> echoHits_{0};
   std::atomic<int> echoCredentials_{0};
   std::atomic<bool> clientLeft_{false};
+  std::string userAgent_;
   ScriptedServer server_;  // last: its threads stop before the counters go
 };
 
