@@ -333,6 +333,7 @@ TEST_F(RemotePacksTest, ADamagedArchiveSaysSoAndChangesNothing) {
       {PackInstallResult::Failed(PackInstallError::Download, "the download failed: timeout"),
        &screen().installFailedText},
       {PackInstallResult::Failed(PackInstallError::MergeFailed, "locked"), &screen().installFailedText},
+      {PackInstallResult::Failed(PackInstallError::Stalled, "the download stalled"), &screen().stalledText},
   };
   for (const Case& c : cases) EXPECT_EQ(screen().FailureText(c.outcome), *c.text) << c.outcome.error;
 }
