@@ -58,6 +58,14 @@ TEST_F(PackServerTest, ListIsTheArrayOfThePackObjectsAsWritten) {
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->get_header_value("Content-Type"), "application/json");
   EXPECT_EQ(nlohmann::json::parse(response->body), nlohmann::json::parse(kList)["packs"]);
+
+  // The form the builder writes: the array itself.
+  const std::string bare = nlohmann::json::parse(kList)["packs"].dump();
+  WriteFile(root / "packs.json", bare);
+  response = Get("/packs");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(nlohmann::json::parse(response->body), nlohmann::json::parse(bare));
 }
 
 TEST_F(PackServerTest, ArchiveIsServedByItsDecodedIdentifier) {
@@ -71,6 +79,13 @@ TEST_F(PackServerTest, ArchiveIsServedByItsDecodedIdentifier) {
   ASSERT_TRUE(spaced);
   EXPECT_EQ(spaced->status, 200);
   EXPECT_EQ(spaced->body, "plants archive");
+
+  // The builder's layout, where the item path points, comes first.
+  WriteFile(root / "packs" / "plants two", "plants as built");
+  auto built = Get("/packs/plants%20two");
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->status, 200);
+  EXPECT_EQ(built->body, "plants as built");
 }
 
 TEST_F(PackServerTest, IdentifiersNeverReachOutsideTheFolder) {
@@ -131,7 +146,7 @@ TEST_F(PackServerTest, EveryRequestNeedsTheCredentialHeader) {
 }
 
 TEST_F(PackServerTest, UnreadableListIsAServerErrorThatIsLogged) {
-  for (const char* content : {"", "{not json", R"({"packs":{}})", R"([{"name":"bare array"}])"}) {
+  for (const char* content : {"", "{not json", R"({"packs":{}})", R"({"other":[]})", "7"}) {
     SCOPED_TRACE(content);
     WriteFile(root / "packs.json", content);
     auto response = Get("/packs");

@@ -251,27 +251,33 @@ struct PackServer::Impl {
     return Answer::Text(404, "not found\n");
   }
 
-  // The list file is read for every request, so a new list is served without a restart.
+  // The list file is read for every request, so a new list is served without a restart. It holds
+  // the array the application reads, or that array under "packs" (the older form).
   Answer ServeList() const {
     const fs::path file = options.root / kListFileName;
     std::ifstream in(file, std::ios::binary);
     nlohmann::ordered_json list = nlohmann::ordered_json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (!in.is_open() || list.is_discarded() || !list.is_object() || !list.contains("packs") ||
-        !list["packs"].is_array()) {
+    const bool wrapped = list.is_object() && list.contains("packs") && list["packs"].is_array();
+    if (!in.is_open() || list.is_discarded() || !(list.is_array() || wrapped)) {
       engine::Debug::LogError("pack list " + file.string() + " is missing or is not a pack list");
       return Answer::Text(500, "pack list unavailable\n");
     }
     Answer answer;
     answer.contentType = "application/json";
-    answer.body = list["packs"].dump();
+    answer.body = wrapped ? list["packs"].dump() : list.dump();
     return answer;
   }
 
   // id is the percent-decoded rest of the path.
   Answer ServeArchive(const std::string& id, const Headers& headers) const {
     if (!IsPlainFileName(id)) return Answer::Text(400, "invalid pack identifier\n");
-    const fs::path file = options.root / (id + std::string(kArchiveSuffix));
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // The builder's layout (where the item path points below the folder), else <id>.zip.
+    const fs::path asBuilt = options.root / options.itemPath.substr(1) / id;
+    int fd = ::open(asBuilt.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+      const fs::path file = options.root / (id + std::string(kArchiveSuffix));
+      fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       if (fd >= 0) ::close(fd);

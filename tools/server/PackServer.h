@@ -2,8 +2,9 @@
 // The pack web service: answers the application's pack list and pack archive requests from one
 // folder. Every request must carry the credential header; the credential is never logged.
 //
-// Folder layout: <root>/packs.json holds a pack list in its JSON form ({"packs": [ ... ]}); each
-// pack's archive is <root>/<idText>.zip.
+// Folder layout (what the pack builder writes): <root>/packs.json holds the pack list, the JSON
+// array of the pack objects (or that array under "packs"); each pack's archive is
+// <root>/<itemPath without its leading '/'><idText> (packs/<idText>), or else <root>/<idText>.zip.
 //
 //   GET <listPath>        200, the JSON array of the list's pack objects, members kept as written
 //   GET <itemPath><id>    200, the archive of pack <id> (one plain file name, no folders), with an
