@@ -243,6 +243,28 @@ TEST(ServerOptionsTest, CommandLineAndEnvironment) {
   }
 }
 
+#ifdef WP_SERVER_TOOL
+TEST(ServerOptionsTest, HelpAndVersionExitAtOnce) {
+  struct Case {
+    const char* flag;
+    const char* start;
+  };
+  for (const Case& c : {Case{"--help", "usage: wordpacks-server"}, Case{"--version", "wordpacks-server "}}) {
+    SCOPED_TRACE(c.flag);
+    const std::string command = std::string("timeout 20 '" WP_SERVER_TOOL "' ") + c.flag + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_TRUE(output.starts_with(c.start)) << output;
+  }
+}
+#endif
+
 TEST(ServerOptionsTest, CredentialComparison) {
   EXPECT_TRUE(tools::ConstantTimeEquals("Bearer abc", "Bearer abc"));
   for (const char* other : {"", "Bearer ab", "Bearer abcd", "Bearer abd", "bearer abc"}) {

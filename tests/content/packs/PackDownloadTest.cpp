@@ -195,6 +195,20 @@ TEST_F(PackDownloadTest, MoreThanListedIsRefusedAndRemoved) {
   }
 }
 
+// Without a listed size the expansion limit bounds the download: refused as too large, removed.
+TEST_F(PackDownloadTest, AnUnlistedSizeIsBoundedByTheExpansionLimit) {
+  pack.sizeBytes = 0;
+  pack.sha256.reset();
+  Settings::SetForTests(kMaxExpandedBytesSetting, "1");
+  service.SetMode(Mode::NoLength);
+  const Outcome outcome = Install();
+  Settings::SetForTests(kMaxExpandedBytesSetting, std::to_string(kDefaultMaxExpandedMiB));
+  EXPECT_FALSE(outcome.result.ok);
+  EXPECT_EQ(outcome.result.kind, PackInstallError::TooLarge) << outcome.result.error;
+  EXPECT_LE(outcome.maxProgress, 1024.0f * 1024.0f);
+  EXPECT_FALSE(fs::exists(Spool()));
+}
+
 TEST_F(PackDownloadTest, AChecksumMismatchIsRefusedBeforeExtraction) {
   pack.sha256 = Sha256Of("another archive");
   const Outcome outcome = Install();
