@@ -232,7 +232,11 @@ bool Fits(const FieldValue& v) {
     return true;
   } else if constexpr (std::is_same_v<M, float>) {
     const double d = ToDouble(v);
-    return !std::isfinite(d) || std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+    // Up to half a unit past the largest float a value still rounds to it, not to an infinity.
+    const double limit =
+        static_cast<double>(std::numeric_limits<float>::max()) +
+        std::ldexp(1.0, std::numeric_limits<float>::max_exponent - std::numeric_limits<float>::digits - 1);
+    return !std::isfinite(d) || std::fabs(d) < limit;
   } else {
     return true;
   }
