@@ -559,7 +559,8 @@ std::string ServerUsage() {
   return "usage: wordpacks-server --root FOLDER [--host ADDRESS] [--port N] [--credential TEXT]\n"
          "                        [--list-path PATH] [--item-path PATH]\n"
          "       wordpacks-server --help | --version\n"
-         "Serves the pack list (FOLDER/packs.json) and the pack archives (FOLDER/<id>.zip).\n"
+         "Serves the pack list (FOLDER/packs.json) and the pack archives (FOLDER/<item path><id>, as\n"
+         "the pack builder writes them, or FOLDER/<id>.zip).\n"
          "Listens on 127.0.0.1:8080 by default. The credential is taken from --credential or from\n"
          "the environment variable WORDPACKS_SERVER_CREDENTIAL (preferred: the command line is\n"
          "visible to other users); clients send it as 'Authorization: Bearer <credential>'.\n";
