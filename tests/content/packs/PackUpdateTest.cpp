@@ -34,6 +34,7 @@
 #include "engine/io/Application.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
+#include "engine/net/FileDownload.h"
 #include "engine/net/WebRequest.h"
 #include "engine/text/Culture.h"
 #include "tests/content/packs/InstallerFixture.h"
@@ -449,6 +450,7 @@ TEST_F(PackUpdateTest, AnUpdateThatCannotBeInstalledChangesNothing) {
     PackInfo entry = first.entry;
     entry.versionText = "2";
     entry.sizeBytes = static_cast<std::int64_t>(c.archive.size());
+    entry.sha256 = engine::FileSha256(serverRoot.path() / "pal.zip");
     fs::remove(serverRoot.path() / "packs.json");
     ASSERT_TRUE(tools::AddToPackList(serverRoot.path() / "packs.json", entry, error));
     h.log.Clear();
