@@ -41,7 +41,8 @@ bool IsRealFolder(const fs::path& path) {
 }
 
 bool IsSpooled(std::string_view name) {
-  return name.ends_with(kSpoolArchiveSuffix) || name.ends_with(kSpoolPartSuffix) || name.ends_with(kSpoolValidatorSuffix);
+  return name.ends_with(kSpoolArchiveSuffix) || name.ends_with(kSpoolPartSuffix) ||
+         name.ends_with(kSpoolValidatorSuffix);
 }
 
 // The pack folder a working-database folder P/userdata/<pack>/database belongs to, when folder is

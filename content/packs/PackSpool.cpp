@@ -6,7 +6,6 @@
 namespace wp {
 namespace fs = std::filesystem;
 
-
 std::optional<SpoolPaths> PackSpoolPaths(const fs::path& dataFolder, const PackInfo& pack) {
   if (!pack.idText || pack.idText->empty()) return std::nullopt;
   const std::string base = PercentEncode(*pack.idText) + "-" + PercentEncode(pack.versionText.value_or(""));

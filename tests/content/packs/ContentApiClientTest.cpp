@@ -57,9 +57,9 @@ std::map<std::string, std::string> Tree(const fs::path& folder, bool withPackFil
 }
 
 // The names of the download spool files in folder.
-std::vector<std::string> SpoolFiles(const fs::path& data) {
+std::vector<std::string> SpoolFiles(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(wp::SpoolFolder(data))) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() == ".part") names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -168,9 +168,7 @@ TEST_F(ContentApiClientTest, InstallsThenReinstallReplacesTheWholeFolder) {
   EXPECT_TRUE(fs::is_regular_file(packFolder / "database/pack_Demo_demo.db"));
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(data)) top.insert(entry.path().filename().string());
-  EXPECT_EQ(top, (std::set<std::string>{SpoolFolder(data).filename().string(), "pack_Demo_demo"}))
-      << "no archive or staging folder is left";
-  EXPECT_TRUE(fs::is_empty(SpoolFolder(data))) << "no archive or spool file is left";
+  EXPECT_EQ(top, (std::set<std::string>{"pack_Demo_demo"})) << "no archive, spool or staging folder is left";
   EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
@@ -254,8 +252,7 @@ TEST_F(ContentApiClientTest, FailuresLeaveTheInstalledPackAsItWas) {
     EXPECT_EQ(Tree(packFolder, true), installed);
     std::set<std::string> top;
     for (const auto& entry : fs::directory_iterator(data)) top.insert(entry.path().filename().string());
-    EXPECT_EQ(top, (std::set<std::string>{SpoolFolder(data).filename().string(), "pack_Demo_demo"}));
-    EXPECT_TRUE(fs::is_empty(SpoolFolder(data)));
+    EXPECT_EQ(top, std::set<std::string>{"pack_Demo_demo"});
     std::set<std::string> beside;
     for (const auto& entry : fs::directory_iterator(root)) beside.insert(entry.path().filename().string());
     EXPECT_EQ(beside, besideData);
