@@ -125,7 +125,10 @@ void CategoryEditorScreen::AddWordToCategory() {
   const CategoryPtr category = currentCategory;
   // A word or category that is gone by now is refused without a statement: the toast says so as well.
   bool linked = false;
-  if (Write("Adding the word to the category", [&] { linked = DataManager::Instance()->LinkWordToCategory(word, category); }) && !linked) ReportSaveFailed();
+  if (Write("Adding the word to the category",
+            [&] { linked = DataManager::Instance()->LinkWordToCategory(word, category); }) &&
+      !linked)
+    ReportSaveFailed();
   RefreshCategoryWords();
 }
 

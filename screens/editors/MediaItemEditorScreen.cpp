@@ -155,7 +155,10 @@ void MediaItemEditorScreen::AddWordToItem() {
   const MediaItemPtr item = currentItem;
   // A word or item that is gone by now is refused without a statement: the toast says so as well.
   bool linked = false;
-  if (Write("Linking the word to the media item", [&] { linked = DataManager::Instance()->LinkWordToMediaItem(word, item); }) && !linked) ReportSaveFailed();
+  if (Write("Linking the word to the media item",
+            [&] { linked = DataManager::Instance()->LinkWordToMediaItem(word, item); }) &&
+      !linked)
+    ReportSaveFailed();
   RefreshLinkedWords();
 }
 

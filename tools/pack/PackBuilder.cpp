@@ -20,8 +20,8 @@
 #include "engine/archive/ZipArchive.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/JsonUtility.h"
-#include "tools/pack/PackCheck.h"
 #include "engine/net/FileDownload.h"
+#include "tools/pack/PackCheck.h"
 #include "tools/pack/StableIds.h"
 
 namespace {
