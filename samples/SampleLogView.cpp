@@ -7,15 +7,16 @@ namespace wp {
 void SampleLogView::Awake() { capture_ = std::make_unique<engine::LogCapture>(); }
 
 void SampleLogView::Update() {
-  if (!capture_ || capture_->entries().empty()) return;
-  for (const engine::LogEntry& entry : capture_->entries()) {
+  if (!capture_) return;
+  const std::vector<engine::LogEntry> entries = capture_->Take();
+  if (entries.empty()) return;
+  for (const engine::LogEntry& entry : entries) {
     std::string line;
     if (entry.level == engine::LogLevel::Error) line = "error: ";
     if (entry.level == engine::LogLevel::Warning) line = "warning: ";
     lines_.push_back(line + entry.message);
     if (lines_.size() > kShownLines) lines_.pop_front();
   }
-  capture_->Clear();
   if (!outputText) return;
   std::string text;
   for (const std::string& line : lines_) text += line + '\n';

@@ -14,8 +14,9 @@ cmake --build "$BUILD" --parallel "$(nproc)" --target \
   wp_screens_learning_tests wp_screens_editors_tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
-# Left out: a bound on the service's peak memory, which ThreadSanitizer's shadow memory multiplies
-# (it runs in the ASan+UBSan build).
+# Left out (they run in the ASan+UBSan build): a bound on the service's peak memory, which
+# ThreadSanitizer's shadow memory multiplies, and the kill tests, whose forked children start
+# threads, which ThreadSanitizer does not support after a fork of a process with threads.
 ctest --test-dir "$BUILD" --label-regex '^threads$' \
-  --exclude-regex '^PackServerHostileTest\.ABodyWithoutTheCredentialIsRefusedBeforeItIsRead$' \
+  --exclude-regex '^(PackServerHostileTest\.ABodyWithoutTheCredentialIsRefusedBeforeItIsRead|PackReinstallTest\.KilledMidInstallationLeavesOldOrNew|PackUpdateTest\.ARenamedUpdateKilledAtAnyStepKeepsTheUserWorkAfterTheNextStart)$' \
   --output-on-failure --parallel "$(nproc)" --timeout 300

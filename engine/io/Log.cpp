@@ -106,18 +106,38 @@ LogCapture::~LogCapture() {
   s.captures.erase(std::remove(s.captures.begin(), s.captures.end(), this), s.captures.end());
 }
 
+std::vector<LogEntry> LogCapture::entries() const {
+  std::lock_guard lock(State().mutex);
+  return entries_;
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(State().mutex);
+  entries_.clear();
+}
+
+std::vector<LogEntry> LogCapture::Take() {
+  std::lock_guard lock(State().mutex);
+  std::vector<LogEntry> taken;
+  taken.swap(entries_);
+  return taken;
+}
+
 int LogCapture::Count(LogLevel level, std::string_view fragment) const {
+  std::lock_guard lock(State().mutex);
   return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) {
     return e.level == level && (fragment.empty() || e.message.find(fragment) != std::string::npos);
   }));
 }
 
 bool LogCapture::Contains(std::string_view fragment) const {
+  std::lock_guard lock(State().mutex);
   return std::any_of(entries_.begin(), entries_.end(),
                      [&](const LogEntry& e) { return e.message.find(fragment) != std::string::npos; });
 }
 
 std::string LogCapture::Dump() const {
+  std::lock_guard lock(State().mutex);
   std::string out;
   for (const auto& e : entries_) {
     out += "[";

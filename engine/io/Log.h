@@ -41,8 +41,12 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<LogEntry>& entries() const { return entries_; }
-  void Clear() { entries_.clear(); }
+  // Safe while other threads log: each call reads the lines under the log's lock. entries() is a
+  // copy of the lines so far.
+  std::vector<LogEntry> entries() const;
+  void Clear();
+  // The lines so far, which the capture forgets (none is lost to a line logged meanwhile).
+  std::vector<LogEntry> Take();
   // Number of lines at the level whose message contains the fragment (all lines when it is empty).
   int Count(LogLevel level, std::string_view fragment = {}) const;
   bool Contains(std::string_view fragment) const;

@@ -92,7 +92,7 @@ TEST_F(VideoPanelTest, AnEmptyOrMissingPathStopsThePlayingVideoHidesItAndWarnsOn
     EXPECT_FALSE(panel->isShown());
     EXPECT_EQ(image->color, engine::Color::clear());
     ASSERT_EQ(h.log.Count(LogLevel::Warning), 1) << h.log.Dump();
-    const std::string& line = h.log.entries().front().message;
+    const std::string line = h.log.entries().front().message;
     EXPECT_TRUE(line.ends_with(c.warning)) << line;
   }
 }
