@@ -183,7 +183,7 @@ TEST_F(SoundTest, StopAndANewFileEndTheOldSoundWithinTheNextBuffer) {
     const auto start = SteadyClock::now();
     StartTone(*playback, start);
     c.end(*playback);
-    WaitForBuffers(output, 1);  // the fade-out
+    WaitForBuffers(output, 2);  // the buffer being mixed, then the fade-out
     output.ResetPeak();
     WaitForBuffers(output, 3);
     PollRealTime(
@@ -286,7 +286,9 @@ TEST_F(SoundTest, ApplicationVolumeAndMuteApplyToThePlayingSound) {
     StartTone(playback, start);
     AudioOutput::SetVolume(c.volume);
     AudioOutput::SetMuted(c.muted);
-    WaitForBuffers(output, 1);
+    // The buffer being mixed when the volume changed may still ramp from the previous case's level;
+    // the next one is wholly at the new level.
+    WaitForBuffers(output, 2);
     output.ResetPeak();
     const double clock = playback.audioVoice()->Clock();
     PollRealTime(
@@ -312,7 +314,7 @@ TEST_F(SoundTest, NewestPlayingVoiceIsHeardAndTheOthersRunOnSilently) {
   fill(*older, 0.25f);
   fill(*newer, 0.5f);
   const auto heard = [&] {
-    WaitForBuffers(output, 1);
+    WaitForBuffers(output, 2);  // the buffer being mixed at the change, then one at the new level
     output.ResetPeak();
     WaitForBuffers(output, 2);
     return output.peak();
@@ -362,7 +364,7 @@ TEST_F(SoundTest, SceneLoadSilencesAPlayingVideo) {
   h.LoadScene("SoundTestVideo");
   ASSERT_TRUE(h.StepUntil([&] { return output.peak() > kToneAmplitude / 2; }));
   h.LoadScene("SoundTestEmpty");
-  WaitForBuffers(output, 1);  // the fade-out
+  WaitForBuffers(output, 2);  // the buffer being mixed, then the fade-out
   output.ResetPeak();
   WaitForBuffers(output, 3);
   EXPECT_EQ(output.peak(), 0.0f);
