@@ -181,9 +181,6 @@ void BM_Merge(benchmark::State& state) {
   const fs::path saved = working.string() + ".saved";
   fs::copy_file(working, saved);
 
-  auto* object = GameObject::Create("Merge");
-  auto* work = object->AddComponent<DbManager>();
-  auto* user = object->AddComponent<DbManager>();
   PackInfo pack;
   pack.name = "Merge";
   pack.idText = "m1";
@@ -191,7 +188,7 @@ void BM_Merge(benchmark::State& state) {
     state.PauseTiming();
     fs::copy_file(saved, working, fs::copy_options::overwrite_existing);
     state.ResumeTiming();
-    if (!MergeUserDatabase(pack, *work, *user)) state.SkipWithError("merge failed");
+    if (!MergeUserDatabase(pack)) state.SkipWithError("merge failed");
   }
   state.counters["rows"] = userRows;
 }

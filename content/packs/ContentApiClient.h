@@ -65,7 +65,8 @@ std::string PercentEncode(std::string_view text);
 bool IsPackInstalling(const PackInfo& pack);
 
 // What an installation needs of its caller besides the pack: the installed record with the same
-// identifier, and the merge's connections (see PackInstallRequest).
+// identifier. The two managers are no longer used: the merge opens connections of its own on the
+// installation's worker thread.
 struct PackInstallContext {
   std::optional<PackInfo> installed;
   engine::Ref<engine::DbManager> workManager;
@@ -114,7 +115,10 @@ class ContentApiClient : public engine::Behaviour {
   engine::Coroutine ApiGetRoutine(std::string identifier, RequestCallback callback) const;
   // Downloads the archive of pack.idText and installs it (InstallPackArchive, with the merge of the
   // user's data). While the transfer runs, progress (when set) is called once per frame, starting in
-  // the frame of the call, with the bytes received so far; not after the transfer is done. done
+  // the frame of the call, with the bytes received so far; then, while the archive is extracted on a
+  // worker thread, a few times a second with pack.sizeBytes times the share extracted (the bytes
+  // extracted when no size is listed). Stopping the routine also stops the extraction and the merge
+  // before anything installed is replaced (PackInstallWorker). done
   // (when set) is called exactly once: a success after the installation, a failure with its kind and
   // reason after a failed transfer (one error line with the request's error text; no file touched),
   // a failed installation (one warning with the reason), or at once when the same pack is being
