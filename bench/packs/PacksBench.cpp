@@ -2,6 +2,10 @@
 //
 //   Install/service     download from the local pack web service, extraction into the staging
 //                       folder, swap; counter peakMB: peak resident memory above the idle size
+//                       and longestFrameMs: the longest frame meanwhile (the extraction, checks and
+//                       merge run on a worker; the frame loop shows progress and commits)
+//   Install/one-call    the extraction, checks and swap of the same archive in one call on the
+//                       calling thread (what one frame cost when the installation ran in it)
 //   Install/curl+unzip  the same archive with curl -o followed by unzip, in the same run
 //   Merge/N             the merge of a working database holding N user words and N user links
 //
@@ -10,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +24,7 @@
 #include <thread>
 
 #include "content/packs/ContentApiClient.h"
+#include "content/packs/PackInstall.h"
 #include "content/packs/UserDatabaseMerge.h"
 #include "content/testing/PackGenerator.h"
 #include "content/testing/ScratchFolders.h"
@@ -27,6 +33,7 @@
 #include "engine/core/testing/Harness.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/dbkit/SqliteConnection.h"
+#include "engine/io/Application.h"
 #include "engine/io/Log.h"
 #include "engine/net/WebRequest.h"
 #include "tests/tools/TestServers.h"
@@ -90,7 +97,8 @@ struct InstallSetup {
     pack.idText = "big";
   }
 
-  bool Install() {
+  // longestFrame: the longest frame of the installation (the frame loop's share of its work).
+  bool Install(std::chrono::duration<double, std::milli>* longestFrame = nullptr) {
     bool finished = false;
     bool result = false;
     client->StartCoroutine(client->PackDownloadRoutine(pack, {}, [&](const PackInstallResult& outcome) {
@@ -99,7 +107,10 @@ struct InstallSetup {
     }));
     while (!finished) {
       WebRequest::PollAll();
+      const auto start = std::chrono::steady_clock::now();
       harness.Step();
+      const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - start;
+      if (longestFrame != nullptr) *longestFrame = std::max(*longestFrame, frame);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return result;
@@ -114,16 +125,34 @@ InstallSetup& Install() {
 void BM_InstallFromService(benchmark::State& state) {
   auto& setup = Install();
   long peakAbove = 0;
+  std::chrono::duration<double, std::milli> longestFrame{0};
   for (auto _ : state) {
     const long idle = ResidentKb("VmRSS:");
     ResetPeak();
-    if (!setup.Install()) state.SkipWithError("installation failed");
+    if (!setup.Install(&longestFrame)) state.SkipWithError("installation failed");
     peakAbove = std::max(peakAbove, ResidentKb("VmHWM:") - idle);
   }
   state.counters["peakMB"] = static_cast<double>(peakAbove) / 1024.0;
+  state.counters["longestFrameMs"] = longestFrame.count();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setup.archiveBytes));
 }
 BENCHMARK(BM_InstallFromService)->Name("Install/service")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The extraction, checks and swap of the downloaded archive in one call, as one frame ran them
+// before they moved to a worker: what that frame cost.
+void BM_InstallInOneCall(benchmark::State& state) {
+  auto& setup = Install();
+  const fs::path archive = SpoolFolder(Application::persistentDataPath()) / "big-in-one-call.zip";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::create_directories(archive.parent_path());
+    fs::copy_file(setup.serverRoot.path() / "big.zip", archive, fs::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    if (!InstallPackArchive(setup.pack, archive)) state.SkipWithError("installation failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setup.archiveBytes));
+}
+BENCHMARK(BM_InstallInOneCall)->Name("Install/one-call")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_InstallWithCurlAndUnzip(benchmark::State& state) {
   auto& setup = Install();

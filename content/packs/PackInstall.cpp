@@ -308,6 +308,7 @@ struct PackInstallation::State {
   fs::path pending;  // the merged database, beside the working database it replaces
   bool staged = false;
   std::vector<fs::path> leftovers;  // for Tidy
+  bool archiveRemoved = false;
 };
 
 PackInstallation::PackInstallation(PackInstallRequest request, fs::path archivePath)
@@ -327,6 +328,13 @@ PackInstallation::~PackInstallation() {
     if (s.target) RemoveTree(s.target->staging);
     engine::Debug::Log("A staged pack installation was abandoned; the installed pack is as it was");
   }
+  RemoveArchive();
+}
+
+void PackInstallation::RemoveArchive() {
+  State& s = *state_;
+  if (s.archiveRemoved) return;
+  s.archiveRemoved = true;
   std::error_code ignored;
   fs::remove(s.archivePath, ignored);
   engine::Debug::Log("Pack archive deleted");
@@ -488,6 +496,7 @@ PackInstallResult PackInstallation::Commit() {
 }
 
 void PackInstallation::Tidy(const std::atomic<bool>& stop) {
+  RemoveArchive();  // a large file's unlink is not free either
   for (const fs::path& folder : state_->leftovers) {
     std::error_code ec;
     // Entry by entry, children first, so that a stop is heard between two files.

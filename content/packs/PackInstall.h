@@ -121,11 +121,13 @@ class PackInstallation {
   // The rest, after a successful Stage. Main thread: it releases the data manager's connection to
   // the working database and may save the installed record.
   PackInstallResult Commit();
-  // Removes the folder the commit replaced (set aside under a staging name, which the start-up
-  // clean-up removes should a stop or a kill interrupt this).
+  // Deletes the archive, then removes the folder the commit replaced (set aside under a staging
+  // name, which the start-up clean-up removes should a stop or a kill interrupt this).
   void Tidy(const std::atomic<bool>& stop);
 
  private:
+  void RemoveArchive();
+
   struct State;
   std::unique_ptr<State> state_;
 };
