@@ -17,14 +17,35 @@
 #include "engine/net/WebRequest.h"
 #include "engine/render/Run.h"
 #include "screens/learning/SoundToggle.h"
+#include "wp_version/Version.h"
 
 namespace {
 
-void PrintUsage() {
-  std::fprintf(stderr,
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
                "usage: wordpacks [--data-dir DIR] [--cache-dir DIR] [--config-dir DIR] [--assets-dir DIR]\n"
                "                 [--screenshot FILE.png [--frames N]] [--headless [--frames N]] [--size WxH]\n"
-               "                 [--scene NAME]   (open a stand-alone scene, e.g. a database sample)\n");
+               "                 [--scene NAME]   (open a stand-alone scene, e.g. a database sample)\n"
+               "       wordpacks --help | --version\n");
+}
+
+void PrintHelp() {
+  PrintUsage(stdout);
+  std::printf(
+      "\n"
+      "Learn letters and words with downloadable content packs.\n"
+      "\n"
+      "  --data-dir DIR     installed packs, your own words and media, the log (default\n"
+      "                     $XDG_DATA_HOME/wordpacks)\n"
+      "  --cache-dir DIR    scratch files (default $XDG_CACHE_HOME/wordpacks)\n"
+      "  --config-dir DIR   settings.json and the preferences (default $XDG_CONFIG_HOME/wordpacks)\n"
+      "  --assets-dir DIR   the program's own pictures, texts and fonts (default: share/wordpacks\n"
+      "                     beside the installed program)\n"
+      "  --screenshot FILE  draw N frames (--frames, default 1) without a display, write the last as PNG\n"
+      "  --headless         run without drawing\n"
+      "  --size WxH         window or screenshot size (default 1280x800)\n"
+      "  --scene NAME       open a stand-alone scene instead of the start scene\n"
+      "  --help, --version  print this, or the version, and exit\n");
 }
 
 // Removes "--scene NAME" (or "--scene=NAME") from the leftover arguments and returns NAME.
@@ -52,6 +73,17 @@ std::string TakeSceneOption(engine::ParsedRunOptions& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("wordpacks %s\n", wp::kVersionText);
+      return 0;
+    }
+  }
   std::vector<std::string> rest = engine::Application::ParseCommandLine(argc, argv);
   engine::ParsedRunOptions run = engine::ParseRunOptions(rest);
   std::string firstScene = TakeSceneOption(run);
@@ -66,7 +98,7 @@ int main(int argc, char** argv) {
     for (const std::string& arg : run.rest) {
       std::fprintf(stderr, "wordpacks: unknown argument %s\n", arg.c_str());
     }
-    PrintUsage();
+    PrintUsage(stderr);
     return 2;
   }
 
@@ -87,6 +119,7 @@ int main(int argc, char** argv) {
   }
 
   engine::Debug::SetLogFile(engine::Path::Combine(dataFolder, "wordpacks.log"));
+  engine::Debug::Log(std::string("wordpacks ") + wp::kVersionText + ", assets in " + engine::Application::assetsPath());
   // What an interrupted run left behind goes before anything is loaded.
   (void)wp::RemoveCrashLeftovers(dataFolder, engine::Application::configPath());
   wp::SoundToggle::ApplySavedSound();

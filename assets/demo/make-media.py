@@ -15,6 +15,7 @@ The manifests keep their "pack" and "texts" sections as they are; every other se
 from the tables here.
 """
 
+import array
 import json
 import math
 import os
@@ -22,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import wave
 from concurrent.futures import ProcessPoolExecutor
 
 from PIL import Image, ImageDraw, ImageFont
@@ -34,6 +36,11 @@ EMOJI_SIZE = 109  # the only size the colour bitmaps come in
 VOICE = ["espeak-ng", "-v", "es", "-s", "125", "-p", "55"]
 
 VIDEO_W, VIDEO_H, FPS = 320, 240, 12
+# The sound: mono AAC. 48 kb/s or more keeps what lies above 5 kHz (the hiss of /s/ and /θ/); every
+# clip's decoded peak is at most PEAK_DBFS.
+AUDIO_RATE = 22050
+AUDIO_BITRATE = "64k"
+PEAK_DBFS = -1.0
 
 # ---------------------------------------------------------------------------------------------------
 # Content. Each category: name, file stem, emoji, background. Each word: text, file stem, emoji (or
@@ -198,7 +205,10 @@ def emoji_image(emoji):
         box = canvas.getbbox()
         if box is None:
             raise SystemExit(f"make-media.py: the emoji font has no picture for {emoji!r}")
-        _emoji_cache[emoji] = canvas.crop(box)
+        # The font's colour bitmaps come out premultiplied by their alpha; composited as they are,
+        # every soft edge pixel would be darkened twice (a dark fringe on a light background).
+        straight = Image.frombytes("RGBa", canvas.size, canvas.tobytes()).convert("RGBA")
+        _emoji_cache[emoji] = straight.crop(box)
     return _emoji_cache[emoji]
 
 
@@ -300,19 +310,57 @@ def spoken(text, delay, scratch, name):
     return wav, delay
 
 
+def wav_peak(wav):
+    """The loudest sample of a 16-bit PCM file, 0 to 1."""
+    with wave.open(wav, "rb") as f:
+        if f.getsampwidth() != 2:
+            raise SystemExit(f"make-media.py: {wav} is not 16-bit PCM")
+        samples = array.array("h", f.readframes(f.getnframes()))
+    if sys.byteorder == "big":
+        samples.byteswap()
+    return max((abs(v) for v in samples), default=0) / 32768.0
+
+
+def decoded_peak(path):
+    """The loudest sample of the file's sound as a player decodes it (AAC can overshoot its input)."""
+    out = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-i", path, "-map", "0:a", "-f", "f32le",
+                          "-acodec", "pcm_f32le", "-"], check=True, capture_output=True).stdout
+    samples = array.array("f", out)
+    if sys.byteorder == "big":
+        samples.byteswap()
+    return max((abs(v) for v in samples), default=0.0)
+
+
+def encode_sound(audio, duration, scratch, name):
+    """The spoken word as AAC in M4A, delayed, padded to the clip's length and normalised so that its
+    decoded peak is at most PEAK_DBFS."""
+    wav, delay = audio
+    limit = 10 ** (PEAK_DBFS / 20)
+    gain = 10 ** ((PEAK_DBFS - 1.0) / 20) / max(wav_peak(wav), 1e-6)
+    m4a = os.path.join(scratch, name + ".m4a")
+    for _ in range(6):
+        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", wav,
+                        "-af", f"adelay={int(delay * 1000)}:all=1,apad,atrim=0:{duration},"
+                               f"aresample={AUDIO_RATE},volume={gain:.6f}",
+                        "-c:a", "aac", "-b:a", AUDIO_BITRATE, "-ac", "1", "-ar", str(AUDIO_RATE), m4a], check=True)
+        peak = decoded_peak(m4a)
+        if peak <= limit:
+            return m4a
+        gain *= 10 ** ((PEAK_DBFS - 0.5) / 20) / peak
+    raise SystemExit(f"make-media.py: the sound of {name} stays above {PEAK_DBFS} dBFS")
+
+
 def encode(frames, path, audio, duration):
     """Writes frames (PIL RGB images) as H.264 with the spoken audio as AAC, in MP4."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    wav, delay = audio
+    sound = encode_sound(audio, duration, os.path.dirname(audio[0]), os.path.basename(path))
     cmd = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", f"{VIDEO_W}x{VIDEO_H}", "-r", str(FPS), "-i", "-",
-           "-i", wav,
-           "-filter_complex", f"[1:a]adelay={int(delay * 1000)}:all=1,apad,atrim=0:{duration},"
-                              "aresample=22050,volume=1.3,alimiter=limit=0.85[a]",
-           "-map", "0:v", "-map", "[a]", "-t", f"{duration}",
+           "-i", sound,
+           "-map", "0:v", "-map", "1:a", "-t", f"{duration}",
            "-c:v", "libx264", "-preset", "veryslow", "-crf", "31", "-tune", "animation",
            "-pix_fmt", "yuv420p", "-g", "300", "-bf", "3",
-           "-c:a", "aac", "-b:a", "20k", "-ac", "1", "-ar", "22050",
+           "-c:a", "copy",
            "-movflags", "+faststart", path]
     proc = subprocess.Popen(cmd, stdin=subprocess.PIPE)
     for frame in frames:

@@ -7,6 +7,9 @@
 #   make-media.sh                    everything
 #   make-media.sh --manifests-only   the manifests only
 #
+# After making the media it runs check-media.py (each clip's sound at 48 kb/s or more with its
+# peak at or below -1 dBFS, no word picture with a dark fringe), which can also be run alone.
+#
 # It needs these Debian packages and installs the missing ones (apt-get, as root or through sudo):
 #   fonts-noto-color-emoji  the pictures (Noto Color Emoji, SIL Open Font License 1.1)
 #   fonts-dejavu-core       the letters and the words written in the videos
@@ -29,11 +32,22 @@ if ((${#missing[@]} > 0)); then
   echo "make-media.sh: installing ${missing[*]}" >&2
   SUDO=""
   [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  # Another package manager (an unattended upgrade, a second install) may hold the lock: wait for
+  # it rather than give up (apt waits for the dpkg lock itself; the package lists' lock is retried).
+  wait_lock=(-o DPkg::Lock::Timeout=900)
+  for attempt in $(seq 90); do
+    $SUDO apt-get "${wait_lock[@]}" update && break
+    ((attempt == 90)) && exit 1
+    echo "make-media.sh: apt-get update failed (another package manager?), trying again in 10 s" >&2
+    sleep 10
+  done
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${wait_lock[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
 
 # Debian's interpreter, where python3-pil lives (a python3 earlier on PATH may not have it).
 /usr/bin/python3 "$here/make-media.py" "$@"
 echo "make-media.sh: media written to $here/media"
 du -sh "$here/media"
+if [[ " $* " != *" --manifests-only "* ]]; then
+  /usr/bin/python3 "$here/check-media.py"
+fi

@@ -71,10 +71,17 @@ struct Scene {
   wp::PackScreens screens;
 };
 
-Scene& TheScene(int words) {
+// The scene is dropped by main, while the world it lives in still exists: a static owner would
+// tear it down after the world's own static is gone.
+std::unique_ptr<Scene>& CurrentScene() {
   static std::unique_ptr<Scene> scene;
+  return scene;
+}
+
+Scene& TheScene(int words) {
   static int loaded = 0;
-  if (loaded != words) {
+  auto& scene = CurrentScene();
+  if (!scene || loaded != words) {
     scene.reset();
     scene = std::make_unique<Scene>(words);
     loaded = words;
@@ -238,5 +245,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  CurrentScene().reset();
   return 0;
 }

@@ -1,19 +1,24 @@
 // DataManager: life cycle, installation of the working database, the full load and the getters.
 #include "content/data/DataManager.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <thread>
 #include <unordered_set>
 
 #include "content/data/DataManagerMessages.h"
 #include "content/data/PackPaths.h"
 #include "content/records/PackSchema.h"
 #include "content/records/UserRemovals.h"
+#include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Application.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
+#include "engine/text/Collation.h"
 
 namespace wp {
 namespace {
@@ -21,6 +26,25 @@ namespace {
 using engine::Debug;
 
 std::string Count(const char* what, std::size_t n) { return "Loaded " + std::to_string(n) + " " + what; }
+
+// By name, ordinal and ignoring case: the order every screen lists categories in.
+void SortByName(CategoryList& categories) {
+  std::sort(categories.begin(), categories.end(), [](const CategoryPtr& a, const CategoryPtr& b) {
+    const std::string_view left = a && a->name ? std::string_view(*a->name) : std::string_view();
+    const std::string_view right = b && b->name ? std::string_view(*b->name) : std::string_view();
+    return engine::intl::CompareOrdinalIgnoreCase(left, right) < 0;
+  });
+}
+
+// Removes a working database that a first installation made and could not load, so that a later
+// good pack database is copied afresh instead of this one being reopened.
+void RemoveUnusableCopy(const std::string& working) {
+  for (const std::string& leftover : {working, working + "-journal"}) {
+    if (engine::File::Exists(leftover) && !engine::File::Delete(leftover)) {
+      Debug::LogError("Could not remove the unusable working database " + leftover);
+    }
+  }
+}
 
 // Copies the pack database to the working database's place through a temporary file in the same
 // folder, flushed and then renamed, so a failed or killed copy never leaves a truncated working
@@ -53,7 +77,10 @@ void DataManager::Start() {
   if (!dbManager) Debug::LogError("The data manager's object has no database component");
 }
 
-void DataManager::OnDestroy() { CloseDatabase(); }
+void DataManager::OnDestroy() {
+  StopJob();
+  CloseDatabase();
+}
 
 void DataManager::CloseDatabase() {
   engine::DbManager* db = dbManager.Get();
@@ -84,7 +111,174 @@ std::optional<std::string> DataManager::WorkingDatabaseManagerName() {
                                pack + PackPaths::ManagerNameSuffix());
 }
 
+// ---- what a load reads ----
+
+// Everything a full load reads, filled in the loaders' order. `reached` is the stage that ran last
+// (kDone after a full load), so that a failed load hands over what it got, as loading in place did.
+struct DataManager::Loaded {
+  // Ends a load whose stop was asked for.
+  struct Stopped {};
+  enum Stage { kWords, kTexts, kLetters, kCategories, kLinks, kFilters, kItemGroups, kMediaItems, kDone };
+  int reached = kWords;
+  WordList words;
+  std::map<char32_t, WordList> wordsByInitial;
+  std::optional<Folding> folding;  // made with the first word
+  std::unordered_map<std::string, std::string> texts;
+  LetterMap letters;
+  CategoryList categories;
+  WordCategoryLinkList wordCategoryLinks;
+  std::map<std::string, bool> letterFilter;
+  std::map<int, bool> categoryFilter;
+  ItemGroupMap itemGroups;
+  MediaItemList mediaItems;
+
+  // On a worker the log lines wait for the hand-over, so that they reach the log on the main
+  // thread and in order; otherwise they are written at once.
+  bool deferLog = false;
+  std::vector<std::pair<engine::LogLevel, std::string>> log;
+  // Progress for the worker's stages (0 to 1); a stop asked for ends the load at the next stage.
+  std::atomic<float> progress{0.0f};
+  std::atomic<bool> stop{false};
+
+  void Write(engine::LogLevel level, std::string message) {
+    if (deferLog) {
+      log.emplace_back(level, std::move(message));
+    } else {
+      Debug::Write(level, message);
+    }
+  }
+  void Enter(int stage, float share) {
+    if (stop.load(std::memory_order_relaxed)) throw Stopped();
+    reached = stage;
+    progress.store(share, std::memory_order_relaxed);
+  }
+};
+
+template <class Source>
+void DataManager::LoadWords(Source& db, Loaded& out) {
+  using engine::LogLevel;
+  out.Enter(Loaded::kWords, 0.0f);
+  try {
+    auto rows = db.template Query<WordEntry>(sql::kAllWords);
+    out.Write(LogLevel::Info, Count("words", rows.size()));
+    out.words.reserve(rows.size());
+    for (auto& word : rows) {
+      if (!word->text) throw ContentLoadError("word " + std::to_string(word->id) + " has no text");
+      if (!out.folding) {
+        out.folding.emplace();
+        MakeFolding(db.template Query<LetterInfo>(sql::kFoldingLetters), *out.folding);
+      }
+      word->searchKey = FoldedKey(*word->text, out.folding->map, out.folding->ascii);
+      out.words.push_back(word);
+      AddToInitials(out.wordsByInitial, word);
+    }
+  } catch (const std::exception& e) {
+    out.Write(LogLevel::Error, std::string("Loading the words failed: ") + e.what());
+    throw;
+  }
+  out.progress.store(1.0f, std::memory_order_relaxed);
+}
+
+template <class Source>
+void DataManager::LoadRest(Source& db, Loaded& out) {
+  using engine::LogLevel;
+  out.Enter(Loaded::kTexts, 0.0f);
+  const auto textRows = db.template Query<TextEntry>(sql::kAllTexts);
+  out.Write(LogLevel::Info, Count("texts", textRows.size()));
+  for (const auto& row : textRows) {
+    if (row->key && !row->key->empty() && row->text && !row->text->empty()) out.texts[*row->key] = *row->text;
+  }
+
+  out.Enter(Loaded::kLetters, 0.1f);
+  auto letterRows = db.template Query<LetterInfo>(sql::kAllLetters);
+  out.Write(LogLevel::Info, Count("letters", letterRows.size()));
+  for (auto& row : letterRows) {
+    if (row->name && !row->name->empty()) out.letters.Set(*row->name, row);
+  }
+
+  out.Enter(Loaded::kCategories, 0.2f);
+  try {
+    out.categories = db.template Query<Category>(sql::kAllCategories);
+    // Every screen lists the categories by name, as they are after an add or an update.
+    SortByName(out.categories);
+    out.Write(LogLevel::Info, Count("categories", out.categories.size()));
+  } catch (const std::exception& e) {
+    out.Write(LogLevel::Error, std::string("Loading the categories failed: ") + e.what());
+    out.categories.clear();
+  }
+
+  out.Enter(Loaded::kLinks, 0.3f);
+  try {
+    out.wordCategoryLinks = db.template Query<WordCategoryLink>(sql::kAllWordCategoryLinks);
+    out.Write(LogLevel::Info, Count("word-category links", out.wordCategoryLinks.size()));
+  } catch (const std::exception& e) {
+    out.Write(LogLevel::Error, std::string("Loading the word-category links failed: ") + e.what());
+    out.wordCategoryLinks.clear();
+  }
+
+  out.Enter(Loaded::kFilters, 0.6f);
+  for (const auto& [name, letter] : out.letters) {
+    if (!name.empty()) out.letterFilter.try_emplace(engine::intl::ToUpperInvariant(name), true);
+  }
+  for (const auto& category : out.categories) {
+    if (category) out.categoryFilter.try_emplace(category->id, true);
+  }
+
+  out.Enter(Loaded::kItemGroups, 0.65f);
+  auto groups = db.template Query<ItemGroup>(sql::kAllItemGroups);
+  out.Write(LogLevel::Info, Count("item groups", groups.size()));
+  for (auto& group : groups) {
+    out.Write(LogLevel::Info, "Item group " + std::to_string(group->id) + ": " + group->name.value_or(""));
+    out.itemGroups.Set(group, db.template Query<GroupMember>(sql::kMembersOfGroup, group->id));
+  }
+
+  out.Enter(Loaded::kMediaItems, 0.75f);
+  try {
+    out.mediaItems = db.template Query<MediaItem>(sql::kAllMediaItems);
+  } catch (const std::exception& e) {
+    out.Write(LogLevel::Error, std::string("Loading the media items failed: ") + e.what());
+    throw;
+  }
+  out.reached = Loaded::kDone;
+  out.progress.store(1.0f, std::memory_order_relaxed);
+}
+
+void DataManager::StartLoad() {
+  isReady = false;
+  words.clear();
+  wordsByInitial.clear();
+  letters.clear();
+  itemGroups.clear();
+  mediaItems.clear();
+  charFoldMap.reset();
+  asciiFold_.reset();
+  searchIndex_.Clear();
+}
+
+void DataManager::Adopt(Loaded& loaded) {
+  const auto ran = [&loaded](int stage) { return loaded.reached >= stage; };
+  words = std::move(loaded.words);
+  wordsByInitial = std::move(loaded.wordsByInitial);
+  if (loaded.folding) {
+    charFoldMap = std::move(loaded.folding->map);
+    asciiFold_ = loaded.folding->ascii;
+  }
+  if (ran(Loaded::kTexts)) texts = std::move(loaded.texts);
+  if (ran(Loaded::kLetters)) letters = std::move(loaded.letters);
+  if (ran(Loaded::kCategories)) categories = std::move(loaded.categories);
+  if (ran(Loaded::kLinks)) wordCategoryLinks = std::move(loaded.wordCategoryLinks);
+  if (ran(Loaded::kFilters)) {
+    letterFilter = std::move(loaded.letterFilter);
+    categoryFilter = std::move(loaded.categoryFilter);
+  }
+  if (ran(Loaded::kItemGroups)) itemGroups = std::move(loaded.itemGroups);
+  if (ran(Loaded::kMediaItems)) mediaItems = std::move(loaded.mediaItems);
+}
+
+// ---- loading in place ----
+
 void DataManager::InstallDatabase(const std::string& packDatabasePath) {
+  StopJob();
   const auto working = WorkingDatabasePath();
   if (!working) throw ContentLoadError("no active pack folder: the working database has no place");
   const std::string managerName = *WorkingDatabaseManagerName();
@@ -103,129 +297,344 @@ void DataManager::InstallDatabase(const std::string& packDatabasePath) {
     LoadAll();
   } catch (const std::exception& e) {
     Debug::LogError(std::string("Installing the pack database failed: ") + e.what());
-    // The copy was never a valid working database and holds nothing of the user's: it goes, so
-    // that a later good pack database is copied afresh instead of this one being reopened.
+    // The copy was never a valid working database and holds nothing of the user's: it goes.
     Db().Release();
-    for (const std::string& leftover : {*working, *working + "-journal"}) {
-      if (engine::File::Exists(leftover) && !engine::File::Delete(leftover)) {
-        Debug::LogError("Could not remove the unusable working database " + leftover);
-      }
-    }
+    RemoveUnusableCopy(*working);
   }
 }
 
-// ---- the full load ----
-
 void DataManager::LoadAll() {
-  isReady = false;
-  words.clear();
-  wordsByInitial.clear();
-  letters.clear();
-  itemGroups.clear();
-  mediaItems.clear();
-  charFoldMap.reset();
-  searchIndex_.Clear();
-
-  LoadWords();
-  // The index is made while the other tables load, so that the first search costs what later
-  // ones do; the data count as ready only once it is finished.
-  searchIndex_.StartBuild(words);
-  LoadTexts();
-  LoadLetters();
-  LoadCategories();
-  LoadWordCategoryLinks();
-  BuildFilterMaps();
-  LoadItemGroups();
-  LoadMediaItems();
+  StopJob();
+  StartLoad();
+  Loaded loaded;
+  try {
+    LoadWords(Db(), loaded);
+    // The index is made while the other tables load, so that the first search costs what later
+    // ones do; the data count as ready only once it is finished.
+    searchIndex_.StartBuild(loaded.words);
+    LoadRest(Db(), loaded);
+  } catch (...) {
+    Adopt(loaded);
+    throw;
+  }
+  Adopt(loaded);
   searchIndex_.FinishBuild();
-
   isReady = true;
   dataReady.Invoke();
 }
 
-void DataManager::LoadWords() {
-  try {
-    auto rows = Db().Query<WordEntry>(sql::kAllWords);
-    Debug::Log(Count("words", rows.size()));
-    words.reserve(rows.size());
-    for (auto& word : rows) {
-      if (!word->text) throw ContentLoadError("word " + std::to_string(word->id) + " has no text");
-      SetSearchKey(*word);
-      words.push_back(word);
-      AddToInitials(word);
+// ---- loading on a worker ----
+
+// One begun load. The words and the other tables load side by side, each on a worker with a
+// connection of its own (a first installation makes the working copy first); the main thread
+// starts the index once the words are in and takes everything over when both are done, in the
+// loaders' order.
+class DataManager::Job {
+ public:
+  // Row ranges of the words table read side by side: at most this many, of at least so many rows.
+  static constexpr std::int64_t kMaxWordReaders = 4;
+  static constexpr std::int64_t kWordsPerReader = 2048;
+  static constexpr std::string_view kWordRowBounds = "SELECT min(rowid), max(rowid), count(*) FROM Words";
+  static constexpr std::string_view kWordsInRowRange = "SELECT * FROM Words WHERE rowid BETWEEN ?1 AND ?2";
+
+  std::string working;                  // the working database the workers read
+  std::string managerName;              // the database kit's name for it, given at hand-over
+  std::optional<std::string> copyFrom;  // the pack database, for a first installation
+  Loaded loaded;                        // the words (then everything, at hand-over)
+  Loaded rest;                          // the other tables
+  WordList indexWords;                  // the index's own copy of the words, made by the worker
+  // The caches of the load before, freed by the worker rather than in a frame.
+  std::unique_ptr<Loaded> discard;
+  std::shared_ptr<void> discardIndex;
+  std::exception_ptr failure, restFailure;
+  std::atomic<bool> done{false}, restDone{false};
+  bool indexStarted = false;
+  std::thread worker, restWorker;
+
+  ~Job() { Stop(); }
+
+  // Asks the workers to end at their next stage and waits for them.
+  void Stop() {
+    loaded.stop.store(true);
+    rest.stop.store(true);
+    if (worker.joinable()) worker.join();
+    if (restWorker.joinable()) restWorker.join();
+  }
+
+  void Start() {
+    loaded.deferLog = rest.deferLog = true;
+    worker = std::thread([this] { Run(); });
+  }
+  bool WordsIn() const { return done.load(std::memory_order_acquire); }
+  bool Finished() const { return WordsIn() && restDone.load(std::memory_order_acquire); }
+  float Progress() const {
+    const float copy = copyFrom ? 0.3f : 0.0f;
+    const float words = loaded.progress.load(std::memory_order_relaxed);
+    const float others = rest.progress.load(std::memory_order_relaxed);
+    return copy + (1.0f - copy) * (words + others) * 0.5f;
+  }
+  // After Finished (or Stop): the other tables join the words and their log lines follow, in the
+  // loaders' order. A failure of the words ends the load there, as it does in place: the other
+  // tables count as not read then.
+  void Merge() {
+    if (worker.joinable()) worker.join();
+    if (restWorker.joinable()) restWorker.join();
+    if (!failure) {
+      loaded.reached = rest.reached;
+      loaded.texts = std::move(rest.texts);
+      loaded.letters = std::move(rest.letters);
+      loaded.categories = std::move(rest.categories);
+      loaded.wordCategoryLinks = std::move(rest.wordCategoryLinks);
+      loaded.letterFilter = std::move(rest.letterFilter);
+      loaded.categoryFilter = std::move(rest.categoryFilter);
+      loaded.itemGroups = std::move(rest.itemGroups);
+      loaded.mediaItems = std::move(rest.mediaItems);
+      for (auto& line : rest.log) loaded.log.push_back(std::move(line));
+      failure = restFailure;
     }
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Loading the words failed: ") + e.what());
-    throw;
+    rest.log.clear();
   }
+
+ private:
+  void Run() {
+    discard.reset();
+    discardIndex.reset();
+    try {
+      if (copyFrom) CopyIntoPlace(*copyFrom, working);
+      restWorker = std::thread([this] { RunRest(); });
+      LoadWordsSideBySide();
+      indexWords = loaded.words;
+    } catch (const Loaded::Stopped&) {
+      // Asked for by the main thread, which drops this load: nothing to report.
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!restWorker.joinable()) restDone.store(true, std::memory_order_release);
+    done.store(true, std::memory_order_release);
+  }
+  // The words in ranges of row identifiers, each range on a thread with a connection of its own,
+  // joined in row order: the list one scan of the table gives (the full load's statement reads
+  // the table in row order), in a fraction of the time on a large pack. Then, in list order, the
+  // checks, initials and log line of the load in place.
+  void LoadWordsSideBySide() {
+    using engine::LogLevel;
+    engine::SqliteConnection db;
+    db.Open(working, engine::OpenMode::MustExist);
+    std::int64_t first = 0, last = -1, count = 0;
+    try {
+      const auto bounds = db.QueryRows(kWordRowBounds, engine::Params{}).At(0);
+      first = bounds->Value(0)->ToInt64();
+      last = bounds->Value(1)->ToInt64();
+      count = bounds->Value(2)->ToInt64();
+    } catch (const engine::DbError&) {
+      count = 0;  // no row identifiers to split by: one scan, which reports what is wrong
+    }
+    const std::int64_t ranges = std::min(kMaxWordReaders, count / kWordsPerReader);
+    if (ranges < 2 || last < first) {
+      LoadWords(db, loaded);
+      return;
+    }
+    loaded.Enter(Loaded::kWords, 0.0f);
+    try {
+      loaded.folding.emplace();
+      MakeFolding(db.Query<LetterInfo>(sql::kFoldingLetters), *loaded.folding);
+      struct Range {
+        std::int64_t from = 0, to = 0;
+        WordList rows;
+        std::exception_ptr failure;
+        std::thread reader;
+      };
+      std::vector<Range> parts(static_cast<std::size_t>(ranges));
+      const std::int64_t span = (last - first) / ranges + 1;
+      for (std::int64_t i = 0; i < ranges; ++i) {
+        Range& part = parts[static_cast<std::size_t>(i)];
+        part.from = first + i * span;
+        part.to = i + 1 == ranges ? last : part.from + span - 1;
+        part.reader = std::thread([this, &part] {
+          try {
+            engine::SqliteConnection reader;
+            reader.Open(working, engine::OpenMode::MustExist);
+            part.rows = reader.Query<WordEntry>(kWordsInRowRange, part.from, part.to);
+            const Folding& folding = *loaded.folding;
+            for (auto& word : part.rows) {
+              if (word->text) word->searchKey = FoldedKey(*word->text, folding.map, folding.ascii);
+            }
+          } catch (...) {
+            part.failure = std::current_exception();
+          }
+        });
+      }
+      for (Range& part : parts) part.reader.join();
+      for (Range& part : parts) {
+        if (part.failure) std::rethrow_exception(part.failure);
+      }
+      std::size_t rows = 0;
+      for (const Range& part : parts) rows += part.rows.size();
+      loaded.Write(LogLevel::Info, Count("words", rows));
+      loaded.words.reserve(rows);
+      for (Range& part : parts) {
+        for (auto& word : part.rows) {
+          if (!word->text) throw ContentLoadError("word " + std::to_string(word->id) + " has no text");
+          loaded.words.push_back(word);
+          AddToInitials(loaded.wordsByInitial, word);
+        }
+      }
+    } catch (const std::exception& e) {
+      loaded.Write(LogLevel::Error, std::string("Loading the words failed: ") + e.what());
+      throw;
+    }
+    loaded.progress.store(1.0f, std::memory_order_relaxed);
+  }
+
+  void RunRest() {
+    try {
+      engine::SqliteConnection db;
+      db.Open(working, engine::OpenMode::MustExist);
+      LoadRest(db, rest);
+    } catch (const Loaded::Stopped&) {
+    } catch (...) {
+      restFailure = std::current_exception();
+    }
+    restDone.store(true, std::memory_order_release);
+  }
+};
+
+DataManager::DataManager() = default;
+DataManager::~DataManager() = default;
+
+bool DataManager::BeginInstallDatabase(const std::string& packDatabasePath) {
+  StopJob();
+  const auto working = WorkingDatabasePath();
+  if (!working) {
+    Debug::LogError("No active pack folder: the working database has no place");
+    return false;
+  }
+  if (!dbManager) {
+    Debug::LogError("The data manager has no database component");
+    return false;
+  }
+  auto job = std::make_unique<Job>();
+  job->working = *working;
+  job->managerName = *WorkingDatabaseManagerName();
+  if (!engine::File::Exists(*working)) job->copyFrom = packDatabasePath;
+  StartJob(std::move(job));
+  return true;
 }
 
-void DataManager::LoadTexts() {
+bool DataManager::BeginLoadAll() {
+  StopJob();
+  if (!dbManager) {
+    Debug::LogError("The data manager has no database component");
+    return false;
+  }
+  auto job = std::make_unique<Job>();
+  job->working = Db().DatabasePath();
+  job->managerName = Db().databaseName;
+  StartJob(std::move(job));
+  return true;
+}
+
+void DataManager::StartJob(std::unique_ptr<Job> job) {
+  // Every cache is empty until the hand-over; the old ones are freed by the worker.
+  isReady = false;
+  auto old = std::make_unique<Loaded>();
+  old->words = std::move(words);
+  old->wordsByInitial = std::move(wordsByInitial);
+  old->texts = std::move(texts);
+  old->letters = std::move(letters);
+  old->categories = std::move(categories);
+  old->wordCategoryLinks = std::move(wordCategoryLinks);
+  old->letterFilter = std::move(letterFilter);
+  old->categoryFilter = std::move(categoryFilter);
+  old->itemGroups = std::move(itemGroups);
+  old->mediaItems = std::move(mediaItems);
+  words.clear();
+  wordsByInitial.clear();
   texts.clear();
-  auto rows = Db().Query<TextEntry>(sql::kAllTexts);
-  Debug::Log(Count("texts", rows.size()));
-  for (const auto& row : rows) {
-    if (row->key && !row->key->empty() && row->text && !row->text->empty()) texts[*row->key] = *row->text;
-  }
-}
-
-void DataManager::LoadLetters() {
-  auto rows = Db().Query<LetterInfo>(sql::kAllLetters);
-  Debug::Log(Count("letters", rows.size()));
-  for (auto& row : rows) {
-    if (row->name && !row->name->empty()) letters.Set(*row->name, row);
-  }
-}
-
-void DataManager::LoadCategories() {
-  try {
-    categories = Db().Query<Category>(sql::kAllCategories);
-    // Every screen lists the categories by name, as they are after an add or an update.
-    SortCategories();
-    Debug::Log(Count("categories", categories.size()));
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Loading the categories failed: ") + e.what());
-    categories.clear();
-  }
-}
-
-void DataManager::LoadWordCategoryLinks() {
-  try {
-    wordCategoryLinks = Db().Query<WordCategoryLink>(sql::kAllWordCategoryLinks);
-    Debug::Log(Count("word-category links", wordCategoryLinks.size()));
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Loading the word-category links failed: ") + e.what());
-    wordCategoryLinks.clear();
-  }
-}
-
-void DataManager::BuildFilterMaps() {
+  letters.clear();
+  categories.clear();
+  wordCategoryLinks.clear();
   letterFilter.clear();
   categoryFilter.clear();
-  for (const auto& [name, letter] : letters) {
-    if (!name.empty()) letterFilter.try_emplace(engine::intl::ToUpperInvariant(name), true);
-  }
-  for (const auto& category : categories) {
-    if (category) categoryFilter.try_emplace(category->id, true);
-  }
+  itemGroups.clear();
+  mediaItems.clear();
+  charFoldMap.reset();
+  asciiFold_.reset();
+  job->discard = std::move(old);
+  job->discardIndex = searchIndex_.ClearAndTake();
+  // The manager keeps no connection to a file the worker may be copying into place.
+  Db().Release();
+  job_ = std::move(job);
+  job_->Start();
 }
 
-void DataManager::LoadItemGroups() {
-  auto groups = Db().Query<ItemGroup>(sql::kAllItemGroups);
-  Debug::Log(Count("item groups", groups.size()));
-  for (auto& group : groups) {
-    Debug::Log("Item group " + std::to_string(group->id) + ": " + group->name.value_or(""));
-    itemGroups.Set(group, Db().Query<GroupMember>(sql::kMembersOfGroup, group->id));
-  }
+void DataManager::StopJob() {
+  if (!job_) return;
+  std::unique_ptr<Job> job = std::move(job_);
+  job->Stop();  // waits for the workers' current steps
+  searchIndex_.Clear();
+  job->Merge();
+  for (auto& [level, message] : job->loaded.log) Debug::Write(level, message);
+  // A first installation that had already failed leaves nothing behind; one that was only stopped
+  // keeps its copy, a whole copy of the pack database, for the next open.
+  if (job->copyFrom && job->failure) RemoveUnusableCopy(job->working);
+  Debug::LogWarning("A pack load was stopped before it ended");
 }
 
-void DataManager::LoadMediaItems() {
-  try {
-    mediaItems = Db().Query<MediaItem>(sql::kAllMediaItems);
-  } catch (const std::exception& e) {
-    Debug::LogError(std::string("Loading the media items failed: ") + e.what());
-    throw;
+float DataManager::LoadProgress() const { return job_ ? job_->loaded.progress.load(std::memory_order_relaxed) : 1.0f; }
+
+void DataManager::Update() {
+  if (!job_) return;
+  if (!job_->indexStarted && job_->WordsIn() && !job_->failure) {
+    // The worker no longer touches the words: the index is made from them beside the other tables.
+    searchIndex_.StartBuild(std::move(job_->indexWords));
+    job_->indexStarted = true;
   }
+  if (!job_->Finished()) return;
+  if (job_->indexStarted && searchIndex_.Building()) return;
+  FinishJob();
+}
+
+void DataManager::FinishJob() {
+  std::unique_ptr<Job> job = std::move(job_);
+  job->Merge();
+  for (auto& [level, message] : job->loaded.log) Debug::Write(level, message);
+  job->loaded.log.clear();
+  job->loaded.deferLog = false;
+  std::exception_ptr failure = job->failure;
+  if (!failure) {
+    try {
+      Db().databaseName = job->managerName;
+      Db().ForceInitialise();
+      TryEnsureUserRemovalLog(Db());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  Adopt(job->loaded);
+  if (failure) {
+    std::string why = "the load failed";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      why = e.what();
+    } catch (...) {
+    }
+    searchIndex_.Clear();
+    if (job->copyFrom) {
+      Debug::LogError("Installing the pack database failed: " + why);
+      // As in InstallDatabase: the new working database holds nothing of the user's and goes.
+      Db().Release();
+      RemoveUnusableCopy(job->working);
+    } else {
+      Debug::LogError("Loading the pack's data failed: " + why);
+    }
+    loadFailed.Invoke(why);
+    return;
+  }
+  searchIndex_.FinishBuild();
+  isReady = true;
+  dataReady.Invoke();
 }
 
 // ---- caches of words ----
@@ -238,8 +647,10 @@ std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   return engine::intl::ToUpper(first, engine::Culture::Current());
 }
 
-void DataManager::AddToInitials(const WordPtr& word) {
-  if (const auto initial = InitialOf(word->text)) wordsByInitial[*initial].push_back(word);
+void DataManager::AddToInitials(const WordPtr& word) { AddToInitials(wordsByInitial, word); }
+
+void DataManager::AddToInitials(std::map<char32_t, WordList>& initials, const WordPtr& word) {
+  if (const auto initial = InitialOf(word->text)) initials[*initial].push_back(word);
 }
 
 void DataManager::RemoveFromInitials(const WordEntry* word, const OptText& text) {

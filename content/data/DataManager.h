@@ -16,9 +16,22 @@
 // wordCategoryLinks keep the state of the last full load. The search index follows `words`; change
 // words, their text and their search key only through these operations.
 //
+// Loading off the main thread: BeginInstallDatabase and BeginLoadAll do the same work on worker
+// threads while the frames go on: the copy of the pack database for a first installation, then
+// the words (read in row ranges side by side on a large pack) beside the other tables, each with a
+// connection of its own; the previous pack's caches are freed there too. The main thread starts
+// the search index once the words are in and, in the first Update after everything is done, hands
+// the caches over at once and writes the loaders' log lines in their order; then isReady is set
+// and the ready event raised there, exactly as after a load that runs to its end inside
+// InstallDatabase. isReady is false, and the caches are empty, from the Begin call until that
+// hand-over. A failure hands over what the load got, leaves isReady false and raises loadFailed
+// instead (the message says why). LoadProgress tells how far the work got (0 to 1).
+// Cost on the main thread: no cache is read, copied, sorted or freed there, at Begin or at the
+// hand-over.
+//
 // Failures are logged and answered with null, an empty text or an empty list, except where a
 // comment says the operation raises (engine::DbError from the kit, ContentLoadError from a loader).
-// Main thread only.
+// Main thread only (the workers touch only what they load and free).
 
 #include <array>
 #include <cstdint>
@@ -74,9 +87,14 @@ class DataManager : public engine::Behaviour {
   bool isReady = false;
   engine::Ref<engine::DbManager> dbManager;  // the manager of this object, taken at set-up
   engine::Event<> dataReady;
+  // Raised on the main thread when a load begun by BeginInstallDatabase or BeginLoadAll fails.
+  engine::Event<std::string> loadFailed;
 
   // The process-wide instance; null before set-up and once its object is gone.
   static DataManager* Instance() { return instance_.Get(); }
+
+  DataManager();
+  ~DataManager() override;
 
   // ---- life cycle ----
   // Set-up: becomes the instance and takes the manager of its own object, or, when a live instance
@@ -84,7 +102,10 @@ class DataManager : public engine::Behaviour {
   void Awake() override;
   // Logs an error when the object has no database manager.
   void Start() override;
-  // Tear-down: CloseDatabase (nothing for a duplicate or without a manager).
+  // Hands over a load the worker has finished (see the top of this file).
+  void Update() override;
+  // Tear-down: stops a load that runs (waiting for the worker's current step), then
+  // CloseDatabase (nothing for a duplicate or without a manager).
   void OnDestroy() override;
 
   // Creates the working database from the pack database when it is missing (through a temporary
@@ -99,6 +120,16 @@ class DataManager : public engine::Behaviour {
   void LoadAll();
   // Releases the manager's connection (the next operation reopens it). Caches and isReady stay.
   void CloseDatabase();
+
+  // InstallDatabase and LoadAll on a worker thread (see the top of this file). A first installation
+  // that fails removes its new working database again, as InstallDatabase does. False (logged,
+  // nothing started) without an active pack folder or a database manager. A load that still runs
+  // is stopped first; so is one when InstallDatabase or LoadAll is called.
+  bool BeginInstallDatabase(const std::string& packDatabasePath);
+  bool BeginLoadAll();
+  bool IsLoading() const { return job_ != nullptr; }
+  // 0 to 1 while a begun load runs; 1 when none does.
+  float LoadProgress() const;
 
   // The working database of the active pack, and the name the database kit is given for it.
   static std::optional<std::string> WorkingDatabasePath();
@@ -219,18 +250,37 @@ class DataManager : public engine::Behaviour {
 
  private:
   engine::DbManager& Db();
-  void LoadWords();
-  void LoadTexts();
-  void LoadLetters();
-  void LoadCategories();
-  void LoadWordCategoryLinks();
-  void BuildFilterMaps();
-  void LoadItemGroups();
-  void LoadMediaItems();
+  // What a full load reads (DataManager.cpp), and the worker that fills it for the Begin calls.
+  struct Loaded;
+  class Job;
+  // The words (with their search keys and initials), then the other tables in the loaders' order.
+  template <class Source>
+  static void LoadWords(Source& db, Loaded& out);
+  template <class Source>
+  static void LoadRest(Source& db, Loaded& out);
+  // Clears the caches a load starts from; isReady false.
+  void StartLoad();
+  // Moves every cache whose loader ran into place (all of them after a full load).
+  void Adopt(Loaded& loaded);
+  void StartJob(std::unique_ptr<Job> job);
+  // Stops a begun load and drops it (its worker is waited for); nothing when none runs.
+  void StopJob();
+  void FinishJob();
+
+  // The fold map and its ASCII table, made from the folding letters' rows.
+  struct Folding {
+    CharFoldMap map;
+    std::optional<std::array<char, 128>> ascii;
+  };
+  static void MakeFolding(const std::vector<LetterPtr>& rows, Folding& folding);
+  // A text's search key with a given fold map (see SearchKeyOf).
+  static std::string FoldedKey(const std::string& text, const CharFoldMap& map,
+                               const std::optional<std::array<char, 128>>& ascii);
   void SetSearchKey(WordEntry& word);
   // The key of the text in wordsByInitial: its first character upper-cased with the current
   // culture; absent for a null or empty text.
   static std::optional<char32_t> InitialOf(const OptText& text);
+  static void AddToInitials(std::map<char32_t, WordList>& initials, const WordPtr& word);
   // Runs write in a transaction of its own and commits it; false (logged, rolled back) when write
   // answers false or raises, or the commit fails.
   bool InOwnTransaction(std::string_view what, const std::function<bool()>& write);
@@ -249,6 +299,7 @@ class DataManager : public engine::Behaviour {
   std::function<bool(const WordEntry&)> FilteredKeep();
 
   WordSearchIndex searchIndex_;
+  std::unique_ptr<Job> job_;
   // Made with the fold map: each ASCII character's fold, when every ASCII character folds to an
   // ASCII one (then an ASCII text's search key is made byte by byte); absent otherwise.
   std::optional<std::array<char, 128>> asciiFold_;

@@ -32,21 +32,47 @@ std::string DataManager::GetText(std::string_view key) const {
 
 // ---- folding ----
 
-void DataManager::BuildCharMap() {
-  charFoldMap.emplace();
-  asciiFold_.reset();
-  for (const auto& row : Db().Query<LetterInfo>(sql::kFoldingLetters)) {
+void DataManager::MakeFolding(const std::vector<LetterPtr>& rows, Folding& folding) {
+  folding.map.clear();
+  folding.ascii.reset();
+  for (const auto& row : rows) {
     if (Empty(row->name) || Empty(row->baseLetter)) continue;
-    charFoldMap->try_emplace(FirstLower(*row->name), FirstLower(*row->baseLetter));  // the first row wins
+    folding.map.try_emplace(FirstLower(*row->name), FirstLower(*row->baseLetter));  // the first row wins
   }
   std::array<char, 128> ascii{};
   for (std::size_t c = 0; c < ascii.size(); ++c) {
-    const auto it = charFoldMap->find(static_cast<char32_t>(c));
-    const char32_t folded = it == charFoldMap->end() ? static_cast<char32_t>(c) : it->second;
+    const auto it = folding.map.find(static_cast<char32_t>(c));
+    const char32_t folded = it == folding.map.end() ? static_cast<char32_t>(c) : it->second;
     if (folded >= 0x80) return;  // folds out of ASCII: the general path
     ascii[c] = static_cast<char>(folded);
   }
-  asciiFold_ = ascii;
+  folding.ascii = ascii;
+}
+
+void DataManager::BuildCharMap() {
+  Folding folding;
+  MakeFolding(Db().Query<LetterInfo>(sql::kFoldingLetters), folding);
+  charFoldMap = std::move(folding.map);
+  asciiFold_ = folding.ascii;
+}
+
+std::string DataManager::FoldedKey(const std::string& text, const CharFoldMap& map,
+                                   const std::optional<std::array<char, 128>>& ascii) {
+  // Most texts are ASCII: lower-cased and folded byte by byte (the same result, a load's worth
+  // of time saved on a large pack).
+  if (ascii && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string key = text;
+    for (char& c : key) c = (*ascii)[static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)];
+    return key;
+  }
+  // The simple mapping keeps the length: "İ" becomes "i", not "i" and a combining dot.
+  std::string lower = engine::intl::ToLowerSimple(text, engine::Culture::Invariant());
+  if (map.empty()) return lower;
+  std::u32string folded = engine::intl::CodePoints(lower);
+  for (char32_t& c : folded) {
+    if (auto it = map.find(c); it != map.end()) c = it->second;
+  }
+  return engine::intl::FromCodePoints(folded);
 }
 
 OptText DataManager::NormalizeText(const OptText& text) {
@@ -68,16 +94,7 @@ OptText DataManager::NormalizeText(const OptText& text) {
 OptText DataManager::SearchKeyOf(const OptText& text) {
   if (!text) return std::nullopt;
   if (!charFoldMap) BuildCharMap();
-  // Most texts are ASCII: lower-cased and folded byte by byte (the same result, a load's worth
-  // of time saved on a large pack).
-  if (asciiFold_ &&
-      std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string key = *text;
-    for (char& c : key) c = (*asciiFold_)[static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)];
-    return key;
-  }
-  // The simple mapping keeps the length: "İ" becomes "i", not "i" and a combining dot.
-  return NormalizeText(engine::intl::ToLowerSimple(*text, engine::Culture::Invariant()));
+  return FoldedKey(*text, *charFoldMap, asciiFold_);
 }
 
 WordSearchIndex& DataManager::Index() {

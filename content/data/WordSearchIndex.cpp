@@ -1,6 +1,7 @@
 #include "content/data/WordSearchIndex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -124,22 +125,35 @@ void WordSearchIndex::Clear() {
   table_.culture = engine::Culture::Current();
 }
 
+std::shared_ptr<void> WordSearchIndex::ClearAndTake() {
+  FinishBuild();
+  auto old = std::make_shared<Table>(std::move(table_));
+  table_ = Table{};
+  table_.culture = engine::Culture::Current();
+  return old;
+}
+
 void WordSearchIndex::Build(const WordList& words) {
   FinishBuild();
   const engine::Culture culture = engine::Culture::Current();
   table_ = MakeTable(words, culture, *MakersFor(culture, words.size()));
 }
 
-void WordSearchIndex::StartBuild(const WordList& words) {
+void WordSearchIndex::StartBuild(WordList words) {
   FinishBuild();
   const engine::Culture culture = engine::Culture::Current();
-  pending_ = std::async(std::launch::async, [words, culture, makers = MakersFor(culture, words.size())] {
+  const std::size_t count = words.size();
+  pending_ = std::async(std::launch::async, [words = std::move(words), culture, makers = MakersFor(culture, count)] {
     return MakeTable(words, culture, *makers);
   });
 }
 
 void WordSearchIndex::FinishBuild() {
   if (pending_.valid()) table_ = pending_.get();
+}
+
+bool WordSearchIndex::Building() const {
+  return pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 std::size_t WordSearchIndex::size() {

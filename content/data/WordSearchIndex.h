@@ -41,14 +41,19 @@ class WordSearchIndex {
 
   // Empties the index (a build still running is waited for and dropped).
   void Clear();
+  // Clear that hands the old contents over instead of freeing them, so that the caller frees a
+  // large index where it costs no frame (on a worker thread).
+  std::shared_ptr<void> ClearAndTake();
   // Replaces the index by these words in list order, with the current culture's keys. Reads text
   // and searchKey of each word; they must not change until the build is finished.
   void Build(const WordList& words);
   // Build on a worker thread; every other call waits for it first. The words must not change
   // until then (the data manager's load does not touch them).
-  void StartBuild(const WordList& words);
+  void StartBuild(WordList words);
   // Waits for a build StartBuild started; nothing when none runs.
   void FinishBuild();
+  // Whether a build StartBuild started is still running (FinishBuild would wait for it).
+  bool Building() const;
 
   // Appends the word after every word added before (the list order); its keys are made at once.
   void Add(const WordPtr& word);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -68,6 +69,16 @@ std::string Ensure(std::string folder) {
   return folder;
 }
 
+// The assets of an installed program: <prefix>/share/wordpacks beside <prefix>/bin/<program>,
+// when it holds the localisation tables; empty otherwise (a program run from its build tree).
+std::string InstalledAssetsFolder() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path folder = program.parent_path().parent_path() / "share" / "wordpacks";
+  return std::filesystem::is_directory(folder / "localization", ec) ? folder.string() : std::string();
+}
+
 }  // namespace
 
 std::string Application::persistentDataPath() {
@@ -93,7 +104,10 @@ std::string Application::preferencesPath() {
 
 std::string Application::streamingAssetsPath() {
   std::string folder = Pick(&ApplicationPaths::assetsDir, "WORDPACKS_ASSETS_DIR");
-  return folder.empty() ? Path::GetFullPath(WP_DEFAULT_ASSETS_DIR) : folder;
+  if (!folder.empty()) return folder;
+  // Looked up once: the program does not move while it runs.
+  static const std::string installed = InstalledAssetsFolder();
+  return installed.empty() ? Path::GetFullPath(WP_DEFAULT_ASSETS_DIR) : installed;
 }
 
 std::vector<std::string> Application::ParseCommandLine(int argc, const char* const* argv) {

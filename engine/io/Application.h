@@ -2,8 +2,9 @@
 // The application's folders. Each comes, in this order of precedence, from SetPaths (tests), the
 // command line (ParseCommandLine), the environment (WORDPACKS_DATA_DIR, WORDPACKS_CACHE_DIR,
 // WORDPACKS_CONFIG_DIR, WORDPACKS_ASSETS_DIR) and the default: the XDG data, cache and configuration
-// homes with a `wordpacks` folder, and the build's assets folder. Relative overrides are made
-// absolute against the working directory when they are given.
+// homes with a `wordpacks` folder; for the assets, <prefix>/share/wordpacks of an installed program
+// (<prefix>/bin/wordpacks), else the source tree's assets folder the program was built from.
+// Relative overrides are made absolute against the working directory when they are given.
 //
 // The data, cache and configuration folders are created on first use; a failure is logged once and
 // the path is still returned, so the caller's own file operation reports the failure.

@@ -10,8 +10,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <string_view>
 #include <utility>
+
+#include "engine/io/Settings.h"
 
 namespace engine {
 
@@ -47,6 +52,36 @@ struct ResampleDeleter {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+struct DictionaryDeleter {
+  void operator()(AVDictionary* d) const { av_dict_free(&d); }
+};
+
+// What is opened. The demuxers by their full FFmpeg names; the decoders by name, FFmpeg's own and
+// the Debian build's library ones. Everything else (GIF, MPEG-TS, images, raw streams, network
+// protocols, playlists that name other files) is refused however the file is named.
+constexpr std::array<std::string_view, 2> kDemuxers = {"mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm"};
+constexpr const char* kDemuxerList = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm";
+constexpr const char* kDecoderList =
+    "h264,hevc,mpeg4,vp8,vp9,libvpx,libvpx-vp9,av1,libdav1d,libaom-av1,"
+    "aac,aac_fixed,mp3,mp3float,opus,libopus,vorbis,libvorbis,flac";
+constexpr const char* kProtocolList = "file";
+
+bool Listed(std::string_view name, std::string_view list) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (list.substr(0, comma) == name) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// What a decoder may allocate for one picture buffer: a backstop against a bitstream that claims
+// far more than its header, with room for the padded scratch buffers some decoders make (a 64 x 48
+// MPEG-4 picture asks for 192 x 280). Each decoded frame is held to the limit itself.
+std::int64_t DecoderPixelLimit(const ImageLimits& limits) { return 4 * limits.maxPixels + 1'000'000; }
+
+std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 // Below this much queued sound the worker reads for the sound before decoding more pictures.
 constexpr double kAudioLowSeconds = 0.2;
@@ -85,8 +120,16 @@ struct VideoDecoder::Codec {
   std::vector<float> converted;
 };
 
-VideoDecoder::VideoDecoder(std::string path, std::shared_ptr<AudioVoice> voice)
-    : path_(std::move(path)), voice_(std::move(voice)) {
+ImageLimits VideoLimits::FromSettings() {
+  ImageLimits limits;
+  limits.maxSide = std::max(1, Settings::GetInt(kMaxSideSetting, kDefaultMaxSide));
+  limits.maxPixels =
+      std::max(1, Settings::GetInt(kMaxMegapixelsSetting, kDefaultMaxMegapixels)) * std::int64_t{1000000};
+  return limits;
+}
+
+VideoDecoder::VideoDecoder(std::string path, std::shared_ptr<AudioVoice> voice, std::optional<ImageLimits> limits)
+    : path_(std::move(path)), voice_(std::move(voice)), limits_(limits ? *limits : VideoLimits::FromSettings()) {
   QuietLibraryLog();
   worker_ = std::thread([this] { Run(); });
 }
@@ -160,18 +203,28 @@ void VideoDecoder::Run() {
   Codec codec;
   if (!codec.frame || !codec.packet) return Fail("out of memory");
   if (!Open(codec)) return;
+  const bool hasPicture = codec.stream >= 0;
 
-  std::optional<Frame> first = DecodeNext(codec, 0);
-  if (cancelFlag_.load()) return;
-  if (!first) return Fail("the file holds no decodable picture");
+  std::optional<Frame> first;
+  if (hasPicture) {
+    first = DecodeNext(codec, 0);
+    if (cancelFlag_.load()) return;
+    if (!first) {
+      std::lock_guard lock(mutex_);
+      if (status_ == Status::Failed) return;  // refused while decoding, with its own reason
+    }
+    if (!first) return Fail("the file holds no decodable picture");
+  }
 
-  const AVStream* stream = codec.format->streams[codec.stream];
+  const AVStream* stream = codec.format->streams[hasPicture ? codec.stream : codec.audioStream];
   Info info;
   info.hasAudio = codec.audio != nullptr;
   info.width = codec.width;
   info.height = codec.height;
-  const AVRational rate = av_guess_frame_rate(codec.format.get(), codec.format->streams[codec.stream], nullptr);
-  info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+  if (hasPicture) {
+    const AVRational rate = av_guess_frame_rate(codec.format.get(), codec.format->streams[codec.stream], nullptr);
+    info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+  }
   if (stream->duration != AV_NOPTS_VALUE) {
     info.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
   } else if (codec.format->duration != AV_NOPTS_VALUE) {
@@ -182,7 +235,7 @@ void VideoDecoder::Run() {
     if (cancel_) return;
     info_ = info;
     status_ = Status::Ready;
-    queue_.push_back(std::move(*first));
+    if (first) queue_.push_back(std::move(*first));
   }
 
   for (;;) {
@@ -191,7 +244,8 @@ void VideoDecoder::Run() {
     {
       std::unique_lock lock(mutex_);
       const auto ready = [&] {
-        return cancel_ || rewindRequested_ || (!endOfStream_ && queue_.size() < kQueueCapacity) || AudioWanted(codec);
+        return cancel_ || rewindRequested_ || (hasPicture && !endOfStream_ && queue_.size() < kQueueCapacity) ||
+               AudioWanted(codec);
       };
       if (codec.audio) {
         // The device drains the sound on its own thread, which wakes no one: look again soon.
@@ -203,9 +257,8 @@ void VideoDecoder::Run() {
       if (rewindRequested_) {
         rewindRequested_ = false;
         lock.unlock();
-        const int sought = av_seek_frame(codec.format.get(), codec.stream, codec.startPts, AVSEEK_FLAG_BACKWARD);
-        if (sought < 0) return Fail("cannot return to the start: " + AvError(sought));
-        avcodec_flush_buffers(codec.context.get());
+        if (!SeekToStart(codec)) return;
+        if (codec.context) avcodec_flush_buffers(codec.context.get());
         if (codec.audio) {
           avcodec_flush_buffers(codec.audio.get());
           swr_close(codec.resample.get());
@@ -220,11 +273,16 @@ void VideoDecoder::Run() {
       }
       if (!ready()) continue;
       generation = generation_;
-      wantPicture = !endOfStream_ && queue_.size() < kQueueCapacity;
+      wantPicture = hasPicture && !endOfStream_ && queue_.size() < kQueueCapacity;
       const bool wantSound = AudioWanted(codec);
       if (wantSound && (!wantPicture || voice_->BufferedSeconds() < kAudioLowSeconds)) {
         lock.unlock();
         ReadPacket(codec, generation);
+        if (!hasPicture && codec.demuxerDone) {
+          // A file of sound alone ends with its last packet.
+          std::lock_guard ended(mutex_);
+          if (generation == generation_) endOfStream_ = true;
+        }
         continue;
       }
       if (!wantPicture) continue;
@@ -255,33 +313,88 @@ bool VideoDecoder::Open(Codec& codec) {
   }
   format->interrupt_callback.callback = &VideoDecoder::Interrupt;
   format->interrupt_callback.opaque = this;
-  // On failure avformat_open_input frees the context itself.
-  int rc = avformat_open_input(&format, path_.c_str(), nullptr, nullptr);
+  AVDictionary* raw = nullptr;
+  av_dict_set(&raw, "format_whitelist", kDemuxerList, 0);
+  av_dict_set(&raw, "codec_whitelist", kDecoderList, 0);
+  av_dict_set(&raw, "protocol_whitelist", kProtocolList, 0);
+  std::unique_ptr<AVDictionary, DictionaryDeleter> options(raw);
+  // The protocol named, so that a name with a colon is never taken for another protocol. On
+  // failure avformat_open_input frees the context itself.
+  const std::string url = "file:" + path_;
+  raw = options.release();
+  int rc = avformat_open_input(&format, url.c_str(), nullptr, &raw);
+  options.reset(raw);
   if (rc < 0) {
     Fail("cannot open the file: " + AvError(rc));
     return false;
   }
   codec.format.reset(format);
-
-  rc = avformat_find_stream_info(format, nullptr);
+  if (format->iformat == nullptr ||
+      std::find(kDemuxers.begin(), kDemuxers.end(), std::string_view(format->iformat->name)) == kDemuxers.end()) {
+    Fail("not a video format that is played");
+    return false;
+  }
+  // Every picture the container announces is checked before the stream probe below decodes any.
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVCodecParameters* parameters = format->streams[i]->codecpar;
+    if (parameters->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    if ((parameters->width != 0 || parameters->height != 0) && !limits_.Allows(parameters->width, parameters->height)) {
+      Fail("the video is " + SizeText(parameters->width, parameters->height) + ", larger than allowed");
+      return false;
+    }
+  }
+  // The probe may decode a few frames: each stream's decoder is held to the limits too.
+  std::vector<AVDictionary*> probeOptions(format->nb_streams, nullptr);
+  for (AVDictionary*& entry : probeOptions) {
+    av_dict_set_int(&entry, "max_pixels", DecoderPixelLimit(limits_), 0);
+    av_dict_set(&entry, "codec_whitelist", kDecoderList, 0);
+  }
+  rc = avformat_find_stream_info(format, probeOptions.empty() ? nullptr : probeOptions.data());
+  for (AVDictionary*& entry : probeOptions) av_dict_free(&entry);
   if (rc < 0) {
     Fail("cannot read the stream information: " + AvError(rc));
     return false;
   }
-  const AVCodec* decoder = nullptr;
-  codec.stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-  if (codec.stream < 0 || decoder == nullptr) {
-    Fail(codec.stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for the video stream"
-                                                   : "the file holds no video stream");
+  if (!OpenVideo(codec)) return false;
+  if (voice_) OpenAudio(codec);
+  if (codec.stream < 0 && codec.audio == nullptr) {
+    Fail("the file holds no video stream");
     return false;
   }
-  AVStream* stream = format->streams[codec.stream];
+  // Only the chosen streams' packets are read.
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const int index = static_cast<int>(i);
+    if (index != codec.stream && index != codec.audioStream) {
+      format->streams[i]->discard = AVDISCARD_ALL;
+    }
+  }
+  return true;
+}
+
+// A file without a picture stream is not refused here: it may still play its sound.
+bool VideoDecoder::OpenVideo(Codec& codec) {
+  AVFormatContext* format = codec.format.get();
+  const AVCodec* decoder = nullptr;
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (index == AVERROR_STREAM_NOT_FOUND) return true;
+  if (index < 0 || decoder == nullptr || !Listed(decoder->name, kDecoderList)) {
+    Fail("no decoder for the video stream");
+    return false;
+  }
+  AVStream* stream = format->streams[index];
+  if (!limits_.Allows(stream->codecpar->width, stream->codecpar->height)) {
+    Fail("the video is " + SizeText(stream->codecpar->width, stream->codecpar->height) + ", larger than allowed");
+    return false;
+  }
+  codec.stream = index;
   codec.context.reset(avcodec_alloc_context3(decoder));
   if (!codec.context) {
     Fail("out of memory");
     return false;
   }
-  rc = avcodec_parameters_to_context(codec.context.get(), stream->codecpar);
+  int rc = avcodec_parameters_to_context(codec.context.get(), stream->codecpar);
+  // No frame beyond the limits is ever allocated, whatever the bitstream says later.
+  codec.context->max_pixels = DecoderPixelLimit(limits_);
   if (rc >= 0) rc = avcodec_open2(codec.context.get(), decoder, nullptr);
   if (rc < 0) {
     Fail("cannot open the video decoder: " + AvError(rc));
@@ -290,16 +403,20 @@ bool VideoDecoder::Open(Codec& codec) {
   codec.timeBase = stream->time_base;
   codec.startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   codec.startSeconds = static_cast<double>(codec.startPts) * av_q2d(codec.timeBase);
-  if (voice_) OpenAudio(codec);
-  // Only the chosen streams' packets are read.
-  for (unsigned i = 0; i < format->nb_streams; ++i) {
-    const int index = static_cast<int>(i);
-    if (index != codec.stream && index != codec.audioStream) {
-      format->streams[i]->discard = AVDISCARD_ALL;
-    }
-  }
   const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
   if (rate.num > 0 && rate.den > 0) codec.frameDuration = 1.0 / av_q2d(rate);
+  return true;
+}
+
+bool VideoDecoder::SeekToStart(Codec& codec) {
+  const int stream = codec.stream >= 0 ? codec.stream : codec.audioStream;
+  const AVStream* chosen = codec.format->streams[stream];
+  const std::int64_t start = chosen->start_time != AV_NOPTS_VALUE ? chosen->start_time : 0;
+  const int sought = av_seek_frame(codec.format.get(), stream, start, AVSEEK_FLAG_BACKWARD);
+  if (sought < 0) {
+    Fail("cannot return to the start: " + AvError(sought));
+    return false;
+  }
   return true;
 }
 
@@ -308,7 +425,7 @@ void VideoDecoder::OpenAudio(Codec& codec) {
   AVFormatContext* format = codec.format.get();
   const AVCodec* decoder = nullptr;
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, codec.stream, &decoder, 0);
-  if (index < 0 || decoder == nullptr) return;
+  if (index < 0 || decoder == nullptr || !Listed(decoder->name, kDecoderList)) return;
   std::unique_ptr<AVCodecContext, CodecDeleter> context(avcodec_alloc_context3(decoder));
   std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
   if (!context || !frame) return;
@@ -342,6 +459,13 @@ void VideoDecoder::OpenAudio(Codec& codec) {
   codec.resample = std::move(owned);
   codec.audioStream = index;
   codec.audioTimeBase = format->streams[index]->time_base;
+  if (codec.stream < 0) {
+    // Sound alone: its times count from its own start.
+    const AVStream* stream = format->streams[index];
+    codec.startSeconds = stream->start_time != AV_NOPTS_VALUE
+                             ? static_cast<double>(stream->start_time) * av_q2d(stream->time_base)
+                             : 0.0;
+  }
 }
 
 void VideoDecoder::ReadPacket(Codec& codec, std::uint64_t generation) {
@@ -459,6 +583,11 @@ std::optional<VideoDecoder::Frame> VideoDecoder::DecodeNext(Codec& codec, std::u
 bool VideoDecoder::ToRgba(Codec& codec, Frame& out) {
   const AVFrame* frame = codec.frame.get();
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return false;
+  if (!limits_.Allows(frame->width, frame->height)) {
+    Fail("a frame is " + SizeText(frame->width, frame->height) + ", larger than allowed");
+    codec.decoderDone = true;
+    return false;
+  }
   if (codec.width == 0) {
     codec.width = frame->width;
     codec.height = frame->height;

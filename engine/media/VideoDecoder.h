@@ -9,7 +9,15 @@
 // Sound: given a voice, the worker also decodes the file's audio stream (when it has one), resampled
 // to the voice's format, and keeps about half a second of it queued ahead of the device; packets of
 // the picture read meanwhile wait in a queue of their own. Without a voice, or without an audio
-// stream, nothing but the picture is decoded.
+// stream, nothing but the picture is decoded. A file with sound and no picture (given a voice) is
+// Ready with a size of 0 x 0: it plays its sound and never yields a frame.
+//
+// What is opened: only local files, only the containers and codecs the application plays (MP4 and
+// QuickTime, Matroska and WebM; H.264, H.265, MPEG-4 part 2, VP8, VP9 and AV1 pictures; AAC, MP3,
+// Opus, Vorbis and FLAC sound), whatever the file's name or content claims to be. A picture larger
+// than the limits (VideoLimits, read when the decoder is made) is refused from the stream's header
+// before any frame is decoded, and no decoder is allowed a frame beyond them; a refused file Fails
+// like a missing one.
 //
 // Cancellation is immediate: the destructor stops the worker (blocking network or file calls are
 // interrupted) and joins it; nothing decoded afterwards is visible to anyone.
@@ -26,10 +34,24 @@
 #include <vector>
 
 #include "engine/media/AudioOutput.h"
+#include "engine/media/Texture2D.h"
 
 struct AVPacket;
 
 namespace engine {
+
+// The largest video picture played; a megapixel is 1,000,000 pixels. Each decoded frame costs
+// width * height * 4 bytes, and a few are queued.
+struct VideoLimits {
+  static constexpr int kDefaultMaxSide = 4096;
+  static constexpr int kDefaultMaxMegapixels = 9;
+  // Setting names (engine::Settings) that override the defaults (a value below 1 counts as 1).
+  static constexpr const char* kMaxSideSetting = "VideoPlayer.maxVideoSide";
+  static constexpr const char* kMaxMegapixelsSetting = "VideoPlayer.maxVideoMegapixels";
+
+  // Main thread (reads the settings).
+  static ImageLimits FromSettings();
+};
 
 class VideoDecoder {
  public:
@@ -54,7 +76,9 @@ class VideoDecoder {
   // Seconds of sound decoded ahead of the device.
   static constexpr double kAudioAheadSeconds = 0.5;
 
-  explicit VideoDecoder(std::string path, std::shared_ptr<AudioVoice> voice = nullptr);
+  // Without limits, VideoLimits::FromSettings() (so the constructor belongs on the main thread).
+  explicit VideoDecoder(std::string path, std::shared_ptr<AudioVoice> voice = nullptr,
+                        std::optional<ImageLimits> limits = std::nullopt);
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -80,6 +104,9 @@ class VideoDecoder {
 
   void Run();
   bool Open(Codec& codec);
+  bool OpenVideo(Codec& codec);
+  // Seeks back to the first packet of the played streams.
+  bool SeekToStart(Codec& codec);
   // Next picture of the stream; empty at its end.
   std::optional<Frame> DecodeNext(Codec& codec, std::uint64_t generation);
   bool ToRgba(Codec& codec, Frame& out);
@@ -95,6 +122,7 @@ class VideoDecoder {
 
   const std::string path_;
   const std::shared_ptr<AudioVoice> voice_;
+  const ImageLimits limits_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

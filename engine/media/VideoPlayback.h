@@ -13,8 +13,12 @@
 // played), so the two stay together; once the sound has ended, any picture left plays on the
 // owner's clock. Without sound (None, a file without audio, no device) the picture follows the
 // owner's clock from the start, as before. Stop, a new Prepare and destruction silence the sound
-// at once. A sound that stops moving for a second while playing (the device went away) is given up
-// with a warning and the video goes on silent.
+// with a fade of a few milliseconds. The picture's clock counts from the file's start, also when
+// its sound starts later. A sound that stops moving for a second while playing (the device went
+// away) is given up with a warning and the video goes on silent.
+//
+// A file with sound and no picture (played with sound only) prepares with a size of 0 x 0, plays
+// its sound and reaches its loop point when the sound has played out; it never touches the target.
 //
 // Sessions: every Prepare() and Stop() starts a new session and cancels the running decoder, so a
 // cancelled or superseded preparation never delivers anything.
@@ -81,6 +85,9 @@ class VideoPlayback {
   int width() const { return info_.width; }
   int height() const { return info_.height; }
   double frameRate() const { return info_.frameRate; }
+  // What the prepared file holds: a picture (a size above 0), sound that is played.
+  bool hasPicture() const { return info_.width > 0 && info_.height > 0; }
+  bool hasAudio() const { return info_.hasAudio; }
   // Seconds; 0 when unknown or not prepared.
   double length() const { return info_.duration; }
   // Seconds from the start of the video to the position shown by the last poll.

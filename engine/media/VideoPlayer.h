@@ -34,6 +34,8 @@ class VideoPlayer : public Behaviour, private VideoPlayback {
   using VideoPlayback::Stop;
 
   using VideoPlayback::frameRate;
+  using VideoPlayback::hasAudio;
+  using VideoPlayback::hasPicture;
   using VideoPlayback::height;
   using VideoPlayback::isPaused;
   using VideoPlayback::isPlaying;

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/io/Application.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
 namespace engine::render {
@@ -86,6 +88,13 @@ std::vector<char> ReadFile(const std::string& path) {
   return bytes;
 }
 
+// The program's own copy of a face file (the fonts folder of an installed program's assets), else
+// the system's.
+std::vector<char> ReadFaceFile(const char* file) {
+  std::vector<char> bytes = ReadFile(Path::Combine(Path::Combine(Application::assetsPath(), "fonts"), file));
+  return bytes.empty() ? ReadFile(std::string(WP_FONT_DIR) + "/" + file) : bytes;
+}
+
 // The face whose file is used for a face: missing faces borrow the nearest present one (bold
 // oblique takes bold first, everything ends at regular).
 int PresentFace(int face) {
@@ -93,7 +102,7 @@ int PresentFace(int face) {
   auto present = [&](int f) {
     if (!s.read[f]) {
       s.read[f] = true;
-      s.files[f] = ReadFile(std::string(WP_FONT_DIR) + "/" + kFaceFiles[f]);
+      s.files[f] = ReadFaceFile(kFaceFiles[f]);
       if (s.files[f].empty() && f != kRegular) {
         Debug::LogWarning(std::string("fonts: ") + kFaceFiles[f] + " missing; using another face");
       }

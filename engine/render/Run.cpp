@@ -18,8 +18,11 @@
 
 #include "engine/core/Coroutine.h"
 #include "engine/core/World.h"
+#include "engine/io/Application.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/media/ImageWrite.h"
+#include "engine/media/Texture2D.h"
 #include "engine/render/Surface.h"
 #include "engine/render/WindowInput.h"
 #include "engine/ui/Canvas.h"
@@ -120,6 +123,29 @@ int RunScreenshot(const RunOptions& options) {
   return ok ? 0 : 1;
 }
 
+// The program's icon (the assets' icons/wordpacks-256.png) on the window; without it the window
+// keeps the desktop's default and a warning is logged.
+void SetWindowIcon(SDL_Window* window) {
+  const std::string file = Path::Combine(Path::Combine(Application::assetsPath(), "icons"), "wordpacks-256.png");
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Texture2D icon(0, 0);
+  if (bytes.empty() || !icon.LoadImage(bytes)) {
+    Debug::LogWarning("render: no window icon: cannot read " + file);
+    return;
+  }
+  // SDL copies the pixels; the surface only borrows them for the call.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.pixels().data()), icon.width(), icon.height(),
+                                         32, icon.width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) {
+    Debug::LogWarning(std::string("render: no window icon: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 int RunWindow(const RunOptions& options) {
   World& world = World::Get();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -143,6 +169,7 @@ int RunWindow(const RunOptions& options) {
     return 1;
   }
   SDL_SetWindowMinimumSize(window, options.minWidth, options.minHeight);
+  SetWindowIcon(window);
   SDL_StartTextInput();
   render::SyncScreenSize(window);
   world.PerformPendingSceneLoads();
@@ -206,7 +233,9 @@ bool ShowErrorMessage(const RunOptions& options, const std::string& title, const
   if (!options.screenshotPath.empty() || options.headless) return false;
   // Needs no video system: the box opens its own connection to the display, and fails at once
   // without one.
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0) return true;
+  Debug::LogWarning(std::string("render: cannot show a message box: ") + SDL_GetError());
+  return false;
 }
 
 std::vector<std::uint8_t> Offscreen::RenderFrame(int width, int height) {

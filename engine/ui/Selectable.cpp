@@ -98,10 +98,10 @@ void Toggle::Set(bool value, bool notify) {
   ToggleGroup* g = registered_ ? group_.Get() : nullptr;
   if (!value && g && !g->allowSwitchOff) {
     // The group keeps one member on: switching off the only one that is on does nothing.
-    const auto on = g->ActiveToggles();
-    if (std::none_of(on.begin(), on.end(), [this](Toggle* t) { return t != this; })) return;
+    if (!g->AnyOtherOn(this)) return;
   }
   isOn_ = value;
+  if (g) g->MemberSwitched(this, value);
   ShowGraphic();
   if (value && g) g->NotifyToggleOn(this, notify);
   if (notify) onValueChanged.Invoke(isOn_);
@@ -160,20 +160,38 @@ void Toggle::ShowGraphic() {
 // ---- ToggleGroup ----
 
 void ToggleGroup::Prune() const {
-  std::erase_if(toggles_, [](const Ref<Toggle>& r) { return !r; });
+  std::erase_if(on_, [](const Member& m) { return !m.toggle; });
+}
+
+bool ToggleGroup::IsMember(const Toggle* toggle) const {
+  const auto it = members_.find(toggle);
+  return it != members_.end() && it->second.toggle;
+}
+
+void ToggleGroup::MemberSwitched(Toggle* toggle, bool on) {
+  const auto it = members_.find(toggle);
+  if (it == members_.end()) return;
+  std::erase_if(on_, [toggle](const Member& m) { return m.toggle.GetUnchecked() == toggle; });
+  if (on) on_.push_back(it->second);
+}
+
+bool ToggleGroup::AnyOtherOn(const Toggle* toggle) const {
+  Prune();
+  return std::any_of(on_.begin(), on_.end(), [toggle](const Member& m) { return m.toggle.Get() != toggle; });
 }
 
 bool ToggleGroup::AnyTogglesOn() const {
   Prune();
-  return std::any_of(toggles_.begin(), toggles_.end(), [](const Ref<Toggle>& r) { return r->isOn(); });
+  return !on_.empty();
 }
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
   Prune();
+  auto on = on_;
+  std::sort(on.begin(), on.end(), [](const Member& a, const Member& b) { return a.joined < b.joined; });
   std::vector<Toggle*> out;
-  for (const auto& r : toggles_) {
-    if (r->isOn()) out.push_back(r.Get());
-  }
+  out.reserve(on.size());
+  for (const auto& m : on) out.push_back(m.toggle.Get());
   return out;
 }
 
@@ -182,25 +200,15 @@ Toggle* ToggleGroup::GetFirstActiveToggle() const {
   return on.empty() ? nullptr : on.front();
 }
 
-void ToggleGroup::SetAllTogglesOff(bool notify) {
-  Prune();
-  const auto members = toggles_;
-  for (const auto& r : members) {
-    Toggle* t = r.Get();
-    if (!t || !t->isOn_) continue;
-    t->isOn_ = false;
-    t->ShowGraphic();
-    if (notify) t->onValueChanged.Invoke(false);
-  }
-}
+void ToggleGroup::SetAllTogglesOff(bool notify) { NotifyToggleOn(nullptr, notify); }
 
 void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool notify) {
-  Prune();
-  const auto members = toggles_;
-  for (const auto& r : members) {
-    Toggle* t = r.Get();
-    if (!t || t == toggle || !t->isOn_) continue;
+  // Only the members that are on change; a handler may switch members or leave the group, so each
+  // one is looked at again before it is switched.
+  for (Toggle* t : ActiveToggles()) {
+    if (t == toggle || !IsMember(t) || !t->isOn_) continue;
     t->isOn_ = false;
+    MemberSwitched(t, false);
     t->ShowGraphic();
     if (notify) t->onValueChanged.Invoke(false);
   }
@@ -208,19 +216,23 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool notify) {
 
 void ToggleGroup::RegisterToggle(Toggle* toggle) {
   if (!toggle) return;
-  Prune();
-  if (std::none_of(toggles_.begin(), toggles_.end(), [toggle](const Ref<Toggle>& r) { return r.Get() == toggle; })) {
-    toggles_.emplace_back(toggle);
-  }
+  auto [it, added] = members_.try_emplace(toggle);
+  if (!added && it->second.toggle) return;
+  // A new member, or one in the place of a member freed without leaving.
+  if (!added) std::erase_if(on_, [toggle](const Member& m) { return m.toggle.GetUnchecked() == toggle; });
+  it->second = Member{Ref<Toggle>(toggle), nextJoin_++};
+  if (toggle->isOn_) on_.push_back(it->second);
 }
 
 void ToggleGroup::UnregisterToggle(Toggle* toggle) {
-  std::erase_if(toggles_, [toggle](const Ref<Toggle>& r) { return !r || r.Get() == toggle; });
+  if (members_.erase(toggle) == 0) return;
+  std::erase_if(on_, [toggle](const Member& m) { return m.toggle.GetUnchecked() == toggle; });
 }
 
 int ToggleGroup::memberCount() const {
+  std::erase_if(members_, [](const auto& entry) { return !entry.second.toggle; });
   Prune();
-  return static_cast<int>(toggles_.size());
+  return static_cast<int>(members_.size());
 }
 
 }  // namespace engine

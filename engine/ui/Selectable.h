@@ -6,6 +6,8 @@
 // References to other objects (target graphic, group, check mark) are weak: a destroyed target
 // just stops being used.
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -130,6 +132,11 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
 
 // Members register while they are enabled; a member destroyed this frame is still a member (and
 // still counts as on) until the frame ends.
+//
+// Cost: joining, leaving, AnyTogglesOn and switching a member on or off are O(1) in the number of
+// members (the group keeps the members that are on apart, and there is at most one of those
+// outside the events of a switch). ActiveToggles lists the members that are on in the order they
+// joined; memberCount walks the members.
 class ToggleGroup : public Behaviour {
  public:
   bool allowSwitchOff = false;
@@ -148,8 +155,22 @@ class ToggleGroup : public Behaviour {
   int memberCount() const;
 
  private:
+  friend class Toggle;
+  struct Member {
+    Ref<Toggle> toggle;
+    std::uint64_t joined = 0;  // orders the members that are on
+  };
+  // Drops members that are on but gone without leaving (O(members that are on)).
   void Prune() const;
-  mutable std::vector<Ref<Toggle>> toggles_;
+  bool IsMember(const Toggle* toggle) const;
+  // A member's value changed (the toggle's own setter or this group switched it).
+  void MemberSwitched(Toggle* toggle, bool on);
+  // Whether a member other than toggle is on.
+  bool AnyOtherOn(const Toggle* toggle) const;
+
+  mutable std::unordered_map<const Toggle*, Member> members_;
+  mutable std::vector<Member> on_;  // the members that are on, in no particular order
+  std::uint64_t nextJoin_ = 0;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/packs/PackInfo.h"
@@ -34,7 +35,9 @@ constexpr const char* kManifest = R"({
   "listPicture": "root/list.png",
   "homePictures": ["root/home.png"],
   "texts": {"noWord": "Nada", "title": "Diminuto"},
-  "letters": [{"name": "a", "picture": "letters/a.png"}, {"name": "á", "picture": "letters/a2.png", "baseLetter": "a"}],
+  "letters": [{"name": "a", "picture": "letters/a.png"}, {"name": "á", "picture": "letters/a2.png", "baseLetter": "a"},
+              {"name": "b", "picture": "letters/a.png"}, {"name": "l", "picture": "letters/a.png"},
+              {"name": "o", "picture": "letters/a.png"}, {"name": "r", "picture": "letters/a.png"}],
   "categories": [{"name": "uno", "picture": "cat.png"}, {"name": "dos", "picture": "cat.png"}],
   "mediaItems": [{"name": "clip", "video": "clip.mp4", "text": "más"}],
   "words": [
@@ -52,11 +55,20 @@ std::string Manifest(const std::string& picture = "w/ala.png") {
   return text;
 }
 
+// Tiny real media (the build checks that the application shows them): a 3 x 2 PNG, a 2-frame video.
+const fs::path kPicture = fs::path(WP_FIXTURES_DIR) / "media" / "rgba_3x2.png";
+const fs::path kVideo = fs::path(WP_FIXTURES_DIR) / "media" / "clip_h264.mp4";
+
+void CopyMedia(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to.parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
 void WriteSources(const fs::path& source, const std::string& manifest) {
   for (const char* file :
        {"root/list.png", "root/home.png", "letters/a.png", "letters/a2.png", "cat.png", "clip.mp4", "w/ala.png",
         "w/ala.mp4", "w/ala-2.mp4", "w/arbol.png", "g/m1.png", "g/m1.mp4", "g/m2.png"}) {
-    WriteFile(source / file, std::string("bytes of ") + file);
+    CopyMedia(std::string_view(file).ends_with(".png") ? kPicture : kVideo, source / file);
   }
   WriteFile(source / "manifest.json", manifest);
 }
@@ -66,6 +78,7 @@ tools::PackBuildResult Build(const fs::path& root) {
   options.manifest = root / "src" / "manifest.json";
   options.outputFolder = root / "out";
   options.listFile = root / "out" / "packs.json";
+  options.allowMissingTexts = true;  // the tiny pack defines two texts only
   return tools::BuildPack(options);
 }
 
@@ -104,7 +117,7 @@ TEST(PackBuilder, RowsReadBackThroughTheRecordsAsWritten) {
   }
 
   const auto letters = db.Query<wp::LetterInfo>(wp::sql::kAllLetters);
-  ASSERT_EQ(letters.size(), 2u);
+  ASSERT_EQ(letters.size(), nlohmann::json::parse(Manifest())["letters"].size());
   EXPECT_EQ(letters[0]->baseLetter, std::nullopt);
   EXPECT_EQ(letters[1]->name, "á");
   EXPECT_EQ(letters[1]->baseLetter, "a");
@@ -145,7 +158,7 @@ TEST(PackBuilder, RowsReadBackThroughTheRecordsAsWritten) {
                            "media/mediaitems/clip.mp4", "media/words/ala-2.mp4", "media/groups/m1.mp4"}) {
     EXPECT_TRUE(files.contains(file)) << file;
   }
-  EXPECT_EQ(files.at("home.png"), "bytes of root/home.png");
+  EXPECT_EQ(files.at("home.png"), ReadFile(scratch.path() / "src" / "root" / "home.png"));
   EXPECT_FALSE(files.contains("home2.png"));
   EXPECT_EQ(files.size(), 14u);  // 13 media and the database
 
@@ -227,7 +240,7 @@ TEST(PackBuilder, RefusesManifestsThatDoNotFormAPack) {
     SCOPED_TRACE(c.error);
     ScratchFolder scratch;
     WriteSources(scratch.path() / "src", c.manifest);
-    WriteFile(scratch.path() / "src" / "g" / "ala.png", "another picture of that name");
+    CopyMedia(fs::path(WP_FIXTURES_DIR) / "hostile" / "empty_first_idat.png", scratch.path() / "src" / "g" / "ala.png");
     const auto result = Build(scratch.path());
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
@@ -266,12 +279,14 @@ std::string RevisionManifest(const std::string& version, const std::vector<std::
   nlohmann::ordered_json manifest;
   manifest["pack"] = {{"name", "Rev"}, {"idText", "rev"}, {"versionText", version}};
   manifest["letters"] = nlohmann::ordered_json::array();
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    manifest["letters"].push_back({{"name", std::string(1, letter)}, {"picture", "p.png"}});
+  }
   manifest["categories"] = nlohmann::ordered_json::array();
   manifest["mediaItems"] = nlohmann::ordered_json::array();
   for (const auto& name : categories) {
     manifest["categories"].push_back({{"name", name}, {"picture", "p.png"}});
     manifest["mediaItems"].push_back({{"name", "clip " + name}, {"video", "v.mp4"}});
-    manifest["letters"].push_back({{"name", name.substr(0, 1)}, {"picture", "p.png"}});
   }
   manifest["words"] = nlohmann::ordered_json::array();
   for (const auto& text : words) {
@@ -316,14 +331,15 @@ struct Revision {
 
 tools::PackBuildResult BuildRevision(const fs::path& root, const std::string& version, const Revision& revision,
                                      const fs::path& out, std::optional<fs::path> previous = std::nullopt) {
-  WriteFile(root / "src" / "p.png", "picture");
-  WriteFile(root / "src" / "v.mp4", "video");
+  CopyMedia(kPicture, root / "src" / "p.png");
+  CopyMedia(kVideo, root / "src" / "v.mp4");
   WriteFile(root / "src" / "manifest.json",
             RevisionManifest(version, revision.words, revision.categories, revision.members));
   tools::PackBuildOptions options;
   options.manifest = root / "src" / "manifest.json";
   options.outputFolder = out;
   options.previous = std::move(previous);
+  options.allowMissingTexts = true;
   return tools::BuildPack(options);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/archive/ZipArchive.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/JsonUtility.h"
+#include "tools/pack/PackCheck.h"
 #include "tools/pack/StableIds.h"
 
 namespace fs = std::filesystem;
@@ -346,6 +347,9 @@ PackBuildResult Build(const PackBuildOptions& options) {
   if (manifest.is_discarded() || !manifest.is_object()) {
     throw BuildError(options.manifest.string() + " is not a JSON object");
   }
+  // A pack with a fault the check finds is never built.
+  const auto faults = CheckManifest(manifest, options.manifest, {.allowMissingTexts = options.allowMissingTexts});
+  if (!faults.empty()) throw BuildError(FormatFaults(faults, options.manifest));
 
   PackBuildResult result;
   const Json& pack = Member(manifest, "pack", "manifest");
@@ -509,7 +513,9 @@ PackBuildResult BuildPack(const PackBuildOptions& options) {
 }
 
 std::string PackToolUsage() {
-  return "usage: wordpacks-pack --manifest FILE --out FOLDER [--list FILE] [--previous FILE]\n"
+  return "usage: wordpacks-pack --manifest FILE --out FOLDER [--list FILE] [--previous FILE] [--allow-missing-texts]\n"
+         "       wordpacks-pack --manifest FILE --check [--allow-missing-texts]\n"
+         "       wordpacks-pack --help | --version\n"
          "Builds the pack the manifest describes (its files are named relative to the manifest's\n"
          "folder) into FOLDER: the pack folder, <idText>.zip and the list entry <idText>.json.\n"
          "With --list, the entry also replaces the pack's entry in that pack list (packs.json of the\n"
@@ -517,7 +523,13 @@ std::string PackToolUsage() {
          "With --previous, the rows keep the identifiers they had in that pack database (the previous\n"
          "revision's); without it, a pack database of the same pack already in FOLDER serves as such.\n"
          "Build every later revision of a pack this way: the application finds the user's changes to\n"
-         "pack rows by these identifiers.\n";
+         "pack rows by these identifiers.\n"
+         "Every build first checks the pack and refuses it when it finds a fault: a text the\n"
+         "application shows that the manifest lacks, a picture or video the application cannot show,\n"
+         "an unknown member, a word listed twice or spelt with a character that is not a letter of\n"
+         "the pack, a name that refers to nothing. --check only checks and lists every fault.\n"
+         "--allow-missing-texts builds a draft whose missing texts show as their keys.\n"
+         "The manifest format: docs/pack-format.md.\n";
 }
 
 }  // namespace tools

@@ -2,24 +2,11 @@
 // The pack builder: turns a source folder described by a manifest into a pack folder, its ZIP
 // archive and its entry in the pack web service's list.
 //
-// Manifest (JSON, UTF-8). Every file is named relative to the manifest's folder (the source
-// folder); a name that is absolute, has a ".." component or resolves outside the folder (through a
-// symbolic link) is refused. Records keep the file's own name, so two different sources with the
-// same name in one media folder are refused too.
-//
-//   {
-//     "pack": { PackInfo members: "name", "idText", "versionText", "description", "author",
-//               "languages", "releaseDate", "formatVersion", "homepage", "publishedAt" },
-//     "listPicture": "media/root/packlist.png",             pack root, the pack list's picture
-//     "homePictures": ["media/root/home.png", "..."],       pack root, the home screen's two pictures
-//     "texts": { "key": "text", ... },                      the Texts table, in this order
-//     "letters": [ { "name": "a", "picture": "...", "baseLetter": "a" (variants only) } ],
-//     "categories": [ { "name": "...", "picture": "..." } ],
-//     "mediaItems": [ { "name": "...", "video": "...", "text": "..." (optional) } ],
-//     "words": [ { "text": "...", "picture": "...", "videos": ["first", "second"],
-//                  "categories": ["category name"], "mediaItems": ["media item name"] } ],
-//     "itemGroups": [ { "name": "...", "members": [ { "name": "...", "picture": "...", "video": "..." } ] } ]
-//   }
+// Manifest: docs/pack-format.md describes every member (docs/pack-manifest.schema.json is its JSON
+// Schema); PackCheck.h finds its faults, and a build refuses a manifest with any. Every file is
+// named relative to the manifest's folder (the source folder); a name that is absolute, has a ".."
+// component or resolves outside the folder (through a symbolic link) is refused. Records keep the
+// file's own name, so two different sources with the same name in one media folder are refused too.
 //
 // Output, in the output folder (pack folder name as the application forms it from name and idText):
 //
@@ -56,11 +43,13 @@ struct PackBuildOptions {
   std::optional<std::filesystem::path> listFile;
   // The previous revision's pack database; see above for the default.
   std::optional<std::filesystem::path> previous;
+  // A draft: texts the application looks up may be missing (see PackCheck.h, which every build runs).
+  bool allowMissingTexts = false;
 };
 
 struct [[nodiscard]] PackBuildResult {
   bool ok = false;
-  std::string error;  // set when !ok: what failed, naming the manifest member or file
+  std::string error;  // set when !ok: what failed, naming the manifest member or file; one line per fault
   std::filesystem::path packFolder;
   std::filesystem::path archive;
   std::filesystem::path entryFile;

@@ -55,10 +55,10 @@ using Words = std::vector<std::string>;
 std::string Manifest(const std::string& name, const std::string& version, const Words& words) {
   nlohmann::ordered_json manifest;
   manifest["pack"] = {{"name", name}, {"idText", "pal"}, {"versionText", version}};
-  manifest["letters"] = {{{"name", "c"}, {"picture", "p.png"}},
-                         {{"name", "l"}, {"picture", "p.png"}},
-                         {{"name", "p"}, {"picture", "p.png"}},
-                         {{"name", "s"}, {"picture", "p.png"}}};
+  manifest["letters"] = nlohmann::ordered_json::array();
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    manifest["letters"].push_back({{"name", std::string(1, letter)}, {"picture", "p.png"}});
+  }
   manifest["categories"] = {{{"name", "cosas"}, {"picture", "p.png"}}, {{"name", "otras"}, {"picture", "p.png"}}};
   manifest["words"] = nlohmann::ordered_json::array();
   for (const auto& text : words) {
@@ -95,8 +95,10 @@ class PackUpdateTest : public packtest::InstallerFixture {
   void SetUp() override {
     InstallerFixture::SetUp();
     if (HasFatalFailure()) return;
-    WriteFile(build.path() / "src" / "p.png", testing_servers::RandomBytes(64, 1));
-    WriteFile(build.path() / "src" / "v.mp4", testing_servers::RandomBytes(64, 2));
+    // The builder checks that the application shows the media: a real picture and video.
+    fs::create_directories(build.path() / "src");
+    fs::copy_file(fs::path(WP_FIXTURES_DIR) / "media" / "rgba_3x2.png", build.path() / "src" / "p.png");
+    fs::copy_file(fs::path(WP_FIXTURES_DIR) / "media" / "clip_h264.mp4", build.path() / "src" / "v.mp4");
   }
 
   // Builds a revision with the pack builder and publishes its archive and list on the service.
@@ -107,6 +109,7 @@ class PackUpdateTest : public packtest::InstallerFixture {
     options.manifest = build.path() / "src" / "manifest.json";
     options.outputFolder = build.path() / ("r" + version);
     options.previous = std::move(previous);
+    options.allowMissingTexts = true;
     auto result = tools::BuildPack(options);
     EXPECT_TRUE(result.ok) << result.error;
     fs::copy_file(result.archive, serverRoot.path() / "pal.zip", fs::copy_options::overwrite_existing);

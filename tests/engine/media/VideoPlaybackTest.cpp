@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/io/Log.h"
+#include "engine/io/Settings.h"
 #include "engine/media/VideoDecoder.h"
 #include "engine/media/VideoPlayback.h"
 
@@ -305,6 +307,90 @@ TEST(VideoDecoderTest, DestroyingAtAnyMomentJoinsCleanly) {
   }
   ASSERT_EQ(decoder.status(), VideoDecoder::Status::Ready);
   EXPECT_TRUE(decoder.TakeFrameFor(0.0).has_value());
+}
+
+VideoDecoder::Status WaitWhileOpening(const VideoDecoder& decoder) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (decoder.status() == VideoDecoder::Status::Opening && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  return decoder.status();
+}
+
+// Only what the application plays is opened, whatever a file is named, and no picture over the
+// limits: such a file fails as a missing one does, before any frame is decoded.
+TEST(VideoDecoderTest, RefusesFormatsThatAreNotPlayedAndPicturesOverTheLimits) {
+  struct Case {
+    const char* file;
+    ImageLimits limits;
+  };
+  const ImageLimits roomy{4096, 9'000'000};
+  const Case cases[] = {
+      {"huge_canvas_gif.mp4", roomy},       // a GIF whose canvas is 16000 x 16000
+      {"gif_named.mp4", roomy},             // a small GIF
+      {"ts_named.mp4", roomy},              // H.264 in MPEG-TS
+      {"clip_mjpeg.mkv", roomy},            // Matroska, but Motion JPEG
+      {"clip_mpeg4.mp4", {63, 9'000'000}},  // 64 x 48: one side too long
+      {"clip_mpeg4.mp4", {4096, 3071}},     // 64 x 48 = 3072 pixels: one too many
+      {"clip_vp8.webm", {48, 9'000'000}},   // 64 x 48
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    VideoDecoder decoder(Fixture(c.file), nullptr, c.limits);
+    EXPECT_EQ(WaitWhileOpening(decoder), VideoDecoder::Status::Failed);
+    EXPECT_FALSE(decoder.info().has_value());
+    EXPECT_FALSE(decoder.TakeFrameFor(1e9).has_value());
+    EXPECT_FALSE(decoder.error().empty());
+  }
+  // Within the same limits, the same containers play.
+  for (const char* file : {"clip_mpeg4.mp4", "clip_vp8.webm", "clip_h264.mp4"}) {
+    VideoDecoder decoder(Fixture(file), nullptr, ImageLimits{64, 3072});
+    EXPECT_EQ(WaitWhileOpening(decoder), VideoDecoder::Status::Ready) << file << ": " << decoder.error();
+  }
+}
+
+TEST(VideoDecoderTest, LimitsComeFromTheSettings) {
+  struct Case {
+    const char* side;
+    const char* megapixels;
+    VideoDecoder::Status status;
+  };
+  const Case cases[] = {
+      {"64", "1", VideoDecoder::Status::Ready},  // clip_mpeg4.mp4 is 64 x 48
+      {"32", "1", VideoDecoder::Status::Failed},
+      {"0", "1", VideoDecoder::Status::Failed},  // below 1 counts as 1
+  };
+  for (const Case& c : cases) {
+    Settings::SetForTests(VideoLimits::kMaxSideSetting, c.side);
+    Settings::SetForTests(VideoLimits::kMaxMegapixelsSetting, c.megapixels);
+    VideoDecoder decoder(Fixture("clip_mpeg4.mp4"));
+    EXPECT_EQ(WaitWhileOpening(decoder), c.status) << c.side << ": " << decoder.error();
+  }
+  Settings::ClearOverrides();
+}
+
+// The peak resident memory of this process, in bytes, since the last ResetPeakMemory().
+std::size_t PeakMemory() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The 154-byte GIF with a canvas of 16000 x 16000 pixels, named .mp4, under the application's own
+// limits: refused without taking the gigabytes a frame of it would.
+TEST(VideoDecoderTest, AHugeCanvasNamedAsAVideoIsRefusedWithoutTakingItsMemory) {
+  ResetPeakMemory();
+  const std::size_t before = PeakMemory();
+  ASSERT_GT(before, 0u);
+  {
+    VideoDecoder decoder(Fixture("huge_canvas_gif.mp4"));
+    EXPECT_EQ(WaitWhileOpening(decoder), VideoDecoder::Status::Failed);
+  }
+  EXPECT_LT(PeakMemory() - before, std::size_t{64} << 20);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -156,8 +157,8 @@ TEST_F(SoundTest, ToneClipPlaysItsSoundAndItsPictureFollowsTheSoundClock) {
   EXPECT_FALSE(playback.isPlaying());
 }
 
-// Whatever ends the old sound, the device's next buffer no longer holds it.
-TEST_F(SoundTest, StopAndANewFileSilenceTheOldSoundAtTheNextBuffer) {
+// Whatever ends the old sound, it fades out within the device's next buffer and is silent after it.
+TEST_F(SoundTest, StopAndANewFileEndTheOldSoundWithinTheNextBuffer) {
   struct Case {
     const char* label;
     std::function<void(VideoPlayback&)> end;
@@ -182,6 +183,7 @@ TEST_F(SoundTest, StopAndANewFileSilenceTheOldSoundAtTheNextBuffer) {
     const auto start = SteadyClock::now();
     StartTone(*playback, start);
     c.end(*playback);
+    WaitForBuffers(output, 1);  // the fade-out
     output.ResetPeak();
     WaitForBuffers(output, 3);
     PollRealTime(
@@ -360,9 +362,152 @@ TEST_F(SoundTest, SceneLoadSilencesAPlayingVideo) {
   h.LoadScene("SoundTestVideo");
   ASSERT_TRUE(h.StepUntil([&] { return output.peak() > kToneAmplitude / 2; }));
   h.LoadScene("SoundTestEmpty");
+  WaitForBuffers(output, 1);  // the fade-out
   output.ResetPeak();
   WaitForBuffers(output, 3);
   EXPECT_EQ(output.peak(), 0.0f);
+}
+
+// The first channel of what the device was given lately.
+std::vector<float> RecentFirstChannel(AudioOutput& output) {
+  const std::vector<float> interleaved = output.RecentOutput();
+  const std::size_t channels = static_cast<std::size_t>(output.channels());
+  std::vector<float> out;
+  for (std::size_t i = 0; i < interleaved.size(); i += channels) out.push_back(interleaved[i]);
+  return out;
+}
+
+// A steady level, then whatever stops it: the device's output ramps down to silence over 5 to 10 ms
+// (never a step), and stays silent.
+TEST_F(SoundTest, StoppingASoundRampsItToSilenceOverAFewMilliseconds) {
+  struct Case {
+    const char* label;
+    std::function<void(const std::shared_ptr<AudioVoice>&)> stop;
+  };
+  const Case cases[] = {
+      {"removed (stop, a word change, a closed pop-up)", [](const auto& v) { AudioOutput::RemoveVoice(v); }},
+      {"paused", [](const auto& v) { v->SetPaused(true); }},
+      {"muted", [](const auto&) { AudioOutput::SetMuted(true); }},
+  };
+  constexpr float kLevel = 0.5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AudioOutput& output = Output();
+    std::shared_ptr<AudioVoice> voice = output.AddVoice();
+    std::vector<float> samples(static_cast<std::size_t>(output.rate() * output.channels() * 2), kLevel);
+    voice->Push(samples.data(), samples.size() / static_cast<std::size_t>(output.channels()), 0.0);
+    voice->SetPaused(false);
+    WaitForBuffers(output, 4);
+    c.stop(voice);
+    WaitForBuffers(output, 3);
+    const std::vector<float> heard = RecentFirstChannel(output);
+    AudioOutput::RemoveVoice(voice);
+    AudioOutput::SetMuted(false);
+
+    const auto last = std::find_if(heard.rbegin(), heard.rend(), [](float x) { return x >= kLevel; });
+    ASSERT_NE(last, heard.rend()) << "the level was heard";
+    const std::size_t lastFull = static_cast<std::size_t>(heard.rend() - last) - 1;
+    const auto silent = std::find(heard.begin() + static_cast<std::ptrdiff_t>(lastFull), heard.end(), 0.0f);
+    ASSERT_NE(silent, heard.end()) << "silence followed";
+    EXPECT_TRUE(std::all_of(silent, heard.end(), [](float x) { return x == 0.0f; })) << "and stayed";
+    const double rampSeconds = static_cast<double>(silent - heard.begin() - static_cast<std::ptrdiff_t>(lastFull) - 1) /
+                               static_cast<double>(output.rate());
+    EXPECT_GE(rampSeconds, 0.005);
+    EXPECT_LE(rampSeconds, 0.010);
+    for (auto it = heard.begin() + static_cast<std::ptrdiff_t>(lastFull); it + 1 != silent; ++it) {
+      ASSERT_GE(*it, *(it + 1)) << "the ramp only falls";
+    }
+  }
+}
+
+// The real clip through the player: the sound before a stop fades instead of being cut.
+TEST_F(SoundTest, StoppingAVideoFadesItsSoundOut) {
+  AudioOutput& output = Output();
+  VideoPlayback playback;
+  const auto start = SteadyClock::now();
+  StartTone(playback, start);
+  WaitForBuffers(output, 2);
+  playback.Stop();
+  WaitForBuffers(output, 3);
+  const std::vector<float> heard = RecentFirstChannel(output);
+  const auto lastSound = std::find_if(heard.rbegin(), heard.rend(), [](float x) { return x != 0.0f; });
+  const auto lastLoud =
+      std::find_if(heard.rbegin(), heard.rend(), [](float x) { return std::fabs(x) >= kToneAmplitude / 2; });
+  ASSERT_NE(lastLoud, heard.rend());
+  // Cut off, a 440 Hz tone would end within a quarter of its period of its last loud sample.
+  const double tailSeconds = static_cast<double>(lastLoud - lastSound) / static_cast<double>(output.rate());
+  EXPECT_GE(tailSeconds, 0.002) << "the tone was cut, not faded";
+  EXPECT_LE(tailSeconds, 0.010);
+}
+
+// The sample heard is the one the device took a buffer ago: the clock trails what was taken by
+// the device's latency (plus the part of the latest buffer not yet played).
+TEST_F(SoundTest, TheSoundClockTrailsWhatTheDeviceTookByItsLatency) {
+  AudioOutput& output = Output();
+  const double latency = output.latencySeconds();
+  ASSERT_GT(latency, 0.0);
+  std::shared_ptr<AudioVoice> voice = output.AddVoice();
+  std::vector<float> samples(static_cast<std::size_t>(output.rate() * output.channels() * 2), 0.1f);
+  voice->Push(samples.data(), samples.size() / static_cast<std::size_t>(output.channels()), 0.0);
+  voice->SetPaused(false);
+  WaitForBuffers(output, 3);
+  double gap = 0.0;
+  int readings = 0;
+  for (; readings < 300; ++readings) {
+    const double taken = static_cast<double>(voice->framesConsumed()) / output.rate();
+    const double clock = voice->Clock();
+    EXPECT_LE(clock, taken + 1e-9) << "nothing is heard before it is taken";
+    gap += taken - clock;
+    std::this_thread::sleep_for(1ms);
+  }
+  AudioOutput::RemoveVoice(voice);
+  // Without the latency the gap would average half a buffer; with it, a buffer more.
+  EXPECT_GT(gap / readings, 0.75 * latency);
+}
+
+// A file whose sound starts 0.95 s after its first picture: the picture starts at the start and
+// moves on with real time, rather than leaping to the sound's first time and standing there.
+TEST_F(SoundTest, ASoundThatStartsLateKeepsThePictureOnTheFilesClock) {
+  VideoPlayback playback;
+  playback.url = Fixture("late_sound.mp4");  // 2 s of pictures at 25 fps, sound from 0.95 s on
+  playback.targetTexture = std::make_shared<RenderTexture>(32, 24, 0);
+  playback.Play();
+  const auto start = SteadyClock::now();
+  SteadyClock::time_point startedAt;
+  double earlyFrame = -1.0;
+  double worstAhead = 0.0;
+  const bool looped = PollRealTime(playback, start, [&](const std::vector<VideoEvent>& events) {
+    if (Has(events, VideoEventType::Started)) startedAt = SteadyClock::now();
+    if (Has(events, VideoEventType::LoopPointReached)) return true;
+    if (!playback.isPlaying() || startedAt == SteadyClock::time_point{}) return false;
+    const double played = Since(startedAt);
+    worstAhead = std::max(worstAhead, playback.frameTime() - played);
+    if (played < 0.3) earlyFrame = playback.frameTime();
+    return false;
+  });
+  ASSERT_TRUE(looped);
+  EXPECT_LT(earlyFrame, 0.4) << "the first frames were skipped";
+  EXPECT_LT(worstAhead, 0.1) << "the picture ran ahead of real time";
+  EXPECT_NEAR(Since(startedAt), 2.0, 0.3) << "the whole file played at its pace";
+}
+
+// Sound and no picture: prepared with no size, its sound is heard and it ends when played out.
+TEST_F(SoundTest, AFileOfSoundAlonePlaysItsSound) {
+  AudioOutput& output = Output();
+  VideoPlayback playback;
+  playback.url = Fixture("audio_only.mp4");  // 0.6 s of a 440 Hz sine at 1/8
+  playback.Play();
+  const auto start = SteadyClock::now();
+  SteadyClock::time_point startedAt;
+  ASSERT_TRUE(PollRealTime(playback, start, [&](const std::vector<VideoEvent>& events) {
+    if (Has(events, VideoEventType::Started)) startedAt = SteadyClock::now();
+    return Has(events, VideoEventType::LoopPointReached);
+  }));
+  EXPECT_FALSE(playback.hasPicture());
+  EXPECT_TRUE(playback.hasAudio());
+  EXPECT_EQ(playback.width(), 0);
+  EXPECT_NEAR(output.peak(), kToneAmplitude, 0.03);
+  EXPECT_NEAR(Since(startedAt), 0.6, 0.25);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +9,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/testing/Harness.h"
+#include "engine/io/Files.h"
+#include "engine/media/AudioOutput.h"
+#include "engine/media/Texture2D.h"
 #include "screens/learning/VideoPanel.h"
 
 namespace wp {
@@ -163,6 +167,106 @@ TEST_F(VideoPanelTest, DisablingThePanelAloneStopsItsPlayer) {
   EXPECT_FALSE(panel->isShown());
   h.Step(3);
   EXPECT_FALSE(player->isPlaying()) << "nothing of the stopped video starts again";
+}
+
+// The picture shown where a video cannot play: rgba_3x2.png, read from its file.
+std::shared_ptr<engine::Texture2D> FallbackPicture() {
+  auto texture = engine::Texture2D::Create(1, 1);
+  const auto bytes = engine::File::ReadAllBytes(Fixture("rgba_3x2.png"));
+  EXPECT_TRUE(bytes && texture->LoadImage(*bytes));
+  return texture;
+}
+
+// A failed video, whatever made it fail, shows the word's picture in its own shape instead of an
+// empty panel; without a picture the panel stays hidden.
+TEST_F(VideoPanelTest, AVideoThatCannotPlayShowsTheFallbackPicture) {
+  const std::optional<std::string> cases[] = {
+      Fixture("damaged.mp4"),          // truncated, without its index
+      Fixture("huge_canvas_gif.mp4"),  // a GIF named as a video, refused
+      Fixture("no_such_clip.mp4"),     // missing
+      std::nullopt,                    // none given
+  };
+  const auto picture = FallbackPicture();
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path.value_or("no path"));
+    panel->fallbackPicture = picture;
+    player->isLooping = true;
+    PlayToShown("clip_mpeg4.mp4");
+    panel->PlayFile(path);
+    h.StepUntil([&] { return panel->state() == VideoPanelState::Picture; });
+    EXPECT_EQ(panel->state(), VideoPanelState::Picture);
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_EQ(image->texture, picture);
+    EXPECT_EQ(image->renderTexture, nullptr) << "the old video's frame is gone";
+    EXPECT_EQ(fitter->aspectRatio, static_cast<float>(picture->width()) / static_cast<float>(picture->height()));
+    EXPECT_FALSE(panel->canReplay());
+
+    panel->fallbackPicture = nullptr;
+    panel->PlayFile(path);
+    h.StepUntil([&] { return panel->state() == VideoPanelState::Picture; });
+    EXPECT_FALSE(panel->isShown()) << "nothing to show";
+  }
+}
+
+// A file of sound alone plays its sound over the picture (and counts as replayable); without a
+// sound device it cannot play at all and the picture shows alone.
+TEST_F(VideoPanelTest, SoundAloneIsHeardOverTheFallbackPicture) {
+  struct Case {
+    const char* driver;
+    VideoPanelState state;
+    bool heard;
+  };
+  const std::optional<std::string> previous =
+      std::getenv("SDL_AUDIODRIVER") ? std::optional<std::string>(std::getenv("SDL_AUDIODRIVER")) : std::nullopt;
+  const auto picture = FallbackPicture();
+  for (const Case& c : {Case{"dummy", VideoPanelState::SoundOverPicture, true},
+                        Case{"no-such-driver", VideoPanelState::Picture, false}}) {
+    SCOPED_TRACE(c.driver);
+    engine::AudioOutput::Shutdown();
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    panel->fallbackPicture = picture;
+    panel->PlayFile(Fixture("audio_only.mp4"));
+    h.StepUntil([&] { return panel->state() == c.state; });
+    EXPECT_EQ(panel->state(), c.state);
+    EXPECT_EQ(image->texture, picture);
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_EQ(player->isPlaying(), c.heard);
+    if (c.heard) {
+      EXPECT_TRUE(panel->canReplay());
+      engine::AudioOutput* output = engine::AudioOutput::Get();
+      ASSERT_NE(output, nullptr);
+      EXPECT_TRUE(h.StepUntil([&] { return output->peak() > 0.05f; })) << "the sound is heard";
+    }
+    panel->Stop();
+  }
+  engine::AudioOutput::Shutdown();
+  if (previous) {
+    setenv("SDL_AUDIODRIVER", previous->c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+}
+
+// Replay starts the video again from its first frame, and says so through its state.
+TEST_F(VideoPanelTest, ReplayRestartsThePlayingVideoFromItsStart) {
+  int changes = 0;
+  panel->stateChanged.AddListener([&](VideoPanel*) { ++changes; });
+  EXPECT_FALSE(panel->canReplay()) << "nothing played yet";
+  player->isLooping = true;
+  PlayToShown("clip_mpeg4.mp4");  // five frames at 10 fps
+  EXPECT_EQ(panel->state(), VideoPanelState::Video);
+  EXPECT_TRUE(panel->canReplay());
+  ASSERT_TRUE(h.StepUntil([&] { return player->time() >= 0.3; }));
+  int starts = 0;
+  player->started.AddListener([&](engine::VideoPlayer*) { ++starts; });
+  changes = 0;
+  panel->Replay();
+  EXPECT_EQ(panel->state(), VideoPanelState::Preparing);
+  ASSERT_TRUE(h.StepUntil([&] { return starts == 1; }));
+  EXPECT_LT(player->time(), 0.1) << "from the start";
+  EXPECT_EQ(panel->state(), VideoPanelState::Video);
+  EXPECT_TRUE(panel->isShown());
+  EXPECT_EQ(changes, 2) << "preparing, then the video";
 }
 
 }  // namespace

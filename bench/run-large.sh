@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Large packs: builds Release, generates packs of 10,000, 100,000 and 1,000,000 words, runs each
+# measure of the large-pack goals that can be measured now (and the installation in-process beside
+# curl and unzip) and prints the figures, then one line
+# per goal:  <goal> <measured> <target> met | not met | not measured yet
+#
+#   bash bench/run-large.sh
+#
+# WP_LARGE_DIR=DIR keeps the generated packs in DIR between runs (the 1,000,000-word pack takes
+# about a minute to generate); without it they go to a scratch folder removed at the end.
+# WP_BENCH_MAX_WORDS=100000 leaves the largest pack out (its goals are then not measured).
+# WP_JOBS sets the build's parallel jobs (default 4).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=build/release-large
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWP_BENCH=ON -DWP_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --parallel "${WP_JOBS:-4}" --target wp_large_bench wp_packs_bench >/dev/null
+BENCH="$BUILD/bench/large/wp_large_bench"
+PACKS_BENCH="$BUILD/bench/packs/wp_packs_bench"
+
+if [[ -n ${WP_LARGE_DIR:-} ]]; then
+  DATA=$(mkdir -p "$WP_LARGE_DIR" && cd "$WP_LARGE_DIR" && pwd)
+else
+  DATA=$(mktemp -d)
+  trap 'rm -rf "$DATA"' EXIT
+fi
+
+SIZES=(10000 100000 1000000)
+MAX=${WP_BENCH_MAX_WORDS:-1000000}
+
+declare -A FIG
+# Runs the bench and keeps its "<name> <value>" lines under the given prefix, printing them too.
+measure() {
+  local prefix=$1
+  shift
+  local name value
+  while read -r name value; do
+    FIG["${prefix}_$name"]=$value
+    echo "${prefix}_$name $value"
+  done < <("$BENCH" "$@")
+}
+
+for n in "${SIZES[@]}"; do
+  (( n <= MAX )) || continue
+  folder="pack_Large${n}_1"
+  database="$DATA/$folder/database/$folder.db"
+  if [[ ! -f $database ]]; then "$BENCH" generate "$n" "$DATA" >/dev/null; fi
+  cat "$database" >/dev/null  # both sides start from a warm page cache
+  measure "words_$n" scan "$database"
+  measure "words_$n" open "$n" "$DATA"
+done
+measure "list_150000" list 150000
+measure "toggle_group_150000" toggles 150000
+
+# The installation in this process (no window): the pack web service on 127.0.0.1 against
+# curl -o and unzip of the same archive, for 200 MB and 1 GB archives.
+for mb in 200 1024; do
+  while read -r name value; do
+    FIG["install_${mb}mb_$name"]=$value
+    echo "install_${mb}mb_$name $value"
+  done < <(WP_BENCH_PACK_MB=$mb "$PACKS_BENCH" --benchmark_filter=Install --benchmark_format=json 2>/dev/null |
+           python3 -c '
+import json, sys
+for b in json.load(sys.stdin)["benchmarks"]:
+    name = "service_ms" if b["name"].startswith("Install/service") else "curl_unzip_ms"
+    print(name, round(b["real_time"], 1))')
+  echo "install_${mb}mb_in_process_vs_curl_unzip $(awk -v a="${FIG[install_${mb}mb_service_ms]:-0}" \
+        -v b="${FIG[install_${mb}mb_curl_unzip_ms]:-0}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+done
+
+# ---- goals ----
+# ratio A B: A / B with two decimals; "-" when either is missing.
+ratio() { awk -v a="${1:--}" -v b="${2:--}" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+goal() {  # name measured target comparison(le|lt)
+  local name=$1 measured=$2 target=$3 how=$4
+  if [[ $measured == "-" ]]; then
+    echo "$name - $target not measured yet"
+    return
+  fi
+  if awk -v m="$measured" -v t="$target" -v how="$how" 'BEGIN { exit !(how == "le" ? m <= t : m < t) }'; then
+    echo "$name $measured $target met"
+  else
+    echo "$name $measured $target not met"
+  fi
+}
+later() { echo "$1 - $2 not measured yet"; }
+
+M=words_1000000
+echo
+echo "# goals (the word browser, the editors' lists, the file dialog and the installation in the window"
+echo "# are measured once those screens use the new list and the installation runs on its worker)"
+later word_browser_letter_list_1m_click_to_drawn_ms_beyond_search 50
+later word_browser_list_frame_ms 16
+later word_browser_list_idle_cpu_pct 2
+later word_editor_list_show_ms 50
+later word_editor_list_click_ms 16
+later file_dialog_10k_files_open_ms 50
+later file_dialog_10k_files_click_ms 16
+later install_200mb_window_vs_curl_unzip 1.2
+later install_1gb_window_vs_curl_unzip 1.2
+later install_longest_frame_ms 50
+goal open_1m_words_vs_plain_scan "$(ratio "${FIG[${M}_first_open_ms]:-}" "${FIG[${M}_scan_ms]:-}")" 1.5 le
+goal open_1m_words_rss_vs_database_size "$(ratio "${FIG[${M}_first_rss_mb]:-}" "${FIG[${M}_database_mb]:-}")" 1.5 le
+goal open_1m_words_longest_frame_ms "${FIG[${M}_first_longest_frame_ms]:--}" 100 le
