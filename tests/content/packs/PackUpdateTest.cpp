@@ -420,7 +420,8 @@ TEST_F(PackUpdateTest, AnUpdateThatCannotBeInstalledChangesNothing) {
     const auto root = db.QueryRows("SELECT rootpage FROM sqlite_master WHERE name = 'Texts'", Params{});
     const auto pageSize = db.QueryRows("PRAGMA page_size", Params{});
     ASSERT_EQ(root.size(), 1u);
-    const auto offset = static_cast<std::size_t>((root.At(0)->Value(0)->ToInt64() - 1) * pageSize.At(0)->Value(0)->ToInt64());
+    const auto offset =
+        static_cast<std::size_t>((root.At(0)->Value(0)->ToInt64() - 1) * pageSize.At(0)->Value(0)->ToInt64());
     ASSERT_LT(offset, damaged.size());
     damaged[offset] = '\x7f';
   }
@@ -502,6 +503,7 @@ TEST_F(PackUpdateTest, APackRenamedOnTheServiceKeepsTheUserWork) {
 // whose folder and working database hold the user's change, old name or new, and nothing of the
 // other name or of the interrupted update is left.
 TEST_F(PackUpdateTest, ARenamedUpdateKilledAtAnyStepKeepsTheUserWorkAfterTheNextStart) {
+  if (!packtest::kForkedChildrenAreTraced) GTEST_SKIP() << "a forked child that starts threads";
   InstallFirstAndChangeIt();
   const fs::path dataFolder = folders.dataPath();
   const fs::path prefsFile = fs::path(Application::configPath()) / "prefs.json";
