@@ -2,6 +2,10 @@
 //
 //   Install/service     download from the local pack web service, extraction into the staging
 //                       folder, swap; counter peakMB: peak resident memory above the idle size
+//                       and longestFrameMs: the longest frame meanwhile (the extraction, checks and
+//                       merge run on a worker; the frame loop shows progress and commits)
+//   Install/one-call    the extraction, checks and swap of the same archive in one call on the
+//                       calling thread (what one frame cost when the installation ran in it)
 //   Install/curl+unzip  the same archive with curl -o followed by unzip, in the same run
 //   Install/resumed     an installation stopped once half the archive has arrived (as a quit stops
 //                       it), then the installation again: counters fetchedMB (what the second
@@ -13,15 +17,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "content/packs/ContentApiClient.h"
+#include "content/packs/PackInstall.h"
 #include "content/packs/UserDatabaseMerge.h"
 #include "content/testing/PackGenerator.h"
 #include "content/testing/ScratchFolders.h"
@@ -30,6 +37,7 @@
 #include "engine/core/testing/Harness.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/dbkit/SqliteConnection.h"
+#include "engine/io/Application.h"
 #include "engine/io/Log.h"
 #include "engine/net/WebRequest.h"
 #include "tests/tools/TestServers.h"
@@ -93,7 +101,9 @@ struct InstallSetup {
     pack.idText = "big";
   }
 
-  bool Install(ContentApiClient::ProgressCallback progress = {}) {
+  // longestFrame: the longest frame of the installation (the frame loop's share of its work).
+  bool Install(ContentApiClient::ProgressCallback progress = {},
+               std::chrono::duration<double, std::milli>* longestFrame = nullptr) {
     bool finished = false;
     bool result = false;
     client->StartCoroutine(
@@ -103,7 +113,10 @@ struct InstallSetup {
         }));
     while (!finished) {
       WebRequest::PollAll();
+      const auto start = std::chrono::steady_clock::now();
       harness.Step();
+      const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - start;
+      if (longestFrame != nullptr) *longestFrame = std::max(*longestFrame, frame);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return result;
@@ -118,13 +131,15 @@ InstallSetup& Install() {
 void BM_InstallFromService(benchmark::State& state) {
   auto& setup = Install();
   long peakAbove = 0;
+  std::chrono::duration<double, std::milli> longestFrame{0};
   for (auto _ : state) {
     const long idle = ResidentKb("VmRSS:");
     ResetPeak();
-    if (!setup.Install()) state.SkipWithError("installation failed");
+    if (!setup.Install({}, &longestFrame)) state.SkipWithError("installation failed");
     peakAbove = std::max(peakAbove, ResidentKb("VmHWM:") - idle);
   }
   state.counters["peakMB"] = static_cast<double>(peakAbove) / 1024.0;
+  state.counters["longestFrameMs"] = longestFrame.count();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setup.archiveBytes));
 }
 BENCHMARK(BM_InstallFromService)->Name("Install/service")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -145,12 +160,15 @@ void BM_InstallAfterInterruption(benchmark::State& state) {
     setup.client->StopCoroutine(handle);
     kept = static_cast<double>(fs::file_size(part));
     state.ResumeTiming();
-    // The lowest byte count the resumed download reports is where it continued from (a service
-    // that ignored the range would start again from 0).
-    double lowest = static_cast<double>(setup.archiveBytes);
-    if (!setup.Install([&](float bytes) { lowest = std::min(lowest, static_cast<double>(bytes)); }))
+    // The first byte count the resumed download reports, in the frame of its call, is where it
+    // continued from (a service that ignored the range would start again from 0). Later reports
+    // also count the extraction, from 0 again.
+    std::optional<double> first;
+    if (!setup.Install([&](float bytes) {
+          if (!first) first = static_cast<double>(bytes);
+        }))
       state.SkipWithError("installation failed");
-    fetched = static_cast<double>(setup.archiveBytes) - lowest;
+    fetched = static_cast<double>(setup.archiveBytes) - first.value_or(0.0);
   }
   state.counters["fetchedMB"] = fetched / (1024.0 * 1024.0);
   state.counters["keptMB"] = kept / (1024.0 * 1024.0);
@@ -161,6 +179,22 @@ BENCHMARK(BM_InstallAfterInterruption)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The extraction, checks and swap of the downloaded archive in one call, as one frame ran them
+// before they moved to a worker: what that frame cost.
+void BM_InstallInOneCall(benchmark::State& state) {
+  auto& setup = Install();
+  const fs::path archive = SpoolFolder(Application::persistentDataPath()) / "big-in-one-call.zip";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::create_directories(archive.parent_path());
+    fs::copy_file(setup.serverRoot.path() / "big.zip", archive, fs::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    if (!InstallPackArchive(setup.pack, archive)) state.SkipWithError("installation failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setup.archiveBytes));
+}
+BENCHMARK(BM_InstallInOneCall)->Name("Install/one-call")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_InstallWithCurlAndUnzip(benchmark::State& state) {
   auto& setup = Install();
@@ -218,9 +252,6 @@ void BM_Merge(benchmark::State& state) {
   const fs::path saved = working.string() + ".saved";
   fs::copy_file(working, saved);
 
-  auto* object = GameObject::Create("Merge");
-  auto* work = object->AddComponent<DbManager>();
-  auto* user = object->AddComponent<DbManager>();
   PackInfo pack;
   pack.name = "Merge";
   pack.idText = "m1";
@@ -228,7 +259,7 @@ void BM_Merge(benchmark::State& state) {
     state.PauseTiming();
     fs::copy_file(saved, working, fs::copy_options::overwrite_existing);
     state.ResumeTiming();
-    if (!MergeUserDatabase(pack, *work, *user)) state.SkipWithError("merge failed");
+    if (!MergeUserDatabase(pack)) state.SkipWithError("merge failed");
   }
   state.counters["rows"] = userRows;
 }

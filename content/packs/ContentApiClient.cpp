@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "content/packs/PackInstall.h"
+#include "content/packs/PackInstallWorker.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
@@ -288,8 +289,14 @@ engine::Coroutine DownloadRoutine(Endpoint endpoint, PackInfo pack, ContentApiCl
   }
   engine::Debug::Log("Pack archive written: " + paths->archive.string());
 
-  const PackInstallRequest install{pack, context.installed, context.workManager.Get(), context.userManager.Get()};
-  const auto installed = InstallPackArchive(install, paths->archive);
+  // Extraction, checks and merge run on a worker; the frame loop shows their progress and commits.
+  const auto installation = PackInstallWorker::Start(PackInstallRequest{pack, context.installed}, paths->archive);
+  while (!installation->Advance()) {
+    if (const auto shown = installation->TakeProgress(pack.sizeBytes))
+      CallGuarded(progress, "Pack installation progress receiver failed: ", *shown);
+    co_await engine::NextFrame{};
+  }
+  const auto installed = installation->TakeResult();
   if (!installed) {
     engine::Debug::LogWarning("Pack installation failed: " + installed.error);
     CallGuarded(done, "Pack installation receiver failed: ", installed);

@@ -67,7 +67,8 @@ std::string PercentEncode(std::string_view text);
 bool IsPackInstalling(const PackInfo& pack);
 
 // What an installation needs of its caller besides the pack: the installed record with the same
-// identifier, and the merge's connections (see PackInstallRequest).
+// identifier. The two managers are no longer used: the merge opens connections of its own on the
+// installation's worker thread.
 struct PackInstallContext {
   std::optional<PackInfo> installed;
   engine::Ref<engine::DbManager> workManager;
@@ -129,6 +130,11 @@ class ContentApiClient : public engine::Behaviour {
   // starts again only when the service sends the whole archive. The finished archive must have the
   // listed size and, when the list gives one, the listed SHA-256 (else BadArchive, nothing
   // extracted). Stopping the routine cancels the transfer and keeps the part.
+  //
+  // Then the archive is extracted, checked and merged on a worker thread (PackInstallWorker):
+  // progress is called a few times a second with pack.sizeBytes times the share extracted (the bytes
+  // extracted when no size is listed), and stopping the routine also stops the extraction and the
+  // merge before anything installed is replaced.
   //
   // done (when set) is called exactly once: a success after the installation, a failure with its
   // kind and reason after a failed transfer or check (one error line), a failed installation (one

@@ -1,6 +1,7 @@
 #include "content/packs/PackInstall.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -38,34 +39,19 @@ void RemoveTree(const fs::path& path) {
   fs::remove_all(path, ignored);
 }
 
-// Deletes the downloaded archive whatever the outcome.
-class ArchiveFile {
- public:
-  explicit ArchiveFile(fs::path path) : path_(std::move(path)) {}
-  ~ArchiveFile() {
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-    engine::Debug::Log("Pack archive deleted");
-  }
-  ArchiveFile(const ArchiveFile&) = delete;
-  ArchiveFile& operator=(const ArchiveFile&) = delete;
-
- private:
-  fs::path path_;
-};
-
 // Puts staging in the place of folder. With an existing folder both are exchanged in one step, so
-// at every moment either the old or the new folder is in place; the old one ends up at staging.
-// Where the file system cannot exchange, the old folder is moved aside first and put back when the
-// second rename fails.
-std::error_code SwapIn(const fs::path& staging, const fs::path& folder, const fs::path& retired) {
+// at every moment either the old or the new folder is in place; the old one ends up at staging,
+// added to leftovers. Where the file system cannot exchange, the old folder is moved aside first
+// and put back when the second rename fails.
+std::error_code SwapIn(const fs::path& staging, const fs::path& folder, const fs::path& retired,
+                       std::vector<fs::path>& leftovers) {
   std::error_code error;
   if (!fs::exists(folder, error)) {
     fs::rename(staging, folder, error);
     return error;
   }
   if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) {
-    RemoveTree(staging);
+    leftovers.push_back(staging);
     return {};
   }
   RemoveTree(retired);
@@ -81,8 +67,38 @@ std::error_code SwapIn(const fs::path& staging, const fs::path& folder, const fs
   return {};
 }
 
-// Empty when the file opens as a database that holds every table of a pack, else the reason.
-std::string CheckPackDatabase(const fs::path& file) {
+// SQLite's quick check of file; nullopt when stop was set while it ran. Read-only; the stop is
+// looked at every few thousand virtual-machine steps.
+std::optional<std::string> QuickCheck(const fs::path& file, const std::atomic<bool>& stop) {
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+  if (opened != SQLITE_OK) return std::string(raw != nullptr ? sqlite3_errmsg(raw) : "cannot be opened");
+  sqlite3_progress_handler(
+      raw, 4096,
+      [](void* flag) -> int { return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed); },
+      const_cast<std::atomic<bool>*>(&stop));
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(raw, kQuickCheck.data(), static_cast<int>(kQuickCheck.size()), &statement, nullptr) !=
+      SQLITE_OK) {
+    return std::string(sqlite3_errmsg(raw));
+  }
+  const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owned(statement, &sqlite3_finalize);
+  std::vector<std::string> lines;
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    lines.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+  }
+  if (step == SQLITE_INTERRUPT && stop.load()) return std::nullopt;
+  if (step != SQLITE_DONE) return std::string(sqlite3_errmsg(raw));  // a page so damaged that the check stops
+  if (lines.size() == 1) return lines[0];
+  return std::to_string(lines.size()) + " faults";
+}
+
+// Empty when the file opens as a database that holds every table of a pack, else the reason;
+// nullopt when stopped.
+std::optional<std::string> CheckPackDatabase(const fs::path& file, const std::atomic<bool>& stop) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return "the archive holds no pack database " + file.filename().string();
   try {
@@ -100,18 +116,14 @@ std::string CheckPackDatabase(const fs::path& file) {
         return "the pack database has no table " + needed;
       }
     }
-    std::string verdict;
-    try {
-      const engine::Rows check = db.QueryRows(kQuickCheck, engine::Params{});
-      verdict = check.size() == 1 ? check.At(0)->Value(0)->ToText() : std::to_string(check.size()) + " faults";
-    } catch (const std::exception& e) {
-      verdict = e.what();  // a page so damaged that the check itself stops
-    }
-    if (verdict != "ok") return "the pack database is damaged: " + verdict;
+    db.Close();
+    const auto verdict = QuickCheck(file, stop);
+    if (!verdict) return std::nullopt;
+    if (*verdict != "ok") return "the pack database is damaged: " + *verdict;
   } catch (const std::exception& e) {
     return std::string("the pack database cannot be read: ") + e.what();
   }
-  return {};
+  return std::string();
 }
 
 engine::ZipExtractLimits ExtractLimits() {
@@ -169,7 +181,7 @@ void ReportPackInstallStep(PackInstallStep step) {
 }
 
 PackInstallResult InstallPackArchive(const PackInfo& pack, const fs::path& archivePath) {
-  return InstallPackArchive(PackInstallRequest{pack, std::nullopt, nullptr, nullptr}, archivePath);
+  return InstallPackArchive(PackInstallRequest{pack, std::nullopt}, archivePath);
 }
 
 namespace {
@@ -217,10 +229,17 @@ void RollBackRename(const Layout& from, const Layout& to, const std::string& pen
   if (fs::is_directory(from.folder, ec) && fs::exists(to.folder, ec)) RemoveTree(to.folder);
 }
 
-// Step f: what only the old name still had.
-void RemoveOldName(const Layout& from, const Layout& to) {
+// Step f: what only the old name still had. With leftovers, the old pack folder only moves to its
+// staging name and is added there, for a later Tidy.
+void RemoveOldName(const Layout& from, const Layout& to, std::vector<fs::path>* leftovers = nullptr) {
   RemoveFileQuietly(to.userTree / PackPaths::DatabaseFolderName() / WorkingName(from.folderName));
-  RemoveTree(from.folder);
+  std::error_code ec;
+  if (leftovers != nullptr) {
+    RemoveTree(from.staging);
+    fs::rename(from.folder, from.staging, ec);
+    if (!ec) leftovers->push_back(from.staging);
+  }
+  if (leftovers == nullptr || ec) RemoveTree(from.folder);
   engine::Debug::Log("The pack's folder under its old name was removed: " + from.folder.string());
 }
 
@@ -276,81 +295,146 @@ void RecoverInterruptedPackRename(const fs::path& dataFolder) {
   RemoveFileQuietly(file);
 }
 
-PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs::path& archivePath) {
-  const ArchiveFile archive(archivePath);
-  const auto folderName = PackFolderName(request.pack);
+struct PackInstallation::State {
+  PackInstallRequest request;
+  fs::path archivePath;
+  fs::path data;
+  engine::ZipExtractLimits limits;
+  std::optional<Layout> target;
+  // The installed record's folders when the service renamed the pack and its user data move along.
+  std::optional<Layout> renamed;
+  std::optional<fs::path> working;  // the working database to merge
+  UserDatabaseMerge merge;
+  fs::path pending;  // the merged database, beside the working database it replaces
+  bool staged = false;
+  std::vector<fs::path> leftovers;  // for Tidy
+  bool archiveRemoved = false;
+};
+
+PackInstallation::PackInstallation(PackInstallRequest request, fs::path archivePath)
+    : state_(std::make_unique<State>()) {
+  state_->request = std::move(request);
+  state_->archivePath = std::move(archivePath);
+  state_->data = engine::Application::persistentDataPath();
+  state_->limits = ExtractLimits();
+}
+
+PackInstallation::~PackInstallation() {
+  State& s = *state_;
+  if (s.staged) {
+    s.merge.Abandon();
+    std::error_code ignored;
+    if (!s.pending.empty()) fs::remove(s.pending, ignored);
+    if (s.target) RemoveTree(s.target->staging);
+    engine::Debug::Log("A staged pack installation was abandoned; the installed pack is as it was");
+  }
+  RemoveArchive();
+}
+
+void PackInstallation::RemoveArchive() {
+  State& s = *state_;
+  if (s.archiveRemoved) return;
+  s.archiveRemoved = true;
+  std::error_code ignored;
+  fs::remove(s.archivePath, ignored);
+  engine::Debug::Log("Pack archive deleted");
+}
+
+PackInstallResult PackInstallation::Stage(PackInstallProgress& progress) {
+  State& s = *state_;
+  const auto folderName = PackFolderName(s.request.pack);
   if (!folderName)
     return Failed(PackInstallError::Refused, "the pack's name or identifier does not form a folder name");
-  const fs::path data = engine::Application::persistentDataPath();
-  const Layout target(data, *folderName);
+  s.target.emplace(s.data, *folderName);
+  const Layout& target = *s.target;
 
   // The working database to merge: the pack's own, or the one under the installed record's folder
   // name when the service renamed the pack; that user-data tree then moves to the new name.
-  std::optional<Layout> renamed;
-  if (request.installed) {
-    const auto installedName = PackFolderName(*request.installed);
-    if (installedName && *installedName != *folderName) renamed.emplace(data, *installedName);
+  if (s.request.installed) {
+    const auto installedName = PackFolderName(*s.request.installed);
+    if (installedName && *installedName != *folderName) s.renamed.emplace(s.data, *installedName);
   }
   std::error_code ec;
-  std::optional<fs::path> working;
   if (fs::exists(target.workingDatabase, ec)) {
-    working = target.workingDatabase;
-    renamed.reset();  // the new name already has the user's data; the old folders are left alone
-  } else if (renamed && fs::exists(renamed->workingDatabase, ec)) {
-    working = renamed->workingDatabase;
+    s.working = target.workingDatabase;
+    s.renamed.reset();  // the new name already has the user's data; the old folders are left alone
+  } else if (s.renamed && fs::exists(s.renamed->workingDatabase, ec)) {
+    s.working = s.renamed->workingDatabase;
     if (fs::exists(target.userTree, ec)) {
       return Failed(PackInstallError::NotReplaced, "the user data of the pack's old name cannot move to " +
                                                        target.userTree.string() + ": that folder exists");
     }
   } else {
-    renamed.reset();
+    s.renamed.reset();
   }
-  if (working && (request.workManager == nullptr || request.userManager == nullptr)) {
-    return Failed(PackInstallError::MergeFailed, "the merge has no database connections");
-  }
+  const auto stopped = [&] {
+    RemoveTree(target.staging);
+    engine::Debug::Log("The installation of " + target.folderName + " was stopped before anything was replaced");
+    return Failed(PackInstallError::Stopped, "the installation was stopped");
+  };
 
   // 1-2: staged and checked. A staging folder left by an interrupted installation is never a pack.
   RemoveTree(target.staging);
-  const auto extracted = engine::ZipArchive::ExtractToDirectory(archivePath, target.staging, ExtractLimits());
+  const auto extracted = engine::ZipArchive::ExtractToDirectory(
+      s.archivePath, target.staging, s.limits, [&progress](std::uint64_t written, std::uint64_t total) {
+        progress.totalBytes.store(total, std::memory_order_relaxed);
+        progress.extractedBytes.store(written, std::memory_order_relaxed);
+        return !progress.stop.load(std::memory_order_relaxed);
+      });
   if (!extracted) {
+    if (extracted.stopped) return stopped();
     RemoveTree(target.staging);
     return Failed(extracted.tooLarge ? PackInstallError::TooLarge : PackInstallError::BadArchive, extracted.error);
   }
-  if (const std::string bad = CheckPackDatabase(target.StagedDatabase()); !bad.empty()) {
+  const auto bad = CheckPackDatabase(target.StagedDatabase(), progress.stop);
+  if (!bad) return stopped();
+  if (!bad->empty()) {
     RemoveTree(target.staging);
-    return Failed(PackInstallError::BadPackDatabase, bad);
+    return Failed(PackInstallError::BadPackDatabase, *bad);
   }
   ReportPackInstallStep(PackInstallStep::Staged);
 
   // 3: the new working database, under the write lock of the old one until it is renamed.
-  UserDatabaseMerge merge;
-  fs::path pending;  // the merged database, beside the working database it replaces
-  if (working) {
-    const MergeFiles files{target.StagedDatabase().string(), target.StagedWorkCopy().string(), working->string(),
+  if (s.working) {
+    const MergeFiles files{target.StagedDatabase().string(), target.StagedWorkCopy().string(), s.working->string(),
                            target.workingDatabase.string()};
-    if (!merge.Prepare(files, *request.workManager, *request.userManager)) {
+    if (!s.merge.Prepare(files, &progress.stop)) {
+      if (s.merge.stopped()) return stopped();
       RemoveTree(target.staging);
-      return Failed(PackInstallError::MergeFailed, merge.error());
+      return Failed(PackInstallError::MergeFailed, s.merge.error());
     }
-    pending = working->parent_path() /
-              (target.workingDatabase.filename().string() + std::string(kPendingSuffix) + UniquePart());
+    const fs::path pending = s.working->parent_path() /
+                             (target.workingDatabase.filename().string() + std::string(kPendingSuffix) + UniquePart());
     fs::rename(target.StagedWorkCopy(), pending, ec);
     if (ec) {
-      merge.Abandon();
+      s.merge.Abandon();
       RemoveTree(target.staging);
       return Failed(PackInstallError::NotReplaced, "the merged working database cannot be set aside: " + ec.message());
     }
-    ReleaseDataManagerConnection(working->string());
+    s.pending = pending;
   }
+  s.staged = true;
+  return PackInstallResult::Ok();
+}
+
+PackInstallResult PackInstallation::Commit() {
+  State& s = *state_;
+  if (!s.staged || !s.target) return Failed(PackInstallError::NotReplaced, "nothing was staged");
+  s.staged = false;  // from here every failure undoes its own steps
+  const Layout& target = *s.target;
+  const auto& renamed = s.renamed;
+  fs::path& pending = s.pending;
+  std::error_code ec;
+  if (s.working) ReleaseDataManagerConnection(s.working->string());
   const auto dropPending = [&] {
-    merge.Abandon();
+    s.merge.Abandon();
     if (!pending.empty()) fs::remove(pending, ec);
   };
 
   // a: a renamed pack's intent, before its first rename.
-  const fs::path intentFile = RenameIntentFile(data);
+  const fs::path intentFile = RenameIntentFile(s.data);
   if (renamed) {
-    const RenameIntent intent{renamed->folderName, target.folderName, pending.filename().string(), request.pack};
+    const RenameIntent intent{renamed->folderName, target.folderName, pending.filename().string(), s.request.pack};
     if (const auto written = engine::AtomicFile::Write(intentFile.string(), engine::JsonUtility::ToJson(intent));
         !written) {
       RemoveTree(target.staging);
@@ -371,12 +455,12 @@ PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs
   };
 
   // 4 (b): the pack folder.
-  if (const auto error = SwapIn(target.staging, target.folder, target.retired)) {
+  if (const auto error = SwapIn(target.staging, target.folder, target.retired, s.leftovers)) {
     return rollBack(PackInstallError::NotReplaced, "the pack folder could not be replaced: " + error.message());
   }
   engine::Debug::Log("Pack folder installed: " + target.folder.string());
   ReportPackInstallStep(PackInstallStep::Swapped);
-  if (!working) {
+  if (!s.working) {
     ReportPackInstallStep(PackInstallStep::Finished);
     return PackInstallResult::Ok();
   }
@@ -393,22 +477,50 @@ PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs
     ReportPackInstallStep(PackInstallStep::UserDataMoved);
   }
   // 5 (d): the working database.
-  if (!merge.Finish(pending.string())) return rollBack(PackInstallError::NotReplaced, merge.error());
+  if (!s.merge.Finish(pending.string())) return rollBack(PackInstallError::NotReplaced, s.merge.error());
   ReportPackInstallStep(PackInstallStep::WorkingDatabaseReplaced);
   if (renamed) {
     // e, the commit point, then f.
-    if (!SaveInstalledRecord(request.pack)) {
+    if (!SaveInstalledRecord(s.request.pack)) {
       return rollBack(PackInstallError::NotReplaced,
                       "the list of installed packs could not be saved; the pack keeps its old name");
     }
     ReportPackInstallStep(PackInstallStep::RecordSaved);
-    RemoveOldName(*renamed, target);
+    RemoveOldName(*renamed, target, &s.leftovers);
     RemoveFileQuietly(intentFile);
   }
-  engine::Debug::Log(std::string(kPackReadyLogPrefix) + request.pack.name.value_or("") +
+  engine::Debug::Log(std::string(kPackReadyLogPrefix) + s.request.pack.name.value_or("") +
                      " (the user's data were merged)");
   ReportPackInstallStep(PackInstallStep::Finished);
   return PackInstallResult::Ok();
+}
+
+void PackInstallation::Tidy(const std::atomic<bool>& stop) {
+  RemoveArchive();  // a large file's unlink is not free either
+  for (const fs::path& folder : state_->leftovers) {
+    std::error_code ec;
+    // Entry by entry, children first, so that a stop is heard between two files.
+    std::vector<fs::path> entries;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      entries.push_back(it->path());
+    }
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      fs::remove(*it, ec);
+    }
+    RemoveTree(folder);
+  }
+  state_->leftovers.clear();
+}
+
+PackInstallResult InstallPackArchive(const PackInstallRequest& request, const fs::path& archivePath) {
+  PackInstallation installation(request, archivePath);
+  PackInstallProgress progress;
+  PackInstallResult result = installation.Stage(progress);
+  if (result) result = installation.Commit();
+  installation.Tidy(progress.stop);
+  return result;
 }
 
 }  // namespace wp

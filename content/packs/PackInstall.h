@@ -33,19 +33,23 @@
 // RecoverInterruptedPackRename at the next start: rolled forward when the saved record names the
 // new pack, rolled back otherwise; either way the user's work is in the pack the record names.
 //
-// Synchronous; its cost is that of inflating and writing every entry plus the merge.
+// The steps run in three parts (PackInstallation), so that the costly ones can leave the main
+// thread: Stage (steps 1-3: extraction, checks, merge; any one thread, stoppable between blocks
+// and rows), Commit (steps 4-5 and a-f: renames, the record; main thread, never interrupted) and
+// Tidy (removal of the replaced folder; any thread, stoppable). InstallPackArchive runs all three
+// at once; PackInstallWorker runs Stage and Tidy on a worker thread. Stage costs what inflating
+// and writing every entry, the quick check and the merge cost; Commit a few renames.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/packs/PackInfo.h"
-
-namespace engine {
-class DbManager;
-}
 
 namespace wp {
 
@@ -61,6 +65,7 @@ enum class PackInstallError {
   BadPackDatabase,  // the archive holds no usable pack database
   MergeFailed,      // the user's data could not be carried into the new revision
   NotReplaced,      // the folders could not be swapped or renamed
+  Stopped,          // stopped (a cancel or a quit) before anything installed was replaced
 };
 
 // The outcome of an installation: ok, or the reason (for the log and the user).
@@ -84,19 +89,55 @@ struct PackInstallRequest {
   PackInfo pack;
   // The installed record with the same identifier, when there is one (an update or a rename).
   std::optional<PackInfo> installed;
-  // The merge's connections to the work copy and to the working database. Needed only when the
-  // pack has a working database; without them such an installation fails.
-  engine::DbManager* workManager = nullptr;
-  engine::DbManager* userManager = nullptr;
 };
 
+// Main thread, all steps at once (the merge opens connections of its own).
 PackInstallResult InstallPackArchive(const PackInstallRequest& request, const std::filesystem::path& archivePath);
-// A pack without working database and without an installed record (a first installation).
+// A first installation, or any installation without an installed record.
 PackInstallResult InstallPackArchive(const PackInfo& pack, const std::filesystem::path& archivePath);
+
+// What a staging installation has done, and the request to stop it: written by one thread, read by
+// another.
+struct PackInstallProgress {
+  std::atomic<std::uint64_t> extractedBytes{0};
+  std::atomic<std::uint64_t> totalBytes{0};  // the archive's declared expanded size, once it is read
+  std::atomic<bool> stop{false};
+};
+
+// One installation in its three parts (see the top of this file). Made on the main thread (it
+// reads the data folder and the expansion limit there). The parts run in order, each at most once,
+// on one thread at a time; the caller orders the handovers (a thread's join does).
+class PackInstallation {
+ public:
+  PackInstallation(PackInstallRequest request, std::filesystem::path archivePath);
+  // What was staged and not committed is undone (the merge rolled back, the staging folder and the
+  // merged database removed): the installed pack is as it was. The archive file is deleted.
+  ~PackInstallation();
+  PackInstallation(const PackInstallation&) = delete;
+  PackInstallation& operator=(const PackInstallation&) = delete;
+
+  // Steps 1-3. Once progress.stop is set it returns at the next block of the extraction, page
+  // batch of the check or row of the merge, as Stopped, with everything it made removed.
+  PackInstallResult Stage(PackInstallProgress& progress);
+  // The rest, after a successful Stage. Main thread: it releases the data manager's connection to
+  // the working database and may save the installed record.
+  PackInstallResult Commit();
+  // Deletes the archive, then removes the folder the commit replaced (set aside under a staging
+  // name, which the start-up clean-up removes should a stop or a kill interrupt this).
+  void Tidy(const std::atomic<bool>& stop);
+
+ private:
+  void RemoveArchive();
+
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The moments of an installation, in order, reported to an observer that tests set (the kill tests
 // stop the process at each of them). Merging comes in the middle of the merge's statements.
-// The renamed pack's steps come between Swapped and Finished.
+// The renamed pack's steps come between Swapped and Finished. Staged, Merging and Merged come on
+// the thread that stages. StopAsked comes on the main thread when a PackInstallWorker is destroyed
+// before its installation ended, after the stop was asked and before the worker is joined.
 enum class PackInstallStep {
   Staged,
   Merging,
@@ -106,7 +147,8 @@ enum class PackInstallStep {
   UserDataMoved,
   WorkingDatabaseReplaced,
   RecordSaved,
-  Finished
+  Finished,
+  StopAsked
 };
 void SetPackInstallObserverForTests(std::function<void(PackInstallStep)> observer);
 void ReportPackInstallStep(PackInstallStep step);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,7 @@
 #include "content/records/PackSchema.h"
 #include "content/records/UserRemovals.h"
 #include "engine/dbkit/DbManager.h"
+#include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Application.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
@@ -106,16 +108,13 @@ bool IsPackContent(const R& row) {
 // Old identifier in the working database -> identifier of the inserted row in the work copy.
 using IdMap = std::map<int, int>;
 
-// The kit's database name for a file: the path less the kit's file extension.
-std::string ManagerName(const std::string& path) {
-  const std::string_view extension = engine::DbManager::kFileExtension;
-  if (!path.ends_with(extension)) throw std::runtime_error("the database file " + path + " lacks the kit's extension");
-  return path.substr(0, path.size() - extension.size());
-}
+// Raised between two rows once the caller asked the merge to stop.
+struct MergeStopped {};
 
 class Merge {
  public:
-  Merge(engine::DbManager& work, engine::DbManager& user) : work_(work), user_(user) {}
+  Merge(engine::SqliteConnection& work, engine::SqliteConnection& user, const std::atomic<bool>* stop)
+      : work_(work), user_(user), stop_(stop) {}
 
   // The user's removals of pack rows: each removed row leaves the fresh pack's rows (with the
   // pack's links to it) before the user's rows go in, and the removals go along into the new
@@ -131,6 +130,7 @@ class Merge {
       }
     }
     for (const auto& [table, packId, otherPackId] : removals) {
+      Checkpoint();
       for (const std::string_view statement : RemovalStatements(table)) {
         if (statement.find("?2") == std::string_view::npos) {
           (void)work_.Execute(statement, packId);
@@ -147,6 +147,7 @@ class Merge {
 
   void Words() {
     for (const auto& w : user_.Query<WordEntry>(sql::kAllWords)) {
+      Checkpoint();
       if (IsPackContent(*w)) continue;
       if (ReplacedPackRowId(*w) != 0) {
         work_.Execute(kUpdateWord, w->text, w->pictureFile, w->videoFile, w->secondVideoFile, w->firstMergeFlag,
@@ -161,6 +162,7 @@ class Merge {
 
   void Categories() {
     for (const auto& c : user_.Query<Category>(sql::kAllCategories)) {
+      Checkpoint();
       if (IsPackContent(*c)) continue;
       if (ReplacedPackRowId(*c) != 0) {
         work_.Execute(kUpdateCategory, c->name, c->pictureFile, c->baseLetter, c->createdAt, c->updatedAt, c->isCustom,
@@ -175,6 +177,7 @@ class Merge {
 
   void MediaItems() {
     for (const auto& m : user_.Query<MediaItem>(sql::kAllMediaItems)) {
+      Checkpoint();
       if (IsPackContent(*m)) continue;
       if (ReplacedPackRowId(*m) != 0) {
         work_.Execute(kUpdateMediaItem, m->name, m->videoFile, m->firstMergeFlag, m->extraText, m->createdAt,
@@ -189,6 +192,7 @@ class Merge {
 
   void Letters() {
     for (const auto& l : user_.Query<LetterInfo>(sql::kAllLetters)) {
+      Checkpoint();
       if (IsPackContent(*l)) continue;
       if (ReplacedPackRowId(*l) != 0) {
         work_.Execute(kUpdateLetter, l->name, l->pictureFile, l->baseLetter, l->createdAt, l->updatedAt,
@@ -202,6 +206,7 @@ class Merge {
 
   void WordCategoryLinks() {
     for (const auto& link : user_.Query<WordCategoryLink>(sql::kAllWordCategoryLinks)) {
+      Checkpoint();
       if (IsPackContent(*link)) continue;
       const auto ends = Resolve<Category>(link->id, "word-category", link->wordId, link->categoryId, categoryIds_,
                                           kCategoryById, kCategoryByKey, "category");
@@ -218,6 +223,7 @@ class Merge {
 
   void WordMediaItemLinks() {
     for (const auto& link : user_.Query<WordMediaItemLink>(kAllWordMediaItemLinks)) {
+      Checkpoint();
       if (IsPackContent(*link)) continue;
       const auto ends = Resolve<MediaItem>(link->id, "word-media-item", link->wordId, link->mediaItemId, mediaItemIds_,
                                            kMediaItemById, kMediaItemByKey, "media item");
@@ -302,14 +308,20 @@ class Merge {
     return ends;
   }
 
-  engine::DbManager& work_;
-  engine::DbManager& user_;
+  // Between two rows: the merge ends here when asked to stop.
+  void Checkpoint() const {
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) throw MergeStopped{};
+  }
+
+  engine::SqliteConnection& work_;
+  engine::SqliteConnection& user_;
+  const std::atomic<bool>* stop_;
   IdMap wordIds_;
   IdMap categoryIds_;
   IdMap mediaItemIds_;
 };
 
-void RollBack(engine::DbManager& manager) {
+void RollBack(engine::SqliteConnection& manager) {
   try {
     manager.Rollback();
   } catch (const std::exception& e) {
@@ -356,12 +368,10 @@ void ReleaseDataManagerConnection(const std::string& workingDatabase) {
 
 UserDatabaseMerge::~UserDatabaseMerge() { Abandon(); }
 
-bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& workManager,
-                                engine::DbManager& userManager) {
+bool UserDatabaseMerge::Prepare(const MergeFiles& files, const std::atomic<bool>* stop) {
   files_ = files;
   done_ = false;
-  work_ = &workManager;
-  user_ = &userManager;
+  stopped_ = false;
   try {
     if (!engine::File::Exists(files.packDatabase)) {
       throw std::runtime_error("the pack database " + files.packDatabase + " cannot be read");
@@ -376,15 +386,13 @@ bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& work
     }
     workCopyWritten_ = true;
 
-    workManager.databaseName = ManagerName(files.workCopy);
-    workManager.ForceInitialise();
-    userManager.databaseName = ManagerName(files.workingDatabase);
-    userManager.ForceInitialise();
-    userManager.Execute(kBeginWrite);
-    if (!userManager.IsInTransaction()) throw std::runtime_error("the working database cannot be locked for the merge");
-    workManager.BeginTransaction();
+    work_.Open(files.workCopy, engine::OpenMode::MustExist);
+    user_.Open(files.workingDatabase, engine::OpenMode::MustExist);
+    user_.Execute(kBeginWrite, engine::Params{});
+    if (!user_.IsInTransaction()) throw std::runtime_error("the working database cannot be locked for the merge");
+    work_.BeginTransaction();
 
-    Merge merge(workManager, userManager);
+    Merge merge(work_, user_, stop);
     merge.Removals();
     merge.Words();
     ReportPackInstallStep(PackInstallStep::Merging);
@@ -394,8 +402,14 @@ bool UserDatabaseMerge::Prepare(const MergeFiles& files, engine::DbManager& work
     merge.WordCategoryLinks();
     merge.WordMediaItemLinks();
 
-    workManager.Commit();
-    workManager.Close();
+    work_.Commit();
+    work_.Close();
+  } catch (const MergeStopped&) {
+    error_ = "Merging the user's data was stopped";
+    engine::Debug::Log(error_);
+    stopped_ = true;
+    Abandon();
+    return false;
   } catch (const std::exception& e) {
     error_ = std::string("Merging the user's data failed: ") + e.what();
     engine::Debug::LogWarning(error_);
@@ -427,33 +441,32 @@ bool UserDatabaseMerge::Finish(const std::string& workCopy) {
   workCopyWritten_ = false;
   prepared_ = false;
   done_ = true;
-  // The working database was only read: ending its transaction releases the lock.
-  RollBack(*user_);
-  user_->Close();
-  work_->Close();
+  // The working database was only read: closing ends its transaction and releases the lock.
+  RollBack(user_);
+  user_.Close();
+  work_.Close();
   return true;
 }
 
 void UserDatabaseMerge::Abandon() {
   if (done_) return;
   done_ = true;
-  if (user_ != nullptr) RollBack(*user_);
-  if (work_ != nullptr) {
-    RollBack(*work_);
-    work_->Release();
-  }
+  RollBack(user_);
+  user_.Close();
+  RollBack(work_);
+  work_.Close();
   if (workCopyWritten_) RemoveFile(files_.workCopy);
   workCopyWritten_ = false;
   prepared_ = false;
 }
 
-bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager, engine::DbManager& userManager) {
+bool MergeUserDatabase(const PackInfo& pack) {
   const auto folder = PackFolderName(pack);
   if (!folder) return false;
   const MergeFiles files = MergeFiles::InPlace(*folder);
   if (!engine::File::Exists(files.workingDatabase)) return true;
   UserDatabaseMerge merge;
-  if (!merge.Prepare(files, workManager, userManager) || !merge.Finish(files.workCopy)) return false;
+  if (!merge.Prepare(files) || !merge.Finish(files.workCopy)) return false;
   engine::Debug::Log(std::string(kPackReadyLogPrefix) + pack.name.value_or("") + " (the user's data were merged)");
   return true;
 }

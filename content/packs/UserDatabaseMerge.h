@@ -28,13 +28,11 @@
 // rename, the data manager's connection to the working database (when it has one open) is
 // released, so its next statement reads the new file.
 
+#include <atomic>
 #include <string>
 
 #include "content/packs/PackInfo.h"
-
-namespace engine {
-class DbManager;
-}
+#include "engine/dbkit/SqliteConnection.h"
 
 namespace wp {
 
@@ -57,21 +55,28 @@ class UserDatabaseMerge {
   // Abandons a merge that was prepared and not finished.
   ~UserDatabaseMerge();
 
-  // Builds the work copy. workManager and userManager are pointed at the work copy and the working
-  // database; they must outlive this object. False (logged, error() set) when the merge failed.
-  [[nodiscard]] bool Prepare(const MergeFiles& files, engine::DbManager& workManager, engine::DbManager& userManager);
+  // Builds the work copy, on connections of its own opened here. Runs on any one thread at a time:
+  // an installation prepares on its worker and finishes on the main thread, the handover ordered
+  // by the worker's end. When stop is given and becomes true, the merge ends before its next row,
+  // as a failure with stopped() set (logged as information, not as a warning).
+  // False (logged, error() set) when the merge failed or stopped.
+  [[nodiscard]] bool Prepare(const MergeFiles& files, const std::atomic<bool>* stop = nullptr);
   // Renames the work copy, now at workCopy (it may have moved with its folder since Prepare), over
-  // the target. After a success both connections are closed (the kit's Close).
+  // the target, and closes both connections. Main thread: it releases the data manager's
+  // connection to the working database first.
   [[nodiscard]] bool Finish(const std::string& workCopy);
-  // Rolls back, removes the work copy; the working database stays as it was. Nothing after Finish.
+  // Rolls back, closes, removes the work copy; the working database stays as it was. Nothing after
+  // Finish. Any thread that may use the connections.
   void Abandon();
 
   const std::string& error() const { return error_; }
+  bool stopped() const { return stopped_; }
 
  private:
   MergeFiles files_;
-  engine::DbManager* work_ = nullptr;
-  engine::DbManager* user_ = nullptr;
+  engine::SqliteConnection work_;
+  engine::SqliteConnection user_;
+  bool stopped_ = false;
   bool workCopyWritten_ = false;
   bool prepared_ = false;
   bool done_ = true;  // nothing to abandon
@@ -81,12 +86,12 @@ class UserDatabaseMerge {
 // Releases the data manager's connection when it is open on workingDatabase.
 void ReleaseDataManagerConnection(const std::string& workingDatabase);
 
-// The merge of an installed pack in place (Prepare and Finish on MergeFiles::InPlace).
+// The merge of an installed pack in place (Prepare and Finish on MergeFiles::InPlace), on the
+// main thread.
 // True when the new working database is in place, or when the pack has no working database yet
 // (nothing is merged, written or logged then); false when the merge failed. Cost: one statement
 // per row read, up to three more per inserted word, category or media item, up to six lookups per
 // link; all writes are committed once.
-[[nodiscard]] bool MergeUserDatabase(const PackInfo& pack, engine::DbManager& workManager,
-                                     engine::DbManager& userManager);
+[[nodiscard]] bool MergeUserDatabase(const PackInfo& pack);
 
 }  // namespace wp

@@ -174,7 +174,15 @@ ZipResult CheckEntries(zip_t* archive, std::vector<PlannedEntry>& plan) {
   return ZipResult::Ok();
 }
 
-ZipResult WriteEntry(zip_t* archive, const PlannedEntry& entry, const fs::path& target, CreatedPaths& created) {
+// The bytes an extraction has written over all entries, for its progress receiver.
+struct ExtractCount {
+  const ZipExtractProgress& progress;
+  std::uint64_t written = 0;
+  std::uint64_t total = 0;
+};
+
+ZipResult WriteEntry(zip_t* archive, const PlannedEntry& entry, const fs::path& target, CreatedPaths& created,
+                     ExtractCount& count) {
   std::unique_ptr<zip_file_t, decltype(&zip_fclose)> source(zip_fopen_index(archive, entry.index, 0), &zip_fclose);
   if (!source) {
     return ZipResult::Failed("entry " + Quoted(entry.name) + " cannot be read: " + zip_strerror(archive));
@@ -214,6 +222,13 @@ ZipResult WriteEntry(zip_t* archive, const PlannedEntry& entry, const fs::path& 
       left -= static_cast<std::size_t>(written);
     }
     if (!failure.empty()) break;
+    count.written += static_cast<std::uint64_t>(got);
+    if (count.progress && !count.progress(count.written, count.total)) {
+      ::close(fd);
+      ZipResult stopped = ZipResult::Failed("the extraction was stopped");
+      stopped.stopped = true;
+      return stopped;
+    }
   }
   if (::close(fd) != 0 && failure.empty()) failure = "cannot write " + target.string() + ": " + std::strerror(errno);
   if (!failure.empty()) return ZipResult::Failed(failure);
@@ -240,7 +255,7 @@ fs::path ZipArchive::SafeEntryPath(std::string_view entryName) {
 }
 
 ZipResult ZipArchive::ExtractToDirectory(const fs::path& archivePath, const fs::path& targetFolder,
-                                         const ZipExtractLimits& limits) {
+                                         const ZipExtractLimits& limits, const ZipExtractProgress& progress) {
   int code = 0;
   ZipHandle archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!archive) return ZipResult::Failed("cannot open archive " + archivePath.string() + ": " + OpenError(code));
@@ -248,6 +263,14 @@ ZipResult ZipArchive::ExtractToDirectory(const fs::path& archivePath, const fs::
   std::vector<PlannedEntry> plan;
   if (auto checked = CheckEntries(archive.get(), plan); !checked) return checked;
   if (auto fits = CheckExpansion(plan, targetFolder, limits); !fits) return fits;
+
+  ExtractCount count{progress};
+  for (const auto& entry : plan) count.total += entry.folder ? 0 : entry.declaredSize;
+  if (progress && !progress(0, count.total)) {
+    ZipResult stopped = ZipResult::Failed("the extraction was stopped");
+    stopped.stopped = true;
+    return stopped;
+  }
 
   CreatedPaths created;
   std::string error;
@@ -265,7 +288,7 @@ ZipResult ZipArchive::ExtractToDirectory(const fs::path& archivePath, const fs::
       return ZipResult::Failed("entry " + Quoted(entry.name) + " would leave the target folder");
     }
     if (entry.folder) continue;
-    if (auto written = WriteEntry(archive.get(), entry, resolved / destination.filename(), created); !written) {
+    if (auto written = WriteEntry(archive.get(), entry, resolved / destination.filename(), created, count); !written) {
       return written;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ struct [[nodiscard]] ZipResult {
   bool ok = false;
   std::string error;
   bool tooLarge = false;  // refused by the extraction limits
+  bool stopped = false;   // the progress receiver asked to stop
 
   static ZipResult Ok() { return {true, {}}; }
   static ZipResult Failed(std::string error) { return {false, std::move(error)}; }
@@ -30,6 +32,11 @@ struct ZipExtractLimits {
   std::uint64_t keepFreeBytes = 0;  // left free on that file system
 };
 
+// Told of an extraction's progress after every block written: the bytes written so far and the
+// sum of the entries' declared sizes. Called on the extracting thread; returning false stops the
+// extraction there, as a failure with stopped set (what it wrote is removed).
+using ZipExtractProgress = std::function<bool(std::uint64_t written, std::uint64_t total)>;
+
 class ZipArchive {
  public:
   // Extracts every entry of the archive below targetFolder, creating it and the entries' folders as
@@ -42,7 +49,8 @@ class ZipArchive {
   // declared sizes break limits (with a message naming both sizes); on any failure the files and
   // folders this call created are removed again. Backslashes in entry names count as separators.
   static ZipResult ExtractToDirectory(const std::filesystem::path& archivePath,
-                                      const std::filesystem::path& targetFolder, const ZipExtractLimits& limits = {});
+                                      const std::filesystem::path& targetFolder, const ZipExtractLimits& limits = {},
+                                      const ZipExtractProgress& progress = {});
 
   // The entry-name rule shared by extraction and ZipWriter: relative, no ".." component, not empty.
   // Returns the cleaned relative path ("a//./b/" gives "a/b"), or an empty path when it is refused.

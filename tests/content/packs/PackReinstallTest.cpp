@@ -38,6 +38,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/text/Culture.h"
 #include "tests/content/packs/InstallerFixture.h"
+#include "tests/content/packs/PackTestSupport.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;
@@ -133,6 +134,7 @@ std::string InstalledVersion(const fs::path& prefsFile) {
 // A child process installs the second revision and is killed at several moments; after each kill
 // the pack folder, the working database and the installed list are each whole: old or new.
 TEST_F(PackReinstallTest, KilledMidInstallationLeavesOldOrNew) {
+  if (!packtest::kForkedChildrenAreTraced) GTEST_SKIP() << "a forked child that starts threads";
   const fs::path dataFolder = folders.dataPath();
   const fs::path folder = dataFolder / "pack_Demo_demo";
   const fs::path working = dataFolder / "userdata/pack_Demo_demo/database/pack_Demo_demo_user.db";

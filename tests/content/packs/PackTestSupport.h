@@ -15,6 +15,15 @@
 
 namespace packtest {
 
+// ThreadSanitizer cannot follow a child forked from a process whose threads run (the pack web
+// service's) once the child starts threads of its own (the installation's worker): the kill tests
+// that fork run in the AddressSanitizer build.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kForkedChildrenAreTraced = false;
+#else
+inline constexpr bool kForkedChildrenAreTraced = true;
+#endif
+
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 inline std::string ZipOf(const Entries& entries) {

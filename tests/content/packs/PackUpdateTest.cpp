@@ -504,6 +504,7 @@ TEST_F(PackUpdateTest, APackRenamedOnTheServiceKeepsTheUserWork) {
 // whose folder and working database hold the user's change, old name or new, and nothing of the
 // other name or of the interrupted update is left.
 TEST_F(PackUpdateTest, ARenamedUpdateKilledAtAnyStepKeepsTheUserWorkAfterTheNextStart) {
+  if (!packtest::kForkedChildrenAreTraced) GTEST_SKIP() << "a forked child that starts threads";
   InstallFirstAndChangeIt();
   const fs::path dataFolder = folders.dataPath();
   const fs::path prefsFile = fs::path(Application::configPath()) / "prefs.json";

@@ -15,7 +15,6 @@
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/testing/Harness.h"
-#include "engine/dbkit/DbManager.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "tests/content/data/DataTestSupport.h"
 #include "tests/tools/TestServers.h"
@@ -52,9 +51,6 @@ std::string Column(const std::string& path, std::string_view sql) {
 class UserDatabaseMergeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto* object = GameObject::Create("Merge");
-    work = object->AddComponent<DbManager>();
-    user = object->AddComponent<DbManager>();
     pack.name = "Merge";
     pack.idText = "m1";
     const std::string data = folders.dataPath();
@@ -85,12 +81,10 @@ class UserDatabaseMergeTest : public ::testing::Test {
     fs::remove(packDb);
     testdata::GeneratePack(folders.dataPath(), Spec(words));
   }
-  bool Merge() { return MergeUserDatabase(pack, *work, *user); }
+  bool Merge() { return MergeUserDatabase(pack); }
 
   testdata::ScratchFolders folders;
   testkit::Harness h;
-  DbManager* work = nullptr;
-  DbManager* user = nullptr;
   PackInfo pack;
   std::string packDb;
   std::string workingDb;
@@ -112,7 +106,8 @@ TEST_F(UserDatabaseMergeTest, OnlyPackContentGivesTheFreshPackDatabase) {
   EXPECT_TRUE(Merge()) << h.log.Dump();
   EXPECT_EQ(data_test::PackRows(workingDb), data_test::PackRows(packDb));
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack ready: Merge"), 1);
-  EXPECT_TRUE(work->IsClosed() && user->IsClosed());
+  // The merge keeps no connection or lock behind: the working database takes a write at once.
+  EXPECT_NO_THROW(Exec(workingDb, {"UPDATE Words SET text = text"}));
 }
 
 // The author's word, category and media item get new identifiers in the fresh pack; their links
@@ -222,8 +217,6 @@ TEST_F(UserDatabaseMergeTest, StatementErrorMidwayLeavesTheWorkingDatabaseAsItWa
   EXPECT_FALSE(Merge());
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "Merging the user's data failed: "), 1) << h.log.Dump();
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack ready"), 0);
-  user->Release();
-  work->Release();
   EXPECT_EQ(ReadFile(workingDb), before);
 }
 

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fstream>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -343,3 +346,54 @@ TEST(ZipArchiveTest, ExpansionBeyondTheLimitsIsRefused) {
     }
   }
 }
+
+namespace {
+
+// The progress receiver hears the bytes written so far against the entries' declared total, and a
+// receiver that asks to stop (at the start, or after the first block) stops the extraction: a
+// failure marked stopped that leaves nothing it wrote behind.
+TEST(ZipArchiveTest, ProgressCountsTheDeclaredBytesAndAStopLeavesNothing) {
+  ScratchFolder scratch;
+  const std::string database = Compressible(300 * 1024);
+  const std::string picture = RandomBytes(150 * 1024);
+  ZipWriter writer;
+  ASSERT_TRUE(writer.AddFile("database/pack.db", database));
+  ASSERT_TRUE(
+      writer.AddFile("media/a.png", std::vector<std::uint8_t>(picture.begin(), picture.end()), ZipCompression::Store));
+  const fs::path archive = scratch.path() / "pack.zip";
+  ASSERT_TRUE(writer.Save(archive));
+  const std::uint64_t expanded = database.size() + picture.size();
+
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> heard;
+  const fs::path whole = scratch.path() / "whole";
+  const auto done = ZipArchive::ExtractToDirectory(archive, whole, {}, [&](std::uint64_t written, std::uint64_t total) {
+    heard.emplace_back(written, total);
+    return true;
+  });
+  ASSERT_TRUE(done.ok) << done.error;
+  EXPECT_FALSE(done.stopped);
+  ASSERT_GE(heard.size(), 3u);  // the start, then every block of both entries
+  EXPECT_EQ(heard.front(), std::make_pair(std::uint64_t{0}, expanded));
+  EXPECT_EQ(heard.back(), std::make_pair(expanded, expanded));
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+
+  struct Case {
+    const char* label;
+    std::size_t stopAtCall;  // the receiver's call that answers "stop"
+  };
+  for (const Case& c : {Case{"before the first block", 0}, Case{"after the first block", 1},
+                        Case{"in the second entry", heard.size() - 2}}) {
+    SCOPED_TRACE(c.label);
+    const fs::path target = scratch.path() / c.label;
+    std::size_t calls = 0;
+    const auto stopped = ZipArchive::ExtractToDirectory(
+        archive, target, {}, [&](std::uint64_t, std::uint64_t) { return calls++ < c.stopAtCall; });
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.tooLarge);
+    EXPECT_EQ(calls, c.stopAtCall + 1);
+    EXPECT_FALSE(fs::exists(target)) << Listing(target).size() << " paths left";
+  }
+}
+
+}  // namespace
