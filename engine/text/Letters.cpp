@@ -2,6 +2,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
+#include <unicode/ubidi.h>
 #include <unicode/utext.h>
 
 #include <memory>
@@ -86,6 +87,16 @@ std::string Composed(std::string_view s) {
 }
 
 bool SameLetters(std::string_view a, std::string_view b) { return a == b || Composed(a) == Composed(b); }
+
+bool IsRightToLeft(std::string_view s) {
+  // Every right-to-left letter is at U+0590 or above (lead byte 0xD6 or above): most texts need
+  // no look at ICU.
+  bool mayBe = false;
+  for (char c : s) mayBe = mayBe || static_cast<unsigned char>(c) >= 0xD6;
+  if (!mayBe) return false;
+  const icu::UnicodeString text = text_detail::ToUnicode(s);
+  return ubidi_getBaseDirection(text.getBuffer(), text.length()) == UBIDI_RTL;
+}
 
 bool IsWhiteSpaceLetter(std::string_view letter) {
   const std::u32string points = CodePoints(letter);

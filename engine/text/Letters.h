@@ -29,6 +29,10 @@ std::string Composed(std::string_view s);
 // The same text once both are composed.
 bool SameLetters(std::string_view a, std::string_view b);
 
+// The paragraph direction of a text: right-to-left when its first letter of a strong direction
+// is (Hebrew, Arabic...), left-to-right otherwise (also for a text without any).
+bool IsRightToLeft(std::string_view s);
+
 // True when every code point of the cluster is white space.
 bool IsWhiteSpaceLetter(std::string_view letter);
 
