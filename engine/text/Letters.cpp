@@ -3,8 +3,10 @@
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/text/CodePoints.h"
@@ -67,7 +69,20 @@ std::vector<std::string> Letters(std::string_view s) {
 }
 
 std::string FirstLetter(std::string_view s) {
-  const std::string text = text_detail::Sanitized(s);
+  // Fast path: a first code point followed by one below U+0300 (no mark, joiner or
+  // extender there) is a letter on its own; most words start so.
+  std::size_t second = 0;
+  if (!s.empty()) {
+    const auto lead = static_cast<unsigned char>(s[0]);
+    second = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  if (!s.empty() && s[0] != '\r' && second <= s.size() && text_detail::IsValidUtf8(s.substr(0, second))) {
+    if (second == s.size()) return std::string(s);
+    const auto next = static_cast<unsigned char>(s[second]);
+    // U+0300 is 0xCC 0x80 in UTF-8: leads below 0xCC start code points below it.
+    if (next < 0x80 || (next >= 0xC2 && next < 0xCC)) return std::string(s.substr(0, second));
+  }
+  const std::string text = text_detail::Sanitized(s.substr(0, std::min<std::size_t>(s.size(), 256)));
   const std::vector<std::size_t> bounds = Boundaries(text);
   return bounds.size() < 2 ? std::string() : text.substr(0, bounds[1]);
 }
@@ -75,6 +90,9 @@ std::string FirstLetter(std::string_view s) {
 std::size_t LetterCount(std::string_view s) { return Boundaries(text_detail::Sanitized(s)).size() - 1; }
 
 std::string Composed(std::string_view s) {
+  bool ascii = true;
+  for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(s);
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   const std::string text = text_detail::Sanitized(s);
@@ -97,6 +115,8 @@ bool IsRightToLeft(std::string_view s) {
   const icu::UnicodeString text = text_detail::ToUnicode(s);
   return ubidi_getBaseDirection(text.getBuffer(), text.length()) == UBIDI_RTL;
 }
+
+bool IsMark(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0; }
 
 bool IsWhiteSpaceLetter(std::string_view letter) {
   const std::u32string points = CodePoints(letter);

@@ -33,6 +33,10 @@ bool SameLetters(std::string_view a, std::string_view b);
 // is (Hebrew, Arabic...), left-to-right otherwise (also for a text without any).
 bool IsRightToLeft(std::string_view s);
 
+// A combining mark (general category M: accents, vowel signs, viramas): it belongs to the letter
+// before it.
+bool IsMark(char32_t c);
+
 // True when every code point of the cluster is white space.
 bool IsWhiteSpaceLetter(std::string_view letter);
 

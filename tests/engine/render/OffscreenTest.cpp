@@ -299,6 +299,7 @@ namespace {
 // Glyphs are rasterised when first drawn; a width does not depend on which sizes happen to be
 // in the atlas when it is measured.
 TEST(OffscreenTest, WidthsMeasureTheSameBeforeAndAfterTheirSizeIsDrawn) {
+  ASSERT_TRUE(render::EnsureContext());
   testkit::Harness h;
   Screen::SetSize(kWidth, kHeight);
   rendertest::TestScene scene;
@@ -326,6 +327,7 @@ namespace {
 // rasterised at that size, and the glyphs no longer drawn go, so the atlas does not grow with
 // every step.
 TEST(OffscreenTest, ResizingStepByStepKeepsTheAtlasBounded) {
+  ASSERT_TRUE(render::EnsureContext());
   testkit::Harness h;
   Screen::SetSize(kWidth, kHeight);
   rendertest::TestScene scene;

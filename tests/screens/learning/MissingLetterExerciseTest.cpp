@@ -154,8 +154,8 @@ TEST_F(MissingLetterExerciseTest, RandomLetterHidesOneDrawnIndexAndSetModeDrawsA
     ASSERT_GE(hidden, 0);
     ASSERT_LT(hidden, 11);
     drawn.insert(hidden);
-    std::u32string expected = U"cascanueces";
-    expected[static_cast<size_t>(hidden)] = U'_';
+    std::vector<std::string> expected = {"c", "a", "s", "c", "a", "n", "u", "e", "c", "e", "s"};
+    expected[static_cast<size_t>(hidden)] = "_";
     EXPECT_EQ(ex().shownLetters, expected);
   }
   EXPECT_GT(drawn.size(), 3u);
@@ -203,7 +203,7 @@ TEST_F(MissingLetterExerciseTest, InOrderModeCannotTypeASpaceSoTheSolutionComes)
   EXPECT_TRUE(In(kWrong, Feedback()));
   h.Type("l");
   EXPECT_EQ(Feedback(), kSolution);
-  EXPECT_EQ(ex().shownLetters, U"la sal");
+  EXPECT_EQ(ex().shownLetters, (std::vector<std::string>{"l", "a", " ", "s", "a", "l"}));
 }
 
 TEST_F(MissingLetterExerciseTest, RevealModeShowsOneCharacterPerSpacePress) {
