@@ -8,6 +8,8 @@ PACKAGES=(
   libsqlite3-dev libzip-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libstb-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
   libsdl2-dev libimgui-dev fonts-dejavu-core libssl-dev libcpp-httplib-dev
+  libharfbuzz-dev libfreetype-dev libfontconfig-dev
+  fonts-noto-ui-core fonts-wqy-zenhei
   xvfb xdotool
 )
 

@@ -31,6 +31,7 @@ FontSet::~FontSet() {
     if (face->charset) FcCharSetDestroy(face->charset);
   }
   if (library_) FT_Done_FreeType(library_);
+  if (fontconfigOk_) FcFini();
 }
 
 int FontSet::AddFace(const std::string& path, int index, FcCharSet* charset) {
