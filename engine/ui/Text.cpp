@@ -376,9 +376,17 @@ TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float heigh
   for (Line& line : lines) {
     // A right-to-left line starts at the right: its alignment mirrors (left reads as right) and
     // its pieces follow from right to left.
-    std::string shown;
-    for (const PlacedRun& p : line.pieces) shown += p.run.text;
-    const bool rtl = intl::IsRightToLeft(shown);
+    bool rtl = false;
+    for (const PlacedRun& p : line.pieces) {
+      // Right-to-left letters all lie at U+0590 or above (a lead byte of 0xD6 or more).
+      if (std::any_of(p.run.text.begin(), p.run.text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0xD6; })) {
+        std::string shown;
+        for (const PlacedRun& q : line.pieces) shown += q.run.text;
+        rtl = intl::IsRightToLeft(shown);
+        break;
+      }
+    }
     const float x0 = (width - line.width) * (rtl ? 1.0f - ax : ax);
     for (PlacedRun& p : line.pieces) {
       if (rtl) p.x = line.width - p.x - p.width;

@@ -4,6 +4,7 @@
 // to look at.
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct Script {
   const char* name;
   std::vector<std::string> words;
 };
+
+// Test names and failure messages name the script.
+void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
 
 const std::vector<Script>& Scripts() {
   // The first word's first letter starts no other word: typing it shows that word.
