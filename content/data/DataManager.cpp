@@ -235,8 +235,7 @@ std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   if (!text || text->empty()) return std::nullopt;
   // The first letter as a reader sees it, composed: "é" typed as "e" plus an accent is filed
   // under "É"; a letter of several code points is filed under its first one.
-  const char32_t first =
-      engine::intl::CodePointAt(engine::intl::Composed(engine::intl::FirstLetter(*text)), 0).value_or(U'\0');
+  const char32_t first = engine::intl::FirstLetterStart(*text);
   return engine::intl::ToUpper(first, engine::Culture::Current());
 }
 

@@ -87,6 +87,14 @@ std::string FirstLetter(std::string_view s) {
   return bounds.size() < 2 ? std::string() : text.substr(0, bounds[1]);
 }
 
+char32_t FirstLetterStart(std::string_view s) {
+  if (s.empty()) return U'\0';
+  const auto lead = static_cast<unsigned char>(s[0]);
+  // An ASCII character followed by one below U+0300 (lead byte below 0xCC) stands alone.
+  if (lead < 0x80 && lead != '\r' && (s.size() == 1 || static_cast<unsigned char>(s[1]) < 0xCC)) return lead;
+  return CodePointAt(Composed(FirstLetter(s)), 0).value_or(U'\0');
+}
+
 std::size_t LetterCount(std::string_view s) { return Boundaries(text_detail::Sanitized(s)).size() - 1; }
 
 std::string Composed(std::string_view s) {

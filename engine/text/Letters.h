@@ -21,6 +21,10 @@ std::vector<std::string> Letters(std::string_view s);
 std::vector<std::size_t> LetterBoundaries(std::string_view s);
 // The first cluster; "" for the empty text.
 std::string FirstLetter(std::string_view s);
+// The first code point of the composed first letter ("é" typed as "e" plus an accent gives
+// U+00E9); U+0000 for the empty text. No allocation when the text starts with a letter of one
+// code point, as most words do.
+char32_t FirstLetterStart(std::string_view s);
 // Number of clusters.
 std::size_t LetterCount(std::string_view s);
 

@@ -53,6 +53,22 @@ TEST(Letters, ComparesInComposedForm) {
   EXPECT_TRUE(intl::SameLetters("a\xCC\x81\xCC\xA3", "a\xCC\xA3\xCC\x81"));
 }
 
+TEST(Letters, FirstLetterStartIsTheComposedFirstLettersFirstCodePoint) {
+  struct Case {
+    std::string text;
+    char32_t start;
+  };
+  const std::vector<Case> cases = {
+      {"sal", U's'},
+      {"e\xCC\x81" "cole", 0x00E9},                         // é decomposed, composed
+      {"\xC3\xA9" "cole", 0x00E9},                          // é precomposed
+      {"\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", 0x0915},  // क्ष: its consonant
+      {"a", U'a'},
+      {"", U'\0'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(intl::FirstLetterStart(c.text), c.start) << c.text;
+}
+
 TEST(Letters, WhiteSpaceLetters) {
   EXPECT_TRUE(intl::IsWhiteSpaceLetter(" "));
   EXPECT_TRUE(intl::IsWhiteSpaceLetter("\xE3\x80\x80"));  // ideographic space
