@@ -11,6 +11,8 @@ PACKAGES=(
   xvfb xdotool x11-utils xfonts-base
   desktop-file-utils appstream dpkg-dev file
   clang-format-14 clang-tidy-14
+  libharfbuzz-dev libfreetype-dev libfontconfig-dev
+  fonts-noto-ui-core fonts-wqy-zenhei
 )
 
 missing=()

@@ -19,6 +19,7 @@
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
 #include "engine/text/Collation.h"
+#include "engine/text/Letters.h"
 
 namespace wp {
 namespace {
@@ -643,7 +644,9 @@ void DataManager::SetSearchKey(WordEntry& word) { word.searchKey = SearchKeyOf(w
 
 std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
   if (!text || text->empty()) return std::nullopt;
-  const char32_t first = engine::intl::CodePointAt(*text, 0).value_or(U'\0');
+  // The first letter as a reader sees it, composed: "é" typed as "e" plus an accent is filed
+  // under "É"; a letter of several code points is filed under its first one.
+  const char32_t first = engine::intl::FirstLetterStart(*text);
   return engine::intl::ToUpper(first, engine::Culture::Current());
 }
 

@@ -10,6 +10,7 @@
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
+#include "engine/text/Letters.h"
 
 namespace wp {
 namespace {
@@ -140,7 +141,7 @@ bool DataManager::PassesFilters(const WordEntry& word, const std::unordered_mult
     if (Empty(word.text)) return false;
     // The initial is the text's first character upper-cased with the invariant culture; its
     // answer depends on that character only, so a scan asks the map once per distinct initial.
-    const char32_t first = engine::intl::CodePointAt(*word.text, 0).value_or(U'\0');
+    const char32_t first = engine::intl::FirstLetterStart(*word.text);
     auto passes = [&] {
       auto it = letterFilter.find(engine::intl::ToUpperInvariant(engine::intl::FromCodePoint(first)));
       return it != letterFilter.end() && it->second;

@@ -36,6 +36,10 @@ void KeyboardLetterInput::PollTypedLetters() {
   if (typed.empty()) return;
   const engine::Culture culture = engine::Culture::Current();
   for (const char32_t c : engine::intl::CodePoints(typed)) {
+    if (engine::intl::IsMark(c)) {
+      markTyped.Invoke(c);
+      continue;
+    }
     if (!engine::intl::IsLetter(c)) continue;
     const char32_t upper = engine::intl::ToUpper(c, culture);
     engine::Debug::Log("Letter typed: " + engine::intl::FromCodePoint(upper));

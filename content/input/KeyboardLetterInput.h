@@ -21,6 +21,9 @@ class KeyboardLetterInput : public engine::Behaviour {
 
   // The letter event; each call carries one letter upper-cased with the current culture.
   LetterEvent letterTyped;
+  // A combining mark typed (an accent, a vowel sign, a virama): it belongs to the letter typed
+  // before it. Raised in typing order with the letter events.
+  LetterEvent markTyped;
 
   // The process-wide hub, null before the first one woke and after it was freed.
   static KeyboardLetterInput* Instance();
@@ -40,6 +43,15 @@ class KeyboardLetterInput : public engine::Behaviour {
   }
   bool RemoveLetterListener(engine::ListenerId id) { return letterTyped.RemoveListener(id); }
 
+  template <class O>
+  engine::ListenerId AddMarkListener(O* owner, void (O::*method)(char32_t)) {
+    return markTyped.AddListener(owner, method);
+  }
+  template <class O>
+  bool RemoveMarkListener(O* owner, void (O::*method)(char32_t)) {
+    return markTyped.RemoveListener(owner, method);
+  }
+
   // True while the selected object carries a text input field (rich-text or legacy): typed
   // characters then belong to that field.
   static bool IsTypingInInputField();
@@ -49,9 +61,9 @@ class KeyboardLetterInput : public engine::Behaviour {
 
   // Becomes the instance, or destroys this object when a live hub exists already.
   void InitSingleton();
-  // Raises the event once per letter typed since the last frame, in typing order; other
-  // characters are dropped. While a text input field has the focus the frame's characters are
-  // dropped too; they are not raised later.
+  // Raises the letter event once per letter typed since the last frame, and the mark event once
+  // per combining mark, in typing order; other characters are dropped. While a text input field has the focus the
+  // frame's characters are dropped too; they are not raised later.
   void PollTypedLetters();
 };
 

@@ -170,6 +170,7 @@ std::string LetterName(const PackSpec& spec, int index) {
 }  // namespace
 
 std::string GeneratedWordText(const PackSpec& spec, int index) {
+  if (!spec.wordTexts.empty()) return spec.wordTexts[static_cast<std::size_t>(index) % spec.wordTexts.size()];
   const int letters = std::max(1, LetterCount(spec));
   std::string text = LetterCount(spec) > 0 ? LetterName(spec, index % letters) : std::string();
   int rest = index / letters;

@@ -36,6 +36,9 @@ struct PackSpec {
                                                                {"ñ", "n"}, {"ö", "o"}, {"ü", "u"}};
 
   int words = 40;
+  // The words' texts as written (any script), word i taking text i modulo their count; empty:
+  // texts made of the letters (GeneratedWordText).
+  std::vector<std::string> wordTexts;
   int categories = 4;
   int mediaItems = 6;
   int itemGroups = 2;
@@ -75,7 +78,8 @@ struct GeneratedPack {
 
 inline constexpr int kSharedFiles = 3;
 
-// The text of word i (0-based): its first letter followed by a unique tail of base letters a-z.
+// The text of word i (0-based): spec.wordTexts[i modulo their count] when given, else its first
+// letter followed by a unique tail of base letters a-z.
 std::string GeneratedWordText(const PackSpec& spec, int index);
 std::string GeneratedCategoryName(int index);  // "Category 1" for index 0
 std::string GeneratedMediaItemName(int index);

@@ -2,6 +2,7 @@
 // Keyboard and mouse state for the current frame. The window backend (or a test) feeds events at
 // any time; they become visible at the start of the next frame and stay for that frame.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -59,8 +60,14 @@ enum class KeyCode {
 
 class Input {
  public:
-  // UTF-8 characters typed since the last frame (no control characters).
+  // UTF-8 characters typed since the last frame (no control characters). An input method's
+  // result arrives here whole, in the frame after it was committed.
   static const std::string& inputString();
+  // The text an input method is composing (shown at the caret, not yet typed), and the byte
+  // offset of its cursor; empty when nothing is being composed. Lasts until the method changes
+  // or ends it.
+  static const std::string& compositionString();
+  static std::size_t compositionCursor();
   static bool GetKeyDown(KeyCode key);
   static bool GetKey(KeyCode key);
   static bool GetKeyUp(KeyCode key);
@@ -76,6 +83,8 @@ class Input {
 
   // Feeding, for the window backend and tests.
   static void FeedText(const std::string& utf8);
+  // The composition as it now stands (an empty text ends it); cursor is a byte offset into it.
+  static void FeedComposition(const std::string& utf8, std::size_t cursor);
   static void FeedKeyDown(KeyCode key);
   static void FeedKeyUp(KeyCode key);
   static void FeedMouseMove(Vector2 position);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -13,12 +14,16 @@ constexpr int kButtons = 3;
 struct InputState {
   // What the backend fed since the last frame.
   std::string pendingText;
+  std::string pendingComposition;
+  std::size_t pendingCompositionCursor = 0;
   std::array<bool, kKeys> pendingDown{}, pendingUp{}, heldNext{};
   std::array<bool, kButtons> pendingButtonDown{}, pendingButtonUp{}, buttonHeldNext{};
   Vector2 pendingMouse;
   float pendingScroll = 0;
   // The current frame.
   std::string text;
+  std::string composition;
+  std::size_t compositionCursor = 0;
   std::array<bool, kKeys> down{}, up{}, held{};
   std::array<bool, kButtons> buttonDown{}, buttonUp{}, buttonHeld{};
   Vector2 mouse;
@@ -41,6 +46,8 @@ std::mt19937& Rng() {
 }  // namespace
 
 const std::string& Input::inputString() { return In().text; }
+const std::string& Input::compositionString() { return In().composition; }
+std::size_t Input::compositionCursor() { return In().compositionCursor; }
 bool Input::GetKeyDown(KeyCode key) { return In().down[K(key)]; }
 bool Input::GetKey(KeyCode key) { return In().held[K(key)]; }
 bool Input::GetKeyUp(KeyCode key) { return In().up[K(key)]; }
@@ -55,6 +62,14 @@ void Input::FeedText(const std::string& utf8) {
   for (unsigned char c : utf8) {
     if (c >= 0x20 && c != 0x7f) In().pendingText.push_back(static_cast<char>(c));
   }
+}
+void Input::FeedComposition(const std::string& utf8, std::size_t cursor) {
+  std::string kept;
+  for (unsigned char c : utf8) {
+    if (c >= 0x20 && c != 0x7f) kept.push_back(static_cast<char>(c));
+  }
+  In().pendingCompositionCursor = std::min(cursor, kept.size());
+  In().pendingComposition = std::move(kept);
 }
 void Input::FeedKeyDown(KeyCode key) {
   In().pendingDown[K(key)] = true;
@@ -77,6 +92,10 @@ void Input::BeginFrame() {
   auto& s = In();
   s.text = std::move(s.pendingText);
   s.pendingText.clear();
+  // A committed text ends the composition it came from, even when the method does not say so.
+  if (!s.text.empty() && s.pendingComposition == s.composition) s.pendingComposition.clear();
+  s.composition = s.pendingComposition;
+  s.compositionCursor = s.pendingCompositionCursor;
   s.down = s.pendingDown;
   s.up = s.pendingUp;
   s.pendingDown = {};

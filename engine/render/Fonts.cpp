@@ -1,331 +1,359 @@
 #include "engine/render/Fonts.h"
 
+#include <SDL.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
-#include <array>
-#include <cfloat>
-#include <climits>
 #include <cmath>
-#include <cstdint>
-#include <fstream>
-#include <map>
-#include <set>
-#include <string>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/render/FontSet.h"
+#include "engine/text/Letters.h"
 
 namespace engine::render {
 namespace {
 
-// Basic Latin through Latin Extended-B, Greek and Coptic, Cyrillic with its supplement, the
-// common punctuation (dashes, quotes, ellipsis) and the euro sign. Zero-terminated pairs.
-constexpr ImWchar kGlyphRanges[] = {
-    0x0020, 0x024F,  // Basic Latin, Latin-1 Supplement, Latin Extended-A and -B
-    0x0370, 0x03FF,  // Greek
-    0x0400, 0x052F,  // Cyrillic and Cyrillic Supplement
-    0x2010, 0x2027,  // dashes, quotes, bullet, ellipsis
-    0x20AC, 0x20AC,  // euro
-    0,
+constexpr int kPageSide = 1024;
+constexpr std::size_t kMaxPages = 4;
+// Glyphs are rasterised at most this many pixels high; larger text scales them up.
+constexpr int kMaxRasterSize = 256;
+constexpr int kPadding = 1;  // between glyphs, so that no neighbour bleeds in
+
+struct GlyphKey {
+  int face;
+  std::uint32_t glyph;
+  int size;
+  bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+  std::size_t operator()(const GlyphKey& k) const {
+    return (static_cast<std::size_t>(k.glyph) * 1000003u) ^ (static_cast<std::size_t>(k.face) << 20) ^
+           static_cast<std::size_t>(k.size);
+  }
 };
 
-// Fonts are baked at the whole pixel size a run is drawn at, so that glyph bitmaps land 1:1 on
-// the target's pixels (the software renderer samples them without filtering: any scale shows
-// as uneven strokes). Sizes outside this range are drawn scaled from its nearest end.
-constexpr int kMinPixelSize = 6;
-constexpr int kMaxPixelSize = 160;
-// At most this many face/size pairs stay baked (a window resized step by step asks for a new size
-// at every step); the ones unused longest go at the next bake. Far more than one screen uses.
-constexpr std::size_t kMaxBaked = 16;
-
-enum Face { kRegular, kBold, kOblique, kBoldOblique, kFaceCount };
-constexpr std::array<const char*, kFaceCount> kFaceFiles = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
-                                                            "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
-
-// The size every face is measured with: advances scale linearly with the size (no hinting, no
-// pixel snapping), so one baked size per face measures every size, whichever sizes are baked.
-// It is also the default font, and is never evicted.
-constexpr int kMeasureSize = 20;
-
-using Key = std::pair<int, int>;  // face, pixel size
-
-struct Baked {
-  ImFont* font = nullptr;
-  std::uint64_t lastUse = 0;  // the bake clock when last drawn or measured with
+struct Placed {
+  int page = -1;  // -1: nothing to draw (a space)
+  int x = 0, y = 0, width = 0, height = 0;
+  int left = 0, top = 0;  // bitmap's offset from the pen, top above the baseline
 };
 
-struct FontState {
-  ImFontAtlas* atlas = nullptr;  // the atlas the fonts below belong to
+struct Shelf {
+  int y, height, x;
+};
+
+struct Page {
+  std::vector<std::uint8_t> alpha = std::vector<std::uint8_t>(static_cast<std::size_t>(kPageSide) * kPageSide, 0);
+  std::vector<Shelf> shelves;
+  int nextY = 0;
+  std::uint64_t lastUse = 0;
+  SDL_Texture* texture = nullptr;
+  // Rows not yet uploaded: [dirtyFrom, dirtyTo).
+  int dirtyFrom = 0, dirtyTo = kPageSide;
+};
+
+struct AtlasState {
+  bool tried = false;
   bool ok = false;
-  // Font files stay here for the atlas's life (the atlas does not own them); read on first use.
-  std::array<std::vector<char>, kFaceCount> files;
-  std::array<bool, kFaceCount> read{};
-  std::map<Key, Baked> fonts;
-  // Asked for while the atlas was locked (inside a frame); baked by the next BakePending.
-  std::set<Key> pending;
-  std::uint64_t clock = 0;  // moves with every BakePending (about once a frame)
-  std::uint64_t generation = 0;
+  SDL_Renderer* renderer = nullptr;
+  std::vector<Page> pages;
+  std::unordered_map<GlyphKey, Placed, GlyphKeyHash> glyphs;
+  std::uint64_t frame = 1;
+  bool pending = false;
+  std::uint64_t uploads = 0;
+  std::uint64_t drawn = 0, missing = 0;
 };
 
-FontState& State() {
-  static FontState state;
+AtlasState& State() {
+  static AtlasState state;
   return state;
 }
 
-std::vector<char> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return {};
-  std::vector<char> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(bytes.data(), size)) return {};
-  return bytes;
-}
-
-// The program's own copy of a face file (the fonts folder of an installed program's assets), else
-// the system's.
-std::vector<char> ReadFaceFile(const char* file) {
-  std::vector<char> bytes = ReadFile(Path::Combine(Path::Combine(Application::assetsPath(), "fonts"), file));
-  return bytes.empty() ? ReadFile(std::string(WP_FONT_DIR) + "/" + file) : bytes;
-}
-
-// The face whose file is used for a face: missing faces borrow the nearest present one (bold
-// oblique takes bold first, everything ends at regular).
-int PresentFace(int face) {
-  FontState& s = State();
-  auto present = [&](int f) {
-    if (!s.read[f]) {
-      s.read[f] = true;
-      s.files[f] = ReadFaceFile(kFaceFiles[f]);
-      if (s.files[f].empty() && f != kRegular) {
-        Debug::LogWarning(std::string("fonts: ") + kFaceFiles[f] + " missing; using another face");
+// A rectangle of the size on a page with room, opening or emptying a page when none has.
+bool Allocate(int width, int height, int& page, int& x, int& y) {
+  AtlasState& s = State();
+  const int w = width + kPadding, h = height + kPadding;
+  if (w > kPageSide || h > kPageSide) return false;
+  auto fit = [&](std::size_t p) {
+    Page& pg = s.pages[p];
+    for (Shelf& shelf : pg.shelves) {
+      if (shelf.height >= h && shelf.height <= h + h / 2 + 2 && shelf.x + w <= kPageSide) {
+        page = static_cast<int>(p);
+        x = shelf.x;
+        y = shelf.y;
+        shelf.x += w;
+        return true;
       }
     }
-    return !s.files[f].empty();
+    if (pg.nextY + h > kPageSide) return false;
+    pg.shelves.push_back({pg.nextY, h, w});
+    page = static_cast<int>(p);
+    x = 0;
+    y = pg.nextY;
+    pg.nextY += h;
+    return true;
   };
-  if (present(face)) return face;
-  if (face == kBoldOblique && present(kBold)) return kBold;
-  return kRegular;
-}
-
-int FaceOf(bool bold, bool italic) {
-  return PresentFace(bold ? (italic ? kBoldOblique : kBold) : (italic ? kOblique : kRegular));
-}
-
-// The whole pixel size a run of this size is baked and drawn at.
-int BakedSize(float pixelSize) {
-  return std::clamp(static_cast<int>(std::lround(pixelSize)), kMinPixelSize, kMaxPixelSize);
-}
-
-// Bakes the wanted fonts next to the ones already baked, dropping the longest unused ones beyond
-// kMaxBaked (never a measuring size). ImGui's atlas has no partial build: it is cleared and every
-// kept font is added and baked again, so every ImFont* handed out before is void (fonts are only
-// baked between frames). The atlas must not be locked. False (logged) when the build failed.
-bool Bake(const std::set<Key>& wanted) {
-  FontState& s = State();
-  bool missing = false;
-  for (const Key& key : wanted) missing = missing || !s.fonts.count(key);
-  if (!missing) return true;
-  std::vector<std::pair<std::uint64_t, Key>> keep;  // last use, key
-  for (const auto& [key, baked] : s.fonts) {
-    if (!wanted.count(key)) keep.emplace_back(key.second == kMeasureSize ? UINT64_MAX : baked.lastUse, key);
+  for (std::size_t p = 0; p < s.pages.size(); ++p) {
+    if (fit(p)) return true;
   }
-  const std::size_t room = kMaxBaked > wanted.size() ? kMaxBaked - wanted.size() : 0;
-  if (keep.size() > room) {
-    std::sort(keep.begin(), keep.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    while (keep.size() > room && keep.back().first != UINT64_MAX) keep.pop_back();
+  if (s.pages.size() < kMaxPages) {
+    s.pages.emplace_back();
+    return fit(s.pages.size() - 1);
   }
-  std::map<Key, Baked> next;
-  for (const auto& [use, key] : keep) next[key].lastUse = s.fonts[key].lastUse;
-  for (const Key& key : wanted) next[key].lastUse = s.clock;
-
-  ImFontAtlas* atlas = s.atlas;
-  atlas->Clear();
-  for (auto& [key, baked] : next) {
-    std::vector<char>& file = s.files[key.first];
-    ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
-    // Baked at the drawn size, glyphs need no oversampling (which only helps scaled or
-    // sub-pixel placed glyphs); the atlas stays small and builds quickly.
-    cfg.OversampleH = 1;
-    cfg.OversampleV = 1;
-    // Unrounded advances: widths scale exactly with the size, so layout measures independently
-    // of the baked sizes; drawing rounds each glyph's position instead (see DrawRun).
-    cfg.PixelSnapH = false;
-    baked.font = atlas->AddFontFromMemoryTTF(file.data(), static_cast<int>(file.size()), static_cast<float>(key.second),
-                                             &cfg, kGlyphRanges);
+  // Full: the page used longest ago is emptied, unless this frame already draws from it.
+  std::size_t oldest = 0;
+  for (std::size_t p = 1; p < s.pages.size(); ++p) {
+    if (s.pages[p].lastUse < s.pages[oldest].lastUse) oldest = p;
   }
-  s.fonts = std::move(next);
-  ++s.generation;
-  ImGui::GetIO().FontDefault = nullptr;
-  if (!atlas->Build()) {
-    Debug::LogError("fonts: building the font atlas failed");
+  if (s.pages[oldest].lastUse >= s.frame) {
+    s.pending = true;
     return false;
   }
-  const auto fallback = s.fonts.find({kRegular, kMeasureSize});
-  if (fallback != s.fonts.end()) ImGui::GetIO().FontDefault = fallback->second.font;
-  return true;
+  for (auto it = s.glyphs.begin(); it != s.glyphs.end();) {
+    it = it->second.page == static_cast<int>(oldest) ? s.glyphs.erase(it) : std::next(it);
+  }
+  Page& emptied = s.pages[oldest];
+  std::fill(emptied.alpha.begin(), emptied.alpha.end(), 0);
+  emptied.shelves.clear();
+  emptied.nextY = 0;
+  emptied.dirtyFrom = 0;
+  emptied.dirtyTo = kPageSide;
+  return fit(oldest);
 }
 
-// The font of that face file and size, baked now when the atlas is free, else queued for the next
-// BakePending (null then).
-ImFont* Ensure(int face, int size) {
-  FontState& s = State();
-  const Key key{face, size};
-  if (auto found = s.fonts.find(key); found != s.fonts.end()) {
-    found->second.lastUse = s.clock;
-    return found->second.font;
+// The glyph rasterised at the size (whole pixels), placed on a page; null when it found no room.
+const Placed* Rasterise(int faceId, std::uint32_t glyph, int size) {
+  AtlasState& s = State();
+  const GlyphKey key{faceId, glyph, size};
+  if (auto found = s.glyphs.find(key); found != s.glyphs.end()) return &found->second;
+  FontFace* face = FontSet::Get().Face(faceId);
+  if (!face) return nullptr;
+  const long charSize = std::lround(static_cast<double>(size) * FontSet::Get().emPerSize() * 64.0);
+  if (face->charSize != charSize) {
+    if (FT_Set_Char_Size(face->ft, 0, charSize, 72, 72) != 0) return nullptr;
+    face->charSize = charSize;
   }
-  if (s.atlas->Locked) {
-    s.pending.insert(key);
+  Placed placed;
+  if (FT_Load_Glyph(face->ft, glyph, FT_LOAD_TARGET_LIGHT) != 0 ||
+      FT_Render_Glyph(face->ft->glyph, FT_RENDER_MODE_LIGHT) != 0) {
+    return &s.glyphs.emplace(key, placed).first->second;
+  }
+  const FT_Bitmap& bitmap = face->ft->glyph->bitmap;
+  const int width = static_cast<int>(bitmap.width), height = static_cast<int>(bitmap.rows);
+  if (width > 0 && height > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+    int page = 0, x = 0, y = 0;
+    if (!Allocate(width, height, page, x, y)) return nullptr;
+    Page& pg = s.pages[static_cast<std::size_t>(page)];
+    for (int row = 0; row < height; ++row) {
+      const unsigned char* from = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+      std::copy(from, from + width, pg.alpha.begin() + static_cast<std::ptrdiff_t>((y + row) * kPageSide + x));
+    }
+    if (pg.dirtyFrom >= pg.dirtyTo) {
+      pg.dirtyFrom = y;
+      pg.dirtyTo = y + height;
+    } else {
+      pg.dirtyFrom = std::min(pg.dirtyFrom, y);
+      pg.dirtyTo = std::max(pg.dirtyTo, y + height);
+    }
+    placed = {page, x, y, width, height, face->ft->glyph->bitmap_left, face->ft->glyph->bitmap_top};
+  }
+  return &s.glyphs.emplace(key, placed).first->second;
+}
+
+SDL_Texture* TextureOf(Page& page) {
+  AtlasState& s = State();
+  if (page.texture || !s.renderer) return page.texture;
+  page.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSide, kPageSide);
+  if (!page.texture) {
+    Debug::LogError(std::string("fonts: cannot create the glyph texture: ") + SDL_GetError());
     return nullptr;
   }
-  if (!Bake({key})) return nullptr;
-  const auto baked = s.fonts.find(key);
-  return baked == s.fonts.end() ? nullptr : baked->second.font;
+  SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_BLEND);
+  page.dirtyFrom = 0;
+  page.dirtyTo = kPageSide;
+  return page.texture;
+}
+
+void DropTextures() {
+  for (Page& page : State().pages) {
+    if (page.texture) SDL_DestroyTexture(page.texture);
+    page.texture = nullptr;
+  }
+}
+
+// Where the caret before the byte offset sits, from the line's left end, in fractions of the size.
+float CaretOffset(std::string_view line, std::size_t offset, bool bold, bool italic) {
+  const ShapedText& shaped = Shape(line, bold, italic);
+  if (shaped.glyphs.empty()) return 0;
+  if (offset >= line.size()) {
+    // After the last letter: the end the paragraph's direction puts it at.
+    return shaped.rightToLeft ? 0 : shaped.width;
+  }
+  // The glyph of the letter that starts at the offset: the caret stands on its leading edge (its
+  // left edge left-to-right, its right edge right-to-left).
+  float pen = 0;
+  const ShapedGlyph* best = nullptr;
+  float bestPen = 0;
+  std::uint32_t bestDistance = UINT32_MAX;
+  for (const ShapedGlyph& g : shaped.glyphs) {
+    if (g.cluster <= offset && offset - g.cluster < bestDistance) {
+      bestDistance = static_cast<std::uint32_t>(offset - g.cluster);
+      best = &g;
+      bestPen = pen;
+    }
+    pen += g.advance;
+  }
+  if (!best) return shaped.rightToLeft ? shaped.width : 0;
+  // A glyph is right-to-left when a later glyph of the line comes from an earlier byte.
+  bool rtlGlyph = false;
+  for (std::size_t i = 0; i < shaped.glyphs.size(); ++i) {
+    if (&shaped.glyphs[i] != best) continue;
+    if (i + 1 < shaped.glyphs.size())
+      rtlGlyph = shaped.glyphs[i + 1].cluster < best->cluster;
+    else if (i > 0)
+      rtlGlyph = shaped.glyphs[i - 1].cluster > best->cluster;
+    else
+      rtlGlyph = shaped.rightToLeft;
+  }
+  return rtlGlyph ? bestPen + best->advance : bestPen;
 }
 
 }  // namespace
 
 bool Fonts::Build() {
-  FontState& s = State();
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  if (s.atlas == atlas) return s.ok;
-  s = FontState{};
-  s.atlas = atlas;
-  if (PresentFace(kRegular) != kRegular || s.files[kRegular].empty()) {
-    Debug::LogError(std::string("fonts: cannot read ") + WP_FONT_DIR + "/" + kFaceFiles[kRegular]);
-    return false;
-  }
-  atlas->Clear();
-  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-  // Only the default size is baked now; the others when text first asks for them.
-  if (!Bake({{kRegular, kMeasureSize}})) {
-    atlas->Clear();
-    s.fonts.clear();
-    return false;
-  }
-  s.ok = true;
-  return true;
+  AtlasState& s = State();
+  if (s.tried) return s.ok;
+  s.tried = true;
+  // The program's own copy of the faces (the fonts folder of an installed program's assets), else
+  // the system's.
+  const std::string own = Path::Combine(Application::assetsPath(), "fonts");
+  s.ok = FontSet::Get().Open(File::Exists(Path::Combine(own, "DejaVuSans.ttf")) ? own : std::string(WP_FONT_DIR));
+  return s.ok;
 }
 
-bool Fonts::built() {
-  const FontState& s = State();
-  return s.ok && s.atlas == ImGui::GetIO().Fonts;
-}
+bool Fonts::built() { return State().ok; }
 
-void Fonts::Want(float pixelSize, bool bold, bool italic) {
-  if (!built()) return;
-  FontState& s = State();
-  const Key key{FaceOf(bold, italic), BakedSize(pixelSize)};
-  if (!s.fonts.count(key)) s.pending.insert(key);
-}
-
-void Fonts::BakePending() {
-  FontState& s = State();
-  if (!built() || s.atlas->Locked) return;
-  ++s.clock;
-  if (s.pending.empty()) return;
-  const std::set<Key> wanted = std::move(s.pending);
-  s.pending.clear();
-  (void)Bake(wanted);
-}
-
-bool Fonts::HasPending() { return built() && !State().pending.empty(); }
-
-std::uint64_t Fonts::generation() { return State().generation; }
-
-std::size_t Fonts::bakedCount() { return built() ? State().fonts.size() : 0; }
-
-ImFont* Fonts::Pick(float pixelSize, bool bold, bool italic) {
-  if (!built()) return nullptr;
-  FontState& s = State();
-  const int face = FaceOf(bold, italic);
-  const int size = BakedSize(pixelSize);
-  if (ImFont* font = Ensure(face, size)) return font;
-  // Inside a frame: the nearest baked size of the face stands in until the next frame.
-  ImFont* best = nullptr;
-  int bestDistance = INT_MAX;
-  for (const auto& [key, baked] : s.fonts) {
-    const int distance = std::abs(key.second - size) + (key.first == face ? 0 : 1000);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = baked.font;
-    }
-  }
-  return best;
-}
-
-void Fonts::DrawRun(ImDrawList& list, float pixelSize, float x, float y, std::uint32_t color, std::string_view text,
-                    bool bold, bool italic) {
-  ImFont* font = Pick(pixelSize, bold, italic);
-  if (!font || text.empty()) return;
-  // Each glyph is put on a whole pixel, where its bitmap (baked at the rounded size) maps 1:1 onto
-  // the target. Within a word the pen moves by whole-pixel advances, so letters keep even gaps;
-  // each word is centred on the span the exact advances (layout's widths) give it, so the
-  // rounding shows in the word gaps and the run stays as wide as measured within a pixel or so.
-  const float advanceScale = pixelSize / font->FontSize;
-  // A stand-in size or one outside the baked range is drawn scaled.
-  const float glyphSize = std::abs(font->FontSize - pixelSize) <= 0.5f ? font->FontSize : pixelSize;
-  struct Placed {
-    ImWchar c;
-    bool gap;
-    float x;        // exact pen position from the run's start
-    float advance;  // exact
-  };
-  static std::vector<Placed> glyphs;  // reused run to run (drawing is on the main thread only)
-  glyphs.clear();
-  float exact = 0;
-  for (const char *at = text.data(), *end = text.data() + text.size(); at < end;) {
-    unsigned int c = 0;
-    const int length = ImTextCharFromUtf8(&c, at, end);
-    at += length > 0 ? length : 1;
-    if (c == '\n' || c == '\r' || c > IM_UNICODE_CODEPOINT_MAX) continue;
-    const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c));
-    if (!glyph) continue;
-    const float advance = glyph->AdvanceX * advanceScale;
-    glyphs.push_back({static_cast<ImWchar>(c), c == ' ' || c == '\t' || c == 0x00A0, exact, advance});
-    exact += advance;
-  }
-  const float top = std::round(y);
-  for (std::size_t i = 0; i < glyphs.size();) {
-    if (glyphs[i].gap) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    float snappedWidth = 0;
-    for (; j < glyphs.size() && !glyphs[j].gap; ++j) snappedWidth += std::round(glyphs[j].advance);
-    const float exactWidth = glyphs[j - 1].x + glyphs[j - 1].advance - glyphs[i].x;
-    float pen = std::round(x + glyphs[i].x + (exactWidth - snappedWidth) * 0.5f);
-    for (; i < j; ++i) {
-      font->RenderChar(&list, glyphSize, {pen, top}, color, glyphs[i].c);
-      pen += std::round(glyphs[i].advance);
-    }
-  }
+const ShapedText& Fonts::Shape(std::string_view text, bool bold, bool italic) {
+  return render::Shape(text, bold, italic);
 }
 
 TextMetrics Fonts::Measure(std::string_view text, float size, bool bold, bool italic) {
   if (!built() || size <= 0) return {0, size > 0 ? size : 0};
-  // The width comes from the face's measuring size, so that it does not depend on which sizes
-  // happen to be baked (nor on the canvas scale, which decides the size drawn at).
-  ImFont* font = Ensure(FaceOf(bold, italic), kMeasureSize);
-  if (!font) font = ImGui::GetIO().FontDefault;
-  if (!font) return {0, size};
-  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-  return {extent.x, size};
+  return {Shape(text, bold, italic).width * size, size};
 }
 
 void Fonts::InstallMeasurer() {
   SetTextMeasurer([](std::string_view text, float size, bool bold, bool italic) {
     return Fonts::Measure(text, size, bold, italic);
   });
+  SetCaretLocator([](std::string_view line, std::size_t offset, float size, bool bold, bool italic) {
+    return CaretOffset(line, offset, bold, italic) * size;
+  });
+}
+
+void Fonts::BeginFrame(SDL_Renderer* renderer) {
+  AtlasState& s = State();
+  if (s.renderer != renderer) {
+    DropTextures();
+    s.renderer = renderer;
+  }
+  ++s.frame;
+  s.pending = false;
+}
+
+void Fonts::EndFrame() {
+  AtlasState& s = State();
+  std::vector<std::uint8_t> rgba;
+  for (Page& page : s.pages) {
+    if (!page.texture || page.dirtyFrom >= page.dirtyTo) continue;
+    const int rows = page.dirtyTo - page.dirtyFrom;
+    rgba.resize(static_cast<std::size_t>(rows) * kPageSide * 4);
+    const std::uint8_t* from = page.alpha.data() + static_cast<std::ptrdiff_t>(page.dirtyFrom) * kPageSide;
+    for (std::size_t i = 0, n = static_cast<std::size_t>(rows) * kPageSide; i < n; ++i) {
+      rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+      rgba[i * 4 + 3] = from[i];
+    }
+    const SDL_Rect rect{0, page.dirtyFrom, kPageSide, rows};
+    if (SDL_UpdateTexture(page.texture, &rect, rgba.data(), kPageSide * 4) != 0) {
+      Debug::LogError(std::string("fonts: cannot upload glyphs: ") + SDL_GetError());
+    }
+    page.dirtyFrom = page.dirtyTo = 0;
+    ++s.uploads;
+  }
+}
+
+void Fonts::ReleaseRenderer(SDL_Renderer* renderer) {
+  AtlasState& s = State();
+  if (s.renderer != renderer) return;
+  DropTextures();
+  s.renderer = nullptr;
+}
+
+bool Fonts::HasPending() { return State().pending; }
+std::size_t Fonts::glyphCount() { return State().glyphs.size(); }
+std::size_t Fonts::pageCount() { return State().pages.size(); }
+std::uint64_t Fonts::uploadCount() { return State().uploads; }
+std::uint64_t Fonts::glyphsDrawn() { return State().drawn; }
+std::uint64_t Fonts::missingGlyphsDrawn() { return State().missing; }
+
+void Fonts::DrawRun(ImDrawList& list, float pixelSize, float x, float y, std::uint32_t color, std::string_view text,
+                    bool bold, bool italic) {
+  AtlasState& s = State();
+  if (!built() || text.empty() || pixelSize <= 0 || !s.renderer) return;
+  const ShapedText& shaped = Shape(text, bold, italic);
+  if (shaped.glyphs.empty()) return;
+  const int size = std::clamp(static_cast<int>(std::lround(pixelSize)), 1, kMaxRasterSize);
+  // Beyond the largest rasterised size glyphs are scaled; below it they map 1:1.
+  const float scale = pixelSize > static_cast<float>(kMaxRasterSize) ? pixelSize / static_cast<float>(size) : 1.0f;
+  const float baseline = std::round(y + FontSet::Get().ascent() * pixelSize);
+  // Within a word the pen moves by whole-pixel advances, so letters keep even gaps; each word is
+  // centred on the span the exact advances (layout's widths) give it, so the rounding shows in
+  // the word gaps and the run stays as wide as measured within a pixel or so.
+  const std::vector<ShapedGlyph>& glyphs = shaped.glyphs;
+  float exact = 0;
+  for (std::size_t i = 0; i < glyphs.size();) {
+    if (glyphs[i].gap) {
+      exact += glyphs[i].advance * pixelSize;
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    float snapped = 0, exactWidth = 0;
+    for (; j < glyphs.size() && !glyphs[j].gap; ++j) {
+      snapped += std::round(glyphs[j].advance * pixelSize);
+      exactWidth += glyphs[j].advance * pixelSize;
+    }
+    float pen = std::round(x + exact + (exactWidth - snapped) * 0.5f);
+    exact += exactWidth;
+    for (; i < j; ++i) {
+      const ShapedGlyph& g = glyphs[i];
+      ++s.drawn;
+      if (g.glyph == 0) ++s.missing;
+      if (const Placed* placed = Rasterise(g.face, g.glyph, size); placed && placed->page >= 0) {
+        Page& page = s.pages[static_cast<std::size_t>(placed->page)];
+        page.lastUse = s.frame;
+        if (SDL_Texture* texture = TextureOf(page)) {
+          const float gx = pen + std::round(g.dx * pixelSize) + static_cast<float>(placed->left) * scale;
+          const float gy = baseline - std::round(g.dy * pixelSize) - static_cast<float>(placed->top) * scale;
+          const float side = static_cast<float>(kPageSide);
+          list.AddImage(
+              static_cast<ImTextureID>(texture), {gx, gy},
+              {gx + static_cast<float>(placed->width) * scale, gy + static_cast<float>(placed->height) * scale},
+              {static_cast<float>(placed->x) / side, static_cast<float>(placed->y) / side},
+              {static_cast<float>(placed->x + placed->width) / side,
+               static_cast<float>(placed->y + placed->height) / side},
+              color);
+        }
+      }
+      pen += std::round(g.advance * pixelSize);
+    }
+  }
 }
 
 }  // namespace engine::render

@@ -200,6 +200,7 @@ int RunWindow(const RunOptions& options) {
     last = now;
     world.Step(delta);
     if (world.quitRequested()) break;
+    render::PlaceTextInputRect(window);
     // A frame that would look as the last one is not drawn again.
     const bool drew = target->DrawIfChanged(delta, exposed || frame == 0);
     if (drew) target->Present();

@@ -78,6 +78,7 @@ std::unique_ptr<Target> Target::Offscreen(int width, int height) {
 
 Target::~Target() {
   if (textures_) textures_->Clear();
+  if (renderer_) Fonts::ReleaseRenderer(renderer_);
   if (renderer_ && BoundRenderer() == renderer_) {
     ImGui_ImplSDLRenderer_Shutdown();
     BoundRenderer() = nullptr;
@@ -106,7 +107,6 @@ void Target::Bind() {
   if (bound) ImGui_ImplSDLRenderer_Shutdown();
   ImGui_ImplSDLRenderer_Init(renderer_);
   bound = renderer_;
-  fontGeneration_ = Fonts::generation();  // the fresh backend uploads the atlas as it stands
 }
 
 bool Target::Compose(double deltaSeconds) {
@@ -115,18 +115,12 @@ bool Target::Compose(double deltaSeconds) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(width()), static_cast<float>(height()));
   io.DeltaTime = deltaSeconds > 0 ? static_cast<float>(deltaSeconds) : 1.0f / 60.0f;
-  // A run whose size was not baked yet is noted while painting; the frame is then painted once
-  // more with it baked, so that no frame shows a stand-in size.
+  // A glyph that found no room in the atlas (every page drawn from in this frame) is noted while
+  // painting; the frame is then painted once more, when the page used longest ago can go.
   for (int pass = 0; pass < 2; ++pass) {
-    // Sizes asked for since the last frame are baked first; a new atlas needs a new texture.
-    Fonts::BakePending();
-    if (fontGeneration_ != Fonts::generation()) {
-      ImGui_ImplSDLRenderer_DestroyFontsTexture();
-      fontGeneration_ = Fonts::generation();
-    }
-    ImGui_ImplSDLRenderer_NewFrame();  // uploads the font texture when it has none
-    // The atlas's pixels live on in the texture; the CPU copy (tens of megabytes) is not kept. A
-    // later upload (another target, a new bake) builds the atlas again.
+    Fonts::BeginFrame(renderer_);
+    // ImGui's own font atlas (its small default font, unused by the interface) uploads once.
+    ImGui_ImplSDLRenderer_NewFrame();
     io.Fonts->ClearTexData();
     ImGui::NewFrame();
     try {
@@ -136,6 +130,7 @@ bool Target::Compose(double deltaSeconds) {
       Debug::LogError(std::string("render: drawing failed: ") + e.what());
     }
     ImGui::Render();
+    Fonts::EndFrame();
     if (!Fonts::HasPending()) break;
   }
   return true;
@@ -198,9 +193,11 @@ std::uint64_t Signature(const ImDrawData& data, int width, int height) {
 
 bool Target::DrawIfChanged(double deltaSeconds, bool force) {
   const std::uint64_t uploadsBefore = textures_->uploadCount();
+  const std::uint64_t glyphUploadsBefore = Fonts::uploadCount();
   if (!Compose(deltaSeconds)) return false;
   const std::uint64_t signature = Signature(*ImGui::GetDrawData(), width(), height());
-  const bool changed = force || signature != drawnSignature_ || textures_->uploadCount() != uploadsBefore;
+  const bool changed = force || signature != drawnSignature_ || textures_->uploadCount() != uploadsBefore ||
+                       Fonts::uploadCount() != glyphUploadsBefore;
   if (changed) {
     Rasterize();
     drawnSignature_ = signature;

@@ -64,8 +64,7 @@ class Target {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
-  std::uint64_t drawnSignature_ = 0;                // of the last frame rasterised; 0: none yet
-  static inline std::uint64_t fontGeneration_ = 0;  // of the atlas the bound backend's texture shows
+  std::uint64_t drawnSignature_ = 0;  // of the last frame rasterised; 0: none yet
 };
 
 }  // namespace engine::render

@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <string>
+
+#include "engine/core/EventSystem.h"
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 
 namespace engine::render {
 namespace {
@@ -103,6 +108,23 @@ void SyncScreenSize(SDL_Window* window) {
   if (w > 0 && h > 0) Screen::SetSize(w, h);
 }
 
+void PlaceTextInputRect(SDL_Window* window) {
+  static SDL_Rect placed{-1, -1, -1, -1};
+  GameObject* selected = EventSystem::current().currentSelectedGameObject();
+  const InputFieldBase* field = selected ? selected->GetComponent<InputFieldBase>() : nullptr;
+  if (!field || !field->isFocused()) return;
+  const ScreenRect caret = field->caretRect();
+  if (caret.width <= 0 && caret.height <= 0) return;
+  // The caret is in drawable pixels; the input method wants window coordinates.
+  const Vector2 unit = ToDrawable(window, 1000, 1000);
+  const float sx = unit.x > 0 ? 1000.0f / unit.x : 1.0f, sy = unit.y > 0 ? 1000.0f / unit.y : 1.0f;
+  SDL_Rect rect{static_cast<int>(caret.x * sx), static_cast<int>(caret.y * sy),
+                std::max(1, static_cast<int>(caret.width * sx)), std::max(1, static_cast<int>(caret.height * sy))};
+  if (rect.x == placed.x && rect.y == placed.y && rect.w == placed.w && rect.h == placed.h) return;
+  placed = rect;
+  SDL_SetTextInputRect(&rect);
+}
+
 void HandleWindowEvent(const SDL_Event& event, SDL_Window* window) {
   switch (event.type) {
     case SDL_QUIT:
@@ -115,6 +137,17 @@ void HandleWindowEvent(const SDL_Event& event, SDL_Window* window) {
     case SDL_TEXTINPUT:
       Input::FeedText(event.text.text);
       break;
+    case SDL_TEXTEDITING: {
+      // The cursor comes in code points; the engine counts bytes.
+      const std::string composing = event.edit.text;
+      std::size_t at = 0;
+      for (int k = 0; k < event.edit.start && at < composing.size(); ++k) {
+        ++at;
+        while (at < composing.size() && (static_cast<unsigned char>(composing[at]) & 0xC0) == 0x80) ++at;
+      }
+      Input::FeedComposition(composing, at);
+      break;
+    }
     case SDL_KEYDOWN: {
       const KeyCode key = MapKey(event.key.keysym.sym);
       if (key != KeyCode::None && (!event.key.repeat || RepeatsWhileHeld(key))) Input::FeedKeyDown(key);

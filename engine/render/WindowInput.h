@@ -14,4 +14,8 @@ void HandleWindowEvent(const SDL_Event& event, SDL_Window* window);
 // Sets engine::Screen to the window's drawable size.
 void SyncScreenSize(SDL_Window* window);
 
+// Puts an input method's candidate window at the caret of the focused text field (after the
+// frame's update; nothing is sent while the caret stays where it was).
+void PlaceTextInputRect(SDL_Window* window);
+
 }  // namespace engine::render

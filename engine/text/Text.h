@@ -6,3 +6,4 @@
 #include "engine/text/Collation.h"
 #include "engine/text/Culture.h"
 #include "engine/text/Format.h"
+#include "engine/text/Letters.h"

@@ -1,8 +1,10 @@
 #include "engine/ui/InputField.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Input.h"
+#include "engine/text/Letters.h"
 #include "engine/ui/UiInternal.h"
 
 namespace engine {
@@ -21,6 +23,54 @@ std::string Spliced(const std::string& text, int caret, std::string_view piece) 
   out.append(piece);
   out.append(text, at, std::string::npos);
   return out;
+}
+
+// Code point indices where the text's letters (grapheme clusters) start, then its length.
+std::vector<int> LetterStarts(std::string_view text) {
+  std::vector<int> out;
+  int points = 0;
+  std::size_t at = 0;
+  for (std::size_t boundary : intl::LetterBoundaries(text)) {
+    for (; at < boundary && at < text.size(); at = ui_detail::NextBoundary(text, at)) ++points;
+    out.push_back(points);
+  }
+  return out;
+}
+
+// The caret one letter on (or back), never inside a letter.
+int NextLetter(std::string_view text, int caret) {
+  for (int start : LetterStarts(text)) {
+    if (start > caret) return start;
+  }
+  return CodePointCount(text);
+}
+int PreviousLetter(std::string_view text, int caret) {
+  int previous = 0;
+  for (int start : LetterStarts(text)) {
+    if (start >= caret) break;
+    previous = start;
+  }
+  return previous;
+}
+
+// At most room code points of the piece, ending between two letters.
+std::string Fitting(std::string_view piece, int room) {
+  if (room <= 0) return {};
+  int kept = 0;
+  for (int start : LetterStarts(piece)) {
+    if (start > room) break;
+    kept = start;
+  }
+  return std::string(piece.substr(0, ByteOffset(piece, kept)));
+}
+
+// The line of the text the caret is on, and whether it reads right to left.
+bool CaretLineIsRightToLeft(std::string_view text, int caret) {
+  const std::size_t at = ByteOffset(text, caret);
+  const std::size_t from = text.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t start = from == std::string_view::npos || from >= at ? 0 : from + 1;
+  const std::size_t end = std::min(text.find('\n', at), text.size());
+  return intl::IsRightToLeft(text.substr(start, end - start));
 }
 
 }  // namespace
@@ -82,7 +132,7 @@ bool InputFieldBase::EditSelection() {
   if (!readOnly && (erase || !typed.empty())) {
     allSelected_ = false;
     std::string insert = erase ? std::string() : typed;
-    if (characterLimit > 0) insert.resize(ByteOffset(insert, characterLimit));
+    if (characterLimit > 0) insert = Fitting(insert, characterLimit);
     Edit(insert, CodePointCount(insert));
     return true;
   }
@@ -106,19 +156,21 @@ bool InputFieldBase::EditSelection() {
 void InputFieldBase::Update() {
   if (!isFocused()) return;
   Ref<InputFieldBase> self(this);
+  // While an input method composes, its keys are its own: the field only shows the composition.
+  if (!Input::compositionString().empty() && Input::inputString().empty()) return;
   if (EditSelection()) return;
   const std::string& typed = Input::inputString();
   if (!typed.empty() && !readOnly) {
+    // One insertion for the whole text, however many letters it holds (an input method's result).
     std::string insert = typed;
-    if (characterLimit > 0) {
-      const int room = std::max(0, characterLimit - CodePointCount(text_));
-      insert.resize(ByteOffset(insert, room));
-    }
+    if (characterLimit > 0) insert = Fitting(insert, characterLimit - CodePointCount(text_));
     if (!insert.empty()) {
       Edit(Spliced(text_, caret_, insert), caret_ + CodePointCount(insert));
     }
   }
   if (!self || !isFocused()) return;
+  // Backspace takes back the last code point typed (a vowel sign, an accent), Delete the whole
+  // letter after the caret; the caret keys move by whole letters.
   if (Input::GetKeyDown(KeyCode::Backspace) && !readOnly && caret_ > 0) {
     std::string next = text_;
     const std::size_t from = ByteOffset(next, caret_ - 1), to = ByteOffset(next, caret_);
@@ -127,12 +179,14 @@ void InputFieldBase::Update() {
   }
   if (Input::GetKeyDown(KeyCode::Delete) && !readOnly && caret_ < CodePointCount(text_)) {
     std::string next = text_;
-    const std::size_t from = ByteOffset(next, caret_), to = ByteOffset(next, caret_ + 1);
+    const std::size_t from = ByteOffset(next, caret_), to = ByteOffset(next, NextLetter(text_, caret_));
     next.erase(from, to - from);
     Edit(std::move(next), caret_);
   }
-  if (Input::GetKeyDown(KeyCode::LeftArrow)) caret_ = std::max(0, caret_ - 1);
-  if (Input::GetKeyDown(KeyCode::RightArrow)) caret_ = std::min(CodePointCount(text_), caret_ + 1);
+  // Left and right are the screen's: on a right-to-left line, left goes on through the text.
+  const bool rtl = CaretLineIsRightToLeft(text_, caret_);
+  if (Input::GetKeyDown(KeyCode::LeftArrow)) caret_ = rtl ? NextLetter(text_, caret_) : PreviousLetter(text_, caret_);
+  if (Input::GetKeyDown(KeyCode::RightArrow)) caret_ = rtl ? PreviousLetter(text_, caret_) : NextLetter(text_, caret_);
   if (Input::GetKeyDown(KeyCode::Home)) caret_ = 0;
   if (Input::GetKeyDown(KeyCode::End)) caret_ = CodePointCount(text_);
   if (!self || !isFocused()) return;
@@ -171,11 +225,14 @@ void InputFieldBase::OnPointerClick(const PointerEventData& data) {
 }
 
 void InputFieldBase::ShowText() {
+  // An input method's composition shows at the caret until it is committed or dropped.
+  const std::string& composing = isFocused() && !readOnly ? Input::compositionString() : std::string();
+  const std::string shown = composing.empty() ? text_ : Spliced(text_, caret_, composing);
   if (TextBase* t = textComponent.Get()) {
     t->richText = false;
-    t->text = text_;
+    if (t->text != shown) t->text = shown;
   }
-  if (Graphic* p = placeholder.Get()) p->widgetAlpha = text_.empty() ? 1.0f : 0.0f;
+  if (Graphic* p = placeholder.Get()) p->widgetAlpha = shown.empty() ? 1.0f : 0.0f;
 }
 
 ScreenRect InputFieldBase::caretRect() const { return CaretRectAt(caret_); }
@@ -187,7 +244,8 @@ ScreenRect InputFieldBase::selectionRect() const {
     return t && t->gameObject() ? RectTransform::WorldRectOf(t->gameObject()) : ScreenRect{};
   }
   const ScreenRect from = CaretRectAt(0), to = CaretRectAt(CodePointCount(text_));
-  return {from.x, from.y, to.x - from.x, from.height};
+  const float left = std::min(from.x, to.x), right = std::max(from.x, to.x);
+  return {left, from.y, right - left, from.height};
 }
 
 ScreenRect InputFieldBase::CaretRectAt(int caret) const {
@@ -198,19 +256,26 @@ ScreenRect InputFieldBase::CaretRectAt(int caret) const {
   const float s = ui_detail::ScaleOf(t->gameObject());
   const bool bold = t->fontStyle == FontStyle::Bold || t->fontStyle == FontStyle::BoldAndItalic;
   const bool italic = t->fontStyle == FontStyle::Italic || t->fontStyle == FontStyle::BoldAndItalic;
-  const std::string_view all = text_;
-  const std::string_view before = all.substr(0, ByteOffset(all, caret));
+  // The caret stands in the text as shown: within a composition, at the method's cursor.
+  const std::string& composing = readOnly ? std::string() : Input::compositionString();
+  const std::string shownText = composing.empty() ? text_ : Spliced(text_, caret, composing);
+  const std::string_view all = shownText;
+  const std::size_t caretByte = ByteOffset(text_, caret) + (composing.empty() ? 0 : Input::compositionCursor());
+  const std::string_view before = all.substr(0, caretByte);
   // Lines end at '\n'; the caret's line is the one its prefix ends in.
   const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
   std::size_t lineEnd = all.find('\n', lineStart);
   if (lineEnd == std::string_view::npos) lineEnd = all.size();
   const int lineIndex = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
   const int lines = static_cast<int>(std::count(all.begin(), all.end(), '\n')) + 1;
+  const std::string_view line = all.substr(lineStart, lineEnd - lineStart);
   const float lineHeight = MeasureText("", t->fontSize, bold, italic).height;
-  const float lineWidth = MeasureText(all.substr(lineStart, lineEnd - lineStart), t->fontSize, bold, italic).width;
-  const float prefixWidth = MeasureText(before.substr(lineStart), t->fontSize, bold, italic).width;
+  const float lineWidth = MeasureText(line, t->fontSize, bold, italic).width;
+  const float caretX = LocateCaret(line, caretByte - lineStart, t->fontSize, bold, italic);
   const float boxW = box.width / s, boxH = box.height / s;
-  const float x = std::max(0.0f, (boxW - lineWidth) * ui_detail::AlignX(t->alignment)) + prefixWidth;
+  // The line is placed as the label places it: a right-to-left line aligns from the right.
+  const float ax = ui_detail::AlignX(t->alignment);
+  const float x = std::max(0.0f, (boxW - lineWidth) * (intl::IsRightToLeft(line) ? 1.0f - ax : ax)) + caretX;
   const float y = (boxH - lineHeight * static_cast<float>(lines)) * ui_detail::AlignY(t->alignment) +
                   lineHeight * static_cast<float>(lineIndex);
   return {box.x + x * s, box.y + y * s, 2.0f * s, lineHeight * s};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/text/Letters.h"
 #include "engine/ui/UiInternal.h"
 
 namespace engine {
@@ -86,6 +87,15 @@ TextMetrics EstimateText(std::string_view text, float size, bool bold, bool) {
 TextMeasurer& Measurer() {
   static TextMeasurer measurer = EstimateText;
   return measurer;
+}
+
+float EstimateCaret(std::string_view line, std::size_t offset, float size, bool bold, bool italic) {
+  return MeasureText(line.substr(0, std::min(offset, line.size())), size, bold, italic).width;
+}
+
+CaretLocator& Locator() {
+  static CaretLocator locator = EstimateCaret;
+  return locator;
 }
 
 // ---- layout ----
@@ -293,6 +303,12 @@ TextMetrics MeasureText(std::string_view text, float size, bool bold, bool itali
   return Measurer()(text, size, bold, italic);
 }
 
+void SetCaretLocator(CaretLocator locator) { Locator() = locator ? std::move(locator) : CaretLocator(EstimateCaret); }
+
+float LocateCaret(std::string_view line, std::size_t offset, float size, bool bold, bool italic) {
+  return Locator()(line, offset, size, bold, italic);
+}
+
 // ---- layout ----
 
 TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float height, TextAnchor alignment, bool wrap) {
@@ -358,8 +374,22 @@ TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float heigh
   const float ax = ui_detail::AlignX(alignment), ay = ui_detail::AlignY(alignment);
   float y = (height - out.height) * ay;
   for (Line& line : lines) {
-    const float x0 = (width - line.width) * ax;
+    // A right-to-left line starts at the right: its alignment mirrors (left reads as right) and
+    // its pieces follow from right to left.
+    bool rtl = false;
+    for (const PlacedRun& p : line.pieces) {
+      // Right-to-left letters all lie at U+0590 or above (a lead byte of 0xD6 or more).
+      if (std::any_of(p.run.text.begin(), p.run.text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0xD6; })) {
+        std::string shown;
+        for (const PlacedRun& q : line.pieces) shown += q.run.text;
+        rtl = intl::IsRightToLeft(shown);
+        break;
+      }
+    }
+    const float x0 = (width - line.width) * (rtl ? 1.0f - ax : ax);
     for (PlacedRun& p : line.pieces) {
+      if (rtl) p.x = line.width - p.x - p.width;
       p.x += x0;
       p.y = y + (line.height - p.height);  // pieces share the line's baseline at its bottom
       out.pieces.push_back(std::move(p));

@@ -10,6 +10,7 @@
 // measures with the real font; until then (headless runs, tests) a fixed-advance estimate is used,
 // so layout never depends on whether anything is drawn.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,12 @@ struct TextMetrics {
 using TextMeasurer = std::function<TextMetrics(std::string_view text, float size, bool bold, bool italic)>;
 void SetTextMeasurer(TextMeasurer measurer);
 TextMetrics MeasureText(std::string_view text, float size, bool bold = false, bool italic = false);
+// Where a caret before the byte offset of a one-line text stands, from the line's left end (the
+// renderer's follows the shaped, reordered run; until then the width of the text before it).
+using CaretLocator =
+    std::function<float(std::string_view line, std::size_t offset, float size, bool bold, bool italic)>;
+void SetCaretLocator(CaretLocator locator);
+float LocateCaret(std::string_view line, std::size_t offset, float size, bool bold = false, bool italic = false);
 
 // A positioned piece of a laid-out text, in canvas units relative to the top-left corner of the
 // text's rectangle.

@@ -10,6 +10,7 @@
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
 #include "engine/text/Format.h"
+#include "engine/text/Letters.h"
 
 namespace wp {
 
@@ -107,9 +108,10 @@ void NewWordPopup::Save() {
     return;
   }
   const std::string word = engine::intl::ToLowerSimple(engine::intl::TrimStart(*typedWord));
-  for (const char32_t c : engine::intl::CodePoints(word)) {
-    if (engine::intl::IsWhiteSpace(c)) continue;
-    if (data->GetLetter(engine::intl::FromCodePoint(c))) continue;
+  // Every letter as a reader sees it (a conjunct, an accent typed apart) must be in the table.
+  for (const std::string& letter : engine::intl::Letters(word)) {
+    if (engine::intl::IsWhiteSpaceLetter(letter)) continue;
+    if (data->GetLetter(engine::intl::Composed(letter))) continue;
     ShowToastOf(invalidLetterKey);
     return;
   }

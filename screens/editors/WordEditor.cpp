@@ -11,6 +11,7 @@
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
 #include "engine/text/Format.h"
+#include "engine/text/Letters.h"
 #include "engine/ui/Canvas.h"
 #include "screens/editors/EditorCommon.h"
 
@@ -216,9 +217,9 @@ void WordEditor::SaveWord() {
     CancelEdit();
     return;
   }
-  for (const char32_t c : engine::intl::CodePoints(newText)) {
-    if (engine::intl::IsWhiteSpace(c)) continue;
-    if (!data->GetLetter(engine::intl::FromCodePoint(c))) {
+  for (const std::string& letter : engine::intl::Letters(newText)) {
+    if (engine::intl::IsWhiteSpaceLetter(letter)) continue;
+    if (!data->GetLetter(engine::intl::Composed(letter))) {
       RestartToast(TextOf(invalidLetterKey));
       return;
     }

@@ -1,5 +1,6 @@
 #include "screens/learning/MissingLetterExercise.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "content/input/KeyboardLetterInput.h"
@@ -8,6 +9,7 @@
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
+#include "engine/text/Letters.h"
 #include "screens/learning/WordLookupScreen.h"
 
 namespace wp {
@@ -56,6 +58,7 @@ void MissingLetterExercise::Start() {
 void MissingLetterExercise::OnEnable() {
   if (KeyboardLetterInput* keyboard = KeyboardLetterInput::Instance()) {
     keyboard->AddLetterListener(this, &MissingLetterExercise::OnLetterTyped);
+    keyboard->AddMarkListener(this, &MissingLetterExercise::OnMarkTyped);
     letterListenerAdded_ = true;
   }
   NewRound();
@@ -66,6 +69,7 @@ void MissingLetterExercise::OnDisable() {
   letterListenerAdded_ = false;
   if (KeyboardLetterInput* keyboard = KeyboardLetterInput::Instance()) {
     keyboard->RemoveLetterListener(this, &MissingLetterExercise::OnLetterTyped);
+    keyboard->RemoveMarkListener(this, &MissingLetterExercise::OnMarkTyped);
   }
 }
 
@@ -107,8 +111,9 @@ void MissingLetterExercise::NewRound() {
   }
   // A word without a text is practised as the empty word: nothing to hide.
   word = engine::intl::ToLowerSimple(entry->text.value_or(""));
-  wordLetters_ = engine::intl::CodePoints(word);
+  wordLetters_ = engine::intl::Letters(word);
   shownLetters = wordLetters_;
+  typed_.clear();
   hiddenIndex = -1;
   wrongTries = 0;
   nextIndex = 0;
@@ -143,7 +148,9 @@ void MissingLetterExercise::SetMode(int newMode) {
   NewRound();
 }
 
-bool MissingLetterExercise::IsComplete() const { return shownLetters.find(kBlank) == std::u32string::npos; }
+bool MissingLetterExercise::IsComplete() const {
+  return std::find(shownLetters.begin(), shownLetters.end(), kBlank) == shownLetters.end();
+}
 
 int MissingLetterExercise::ActiveIndex() const {
   switch (mode) {
@@ -162,11 +169,11 @@ void MissingLetterExercise::Render() {
   const int active = ActiveIndex();
   std::string shown;
   for (size_t i = 0; i < shownLetters.size(); ++i) {
-    const char32_t c = shownLetters[i];
-    if (static_cast<int>(i) == active && c == kBlank) {
+    const std::string& letter = shownLetters[i];
+    if (static_cast<int>(i) == active && letter == kBlank) {
       shown += kActiveBlankPiece;
     } else {
-      shown += FormatOne(kCharacterFormat, engine::intl::FromCodePoint(c));
+      shown += FormatOne(kCharacterFormat, letter);
     }
   }
   shown = engine::intl::ToLowerSimple(engine::intl::TrimEnd(shown));
@@ -176,35 +183,68 @@ void MissingLetterExercise::Render() {
 // ---- typed letters ----
 
 void MissingLetterExercise::OnLetterTyped(char32_t letter) {
+  Typed(engine::intl::FromCodePoint(engine::intl::ToLower(letter)), false);
+}
+
+void MissingLetterExercise::OnMarkTyped(char32_t mark) { Typed(engine::intl::FromCodePoint(mark), true); }
+
+void MissingLetterExercise::Typed(const std::string& piece, bool mark) {
   if (wrongTries >= kMaxWrongTries || IsComplete()) return;
-  const char32_t upper = engine::intl::ToUpper(letter);
+  int index = -1;
+  bool advance = false;
   switch (mode) {
     case static_cast<int>(LetterHideMode::FirstLetter):
     case static_cast<int>(LetterHideMode::RandomLetter):
-      CheckHiddenLetter(upper);
+      index = hiddenIndex;
       break;
     case static_cast<int>(LetterHideMode::WholeWordInOrder):
-      CheckNextLetter(upper);
+      index = nextIndex;
+      advance = true;
       break;
     default:
-      break;  // mode 3 reveals with the space key only
+      return;  // mode 3 reveals with the space key only
   }
+  if (index < 0 || index >= Length()) return;
+  // A mark with no letter typed before it toward this blank has nothing to go on.
+  if (mark && typed_.empty()) return;
+  const std::string expected = engine::intl::Composed(wordLetters_[static_cast<size_t>(index)]);
+  // True for the start of the letter, short of all of it (a consonant before its virama).
+  auto isStart = [&expected](const std::string& typed) {
+    const std::string composed = engine::intl::Composed(typed);
+    return composed.size() < expected.size() && expected.compare(0, composed.size(), composed) == 0;
+  };
+  std::string candidate = typed_ + piece;
+  // A letter that does not go on with the start typed so far begins anew.
+  if (!typed_.empty() && !mark && !isStart(candidate) && !engine::intl::SameLetters(candidate, expected)) {
+    candidate = piece;
+  }
+  typed_.clear();
+  const std::u32string points = engine::intl::CodePoints(candidate);
+  const bool baseLetter = points.size() == 1 && IsBaseLetterMatch(points.front(), index);
+  if (!baseLetter && isStart(candidate)) {
+    typed_ = std::move(candidate);  // no feedback until the letter is whole
+    return;
+  }
+  CheckLetterAt(candidate, index, advance);
 }
 
 void MissingLetterExercise::CheckHiddenLetter(char32_t letter) {
   if (hiddenIndex < 0 || hiddenIndex >= Length()) return;
-  CheckLetterAt(letter, hiddenIndex, false);
+  typed_.clear();
+  CheckLetterAt(engine::intl::FromCodePoint(engine::intl::ToLower(letter)), hiddenIndex, false);
 }
 
 void MissingLetterExercise::CheckNextLetter(char32_t letter) {
   if (wordLetters_.empty() || nextIndex < 0 || nextIndex >= Length()) return;
-  CheckLetterAt(letter, nextIndex, true);
+  typed_.clear();
+  CheckLetterAt(engine::intl::FromCodePoint(engine::intl::ToLower(letter)), nextIndex, true);
 }
 
-void MissingLetterExercise::CheckLetterAt(char32_t letter, int index, bool advanceOnRight) {
-  const char32_t lower = engine::intl::ToLower(letter);
+void MissingLetterExercise::CheckLetterAt(const std::string& typed, int index, bool advanceOnRight) {
   const auto at = static_cast<size_t>(index);
-  const bool right = lower == wordLetters_[at] || IsBaseLetterMatch(lower, index);
+  const std::u32string points = engine::intl::CodePoints(typed);
+  const bool right = engine::intl::SameLetters(typed, wordLetters_[at]) ||
+                     (points.size() == 1 && IsBaseLetterMatch(points.front(), index));
   if (right) {
     shownLetters[at] = wordLetters_[at];
     if (advanceOnRight) {
@@ -229,7 +269,7 @@ bool MissingLetterExercise::IsBaseLetterMatch(char32_t letter, int index) const 
   if (index < 0 || index >= Length()) return false;
   const std::string typed = engine::intl::FromCodePoint(letter);
   if (!letters.Contains(typed)) return false;
-  const std::string variant = engine::intl::FromCodePoint(wordLetters_[static_cast<size_t>(index)]);
+  const std::string variant = engine::intl::Composed(wordLetters_[static_cast<size_t>(index)]);
   for (const auto& [name, info] : letters) {
     if (info && info->baseLetter == typed && info->name == variant) return true;
   }
@@ -275,6 +315,7 @@ void MissingLetterExercise::ShowFeedback(bool right) {
 
 void MissingLetterExercise::ShowSolution() {
   shownLetters = wordLetters_;
+  typed_.clear();
   Render();
   ShowFeedbackPanel(solutionLook);
   if (engine::TextLabel* label = feedbackLabel.Get()) label->text = solutionText;
@@ -291,6 +332,7 @@ void MissingLetterExercise::RevealNextLetter() {
 
 void MissingLetterExercise::RevealStep() {
   if (wordLetters_.empty() || nextIndex < 0 || nextIndex >= Length()) return;
+  typed_.clear();
   const auto at = static_cast<size_t>(nextIndex);
   shownLetters[at] = wordLetters_[at];
   ++nextIndex;

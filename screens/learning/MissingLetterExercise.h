@@ -1,7 +1,10 @@
 #pragma once
 // MissingLetterExercise: practises the word that the lookup screen shows. The word is shown with
-// one or all of its characters replaced by blanks, and the letters typed on the keyboard (the
-// keyboard hub's letter event) fill them:
+// one or all of its letters replaced by blanks, and the letters typed on the keyboard (the
+// keyboard hub's letter and mark events) fill them. A letter is what a reader calls one: a
+// grapheme cluster ("é" written as "e" plus an accent, a Devanagari conjunct), compared in its
+// composed form; a letter of several code points fills once all of them are typed in order (no
+// feedback until then):
 //
 //   mode 0  the first character is hidden; typing it fills it
 //   mode 1  one character at a random index is hidden; typing it fills it
@@ -38,7 +41,7 @@ enum class LetterHideMode { FirstLetter = 0, RandomLetter = 1, WholeWordInOrder 
 
 class MissingLetterExercise : public engine::Behaviour {
  public:
-  static constexpr char32_t kBlank = U'_';
+  static constexpr const char* kBlank = "_";
   static constexpr int kMaxWrongTries = 3;
   // Text-table keys, each list in its fixed order.
   static constexpr const char* kWrongTextKeys[] = {PackText("wrongAnswer1"), PackText("wrongAnswer2"),
@@ -73,12 +76,12 @@ class MissingLetterExercise : public engine::Behaviour {
   std::vector<std::string> rightTexts;
   std::string solutionText;
   LetterMap letters;
-  int wrongTries = 0;           // of the round; in mode 2 since the last right letter
-  int nextIndex = 0;            // next character in modes 2 and 3
-  int hiddenIndex = -1;         // hidden character in modes 0 and 1; -1 when none
-  std::string word;             // the current word lower-cased (current culture)
-  std::u32string shownLetters;  // the word as shown; kBlank marks a blank
-  int mode = 0;                 // a LetterHideMode value; others hide nothing and are reported
+  int wrongTries = 0;                     // of the round; in mode 2 since the last right letter
+  int nextIndex = 0;                      // next character in modes 2 and 3
+  int hiddenIndex = -1;                   // hidden character in modes 0 and 1; -1 when none
+  std::string word;                       // the current word lower-cased (current culture)
+  std::vector<std::string> shownLetters;  // the word's letters as shown; kBlank marks a blank
+  int mode = 0;                           // a LetterHideMode value; others hide nothing and are reported
 
   void Start() override;
   void OnEnable() override;
@@ -92,6 +95,8 @@ class MissingLetterExercise : public engine::Behaviour {
   void SetMode(int newMode);
   // A typed letter (from the keyboard hub); ignored once the round is over.
   void OnLetterTyped(char32_t letter);
+  // A typed combining mark (from the keyboard hub): it goes on the letter typed before it.
+  void OnMarkTyped(char32_t mark);
   // Reveals the next hidden character in order, whatever the mode.
   void RevealNextLetter();
   void CheckHiddenLetter(char32_t letter);
@@ -113,14 +118,17 @@ class MissingLetterExercise : public engine::Behaviour {
   void SubscribeToLookup();
 
  private:
-  // Checks the letter at the index; advanceOnRight is the mode-2 form.
-  void CheckLetterAt(char32_t letter, int index, bool advanceOnRight);
+  // Checks what was typed toward the letter at the index; advanceOnRight is the mode-2 form.
+  void CheckLetterAt(const std::string& typed, int index, bool advanceOnRight);
+  // Adds the piece (a letter or a mark) to what was typed toward the active blank and checks it.
+  void Typed(const std::string& piece, bool mark);
   void RevealStep();
   void ShowFeedbackPanel(const FeedbackLook& look);
   int ActiveIndex() const;
   int Length() const { return static_cast<int>(wordLetters_.size()); }
 
-  std::u32string wordLetters_;  // the characters of word
+  std::vector<std::string> wordLetters_;  // the letters of word
+  std::string typed_;                     // the start of a letter of several code points, typed so far
   bool letterListenerAdded_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
+#include "engine/text/Letters.h"
 #include "screens/kit/VideoPanel.h"
 #include "screens/learning/WordLookupScreen.h"
 
@@ -116,10 +117,12 @@ engine::Coroutine WordMediaPanel::SpellWordRoutine() {
     engine::Debug::LogError(kEmptyWordError);
     co_return;
   }
-  const std::u32string characters = engine::intl::CodePoints(text);
+  // Letter by letter as a reader sees them: a conjunct or an accented letter typed as two code
+  // points is one letter, looked up in its composed form.
+  const std::vector<std::string> characters = engine::intl::Letters(text);
   std::vector<std::string> names;
   names.reserve(characters.size());
-  for (char32_t c : characters) names.push_back(engine::intl::FromCodePoint(c));
+  for (const std::string& letter : characters) names.push_back(engine::intl::Composed(letter));
   DataManager* data = DataManager::Instance();
   const LetterMap letters = data ? data->GetLetters(names) : LetterMap{};
   PackPaths* paths = PackPaths::Instance();
@@ -127,7 +130,7 @@ engine::Coroutine WordMediaPanel::SpellWordRoutine() {
   for (size_t index = 0; index < characters.size(); ++index) {
     const std::string& name = names[index];
     const LetterPtr* letter = letters.Find(name);
-    if (engine::intl::IsWhiteSpace(characters[index])) {
+    if (engine::intl::IsWhiteSpaceLetter(characters[index])) {
       ShowPicture(blankSprite);
     } else if (!letter || !*letter) {
       engine::Debug::LogError(MissingLetterError(name));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <set>
+#include <string>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,18 +87,19 @@ TEST(OffscreenTest, ScreenshotShowsTheButtonTheAccentedLabelAndThePicture) {
 
 TEST(OffscreenTest, FontsHoldLatinGreekAndCyrillicInEveryFace) {
   ASSERT_TRUE(render::EnsureContext());
-  const ImWchar letters[] = {u'Á', u'ñ', u'ú', u'ő', u'ș', u'Ł', u'ǵ', u'Ε', u'λ', u'ά', u'К', u'и', u'ё', u'ї'};
+  const std::string letters = "ÁñúőșŁǵΕλάКиёї";
+  std::set<int> faces;
   for (bool bold : {false, true}) {
     for (bool italic : {false, true}) {
-      for (float size : {12.0f, 20.0f, 60.0f}) {
-        ImFont* font = render::Fonts::Pick(size, bold, italic);
-        ASSERT_NE(font, nullptr);
-        for (ImWchar c : letters) {
-          EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "U+" << std::hex << c << " bold " << bold;
-        }
-      }
+      const render::ShapedText& shaped = render::Fonts::Shape(letters, bold, italic);
+      EXPECT_EQ(shaped.missing, 0) << "bold " << bold << " italic " << italic;
+      ASSERT_FALSE(shaped.glyphs.empty());
+      // The whole run comes from one face of the project's own font.
+      for (const render::ShapedGlyph& g : shaped.glyphs) EXPECT_EQ(g.face, shaped.glyphs.front().face);
+      faces.insert(shaped.glyphs.front().face);
     }
   }
+  EXPECT_EQ(faces.size(), 4u) << "every style has a face of its own";
   // Bold is a face of its own: the same text is wider.
   EXPECT_GT(MeasureText("Кириллица", 20, true).width, MeasureText("Кириллица", 20).width);
 }
@@ -292,18 +296,25 @@ TEST(OffscreenTest, DrawIfChangedSkipsFramesThatWouldLookTheSame) {
 
 namespace {
 
-// Faces and sizes are baked when first asked for; a width does not depend on which sizes happen
-// to be baked when it is measured.
-TEST(OffscreenTest, WidthsMeasureTheSameBeforeAndAfterTheirSizeIsBaked) {
+// Glyphs are rasterised when first drawn; a width does not depend on which sizes happen to be
+// in the atlas when it is measured.
+TEST(OffscreenTest, WidthsMeasureTheSameBeforeAndAfterTheirSizeIsDrawn) {
   ASSERT_TRUE(render::EnsureContext());
+  testkit::Harness h;
+  Screen::SetSize(kWidth, kHeight);
+  rendertest::TestScene scene;
+  {
+    BuildScope scope;
+    scene = rendertest::BuildTestScene();
+  }
+  h.Step();
   for (const float size : {13.0f, 31.0f, 40.0f}) {
     const float before = render::Fonts::Measure(rendertest::kAccented, size, true, true).width;
-    render::Fonts::Want(size, true, true);
-    render::Fonts::BakePending();
-    EXPECT_FALSE(render::Fonts::HasPending());
-    ImFont* font = render::Fonts::Pick(size, true, true);
-    ASSERT_NE(font, nullptr);
-    EXPECT_GE(font->FontSize, size) << "the drawing size is baked, not scaled up";
+    scene.label->fontSize = size;
+    scene.label->fontStyle = FontStyle::BoldAndItalic;
+    const std::size_t glyphsBefore = render::Fonts::glyphCount();
+    ASSERT_FALSE(Render().rgba.empty());
+    EXPECT_GT(render::Fonts::glyphCount(), glyphsBefore) << "the new size was rasterised";
     EXPECT_NEAR(render::Fonts::Measure(rendertest::kAccented, size, true, true).width, before, 0.05f);
   }
 }
@@ -312,25 +323,38 @@ TEST(OffscreenTest, WidthsMeasureTheSameBeforeAndAfterTheirSizeIsBaked) {
 
 namespace {
 
-// A window resized step by step draws its text at a new pixel size at every step: each is baked
-// at that size, and the sizes no longer drawn go, so the atlas does not grow with every step.
-TEST(OffscreenTest, ResizingStepByStepKeepsWhatIsBakedBounded) {
+// A window resized step by step draws its text at a new pixel size at every step: each is
+// rasterised at that size, and the glyphs no longer drawn go, so the atlas does not grow with
+// every step.
+TEST(OffscreenTest, ResizingStepByStepKeepsTheAtlasBounded) {
   ASSERT_TRUE(render::EnsureContext());
-  const float width = render::Fonts::Measure(rendertest::kAccented, 20, false, false).width;
-  constexpr int kSteps = 40;
-  for (int step = 0; step < kSteps; ++step) {
-    const float pixelSize = 10.0f + static_cast<float>(step);
-    for (const bool bold : {false, true}) {
-      render::Fonts::Want(pixelSize, bold, false);
-    }
-    render::Fonts::BakePending();
-    for (const bool bold : {false, true}) {
-      ImFont* font = render::Fonts::Pick(pixelSize, bold, false);
-      ASSERT_NE(font, nullptr);
-      EXPECT_FLOAT_EQ(font->FontSize, pixelSize) << "drawn at its own size, not scaled";
-    }
+  testkit::Harness h;
+  Screen::SetSize(kWidth, kHeight);
+  rendertest::TestScene scene;
+  {
+    BuildScope scope;
+    scene = rendertest::BuildTestScene();
   }
-  EXPECT_LT(render::Fonts::bakedCount(), static_cast<std::size_t>(kSteps)) << "every size ever drawn stays baked";
+  h.Step();
+  const float width = render::Fonts::Measure(rendertest::kAccented, 20, false, false).width;
+  scene.label->wrap = false;
+  constexpr int kSteps = 60;
+  std::size_t drawnGlyphs = 0;  // glyph and size pairs drawn over all steps
+  std::size_t mostPages = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    scene.label->fontSize = 40.0f + 2.0f * static_cast<float>(step);
+    for (const bool bold : {false, true}) {
+      scene.label->fontStyle = bold ? FontStyle::Bold : FontStyle::Normal;
+      drawnGlyphs += render::Fonts::Shape(rendertest::kAccented, bold, false).glyphs.size();
+      const Frame frame = Render();
+      ASSERT_FALSE(frame.rgba.empty());
+      // Every step still shows the label's text, at its full measured width.
+      EXPECT_GT(frame.CountDark(20, 100, 620, 140), 200) << "step " << step;
+    }
+    mostPages = std::max(mostPages, render::Fonts::pageCount());
+  }
+  EXPECT_LT(render::Fonts::glyphCount(), drawnGlyphs / 2) << "every size ever drawn stays in the atlas";
+  EXPECT_LE(render::Fonts::pageCount(), mostPages);
   EXPECT_NEAR(render::Fonts::Measure(rendertest::kAccented, 20, false, false).width, width, 0.05f);
 }
 

@@ -4,10 +4,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestScene.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/render/Run.h"
+#include "engine/render/Surface.h"
 #include "engine/render/WindowInput.h"
 
 using namespace engine;
@@ -48,6 +52,16 @@ void TypeText(const char* utf8) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
   SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+  Send(e);
+}
+
+// An input method's composition as it stands; the cursor counts code points.
+void Compose(const char* utf8, int cursor) {
+  SDL_Event e{};
+  e.type = SDL_TEXTEDITING;
+  SDL_strlcpy(e.edit.text, utf8, sizeof(e.edit.text));
+  e.edit.start = cursor;
+  e.edit.length = 0;
   Send(e);
 }
 
@@ -116,6 +130,56 @@ TEST_F(WindowInputTest, TypedTextAndEditingKeysGoToTheFocusedField) {
   Key(SDLK_a, false);
   h_.Step();
   EXPECT_FALSE(Input::GetKey(KeyCode::A));
+}
+
+// The composition shows at the caret without being typed; its result reaches the field as one
+// insertion, with one change event.
+TEST_F(WindowInputTest, AnInputMethodsCompositionShowsAndItsResultIsOneInsertion) {
+  ASSERT_TRUE(render::EnsureContext());
+  h_.Step();
+  field_->SetTextWithoutNotify("ab");
+  EventSystem::current().SetSelectedGameObject(field_->gameObject());
+  h_.Step();
+  ASSERT_TRUE(field_->isFocused());
+  field_->SetCaretPosition(1);
+  std::vector<std::string> changes;
+  field_->onValueChanged.AddListener(field_, [&changes](const std::string& text) { changes.push_back(text); });
+  const float caretBefore = field_->caretRect().x;
+
+  Compose("\xE3\x81\x8B", 1);  // か
+  h_.Step();
+  Compose("\xE3\x81\x8B\xE3\x81\xAA", 2);  // かな
+  h_.Step();
+  EXPECT_EQ(field_->text(), "ab") << "a composition is not typed yet";
+  EXPECT_EQ(field_->textComponent->text,
+            "a\xE3\x81\x8B\xE3\x81\xAA"
+            "b");
+  EXPECT_TRUE(changes.empty());
+  EXPECT_GT(field_->caretRect().x, caretBefore + 10.0f) << "the caret stands after the composed text";
+  // Keys while composing belong to the input method.
+  Key(SDLK_BACKSPACE, true);
+  h_.Step();
+  Key(SDLK_BACKSPACE, false);
+  EXPECT_EQ(field_->text(), "ab");
+
+  TypeText("\xE4\xBB\xAE\xE5\x90\x8D");  // 仮名, committed
+  Compose("", 0);
+  h_.Step();
+  EXPECT_EQ(field_->text(),
+            "a\xE4\xBB\xAE\xE5\x90\x8D"
+            "b");
+  EXPECT_EQ(field_->textComponent->text, field_->text());
+  ASSERT_EQ(changes.size(), 1u) << "one insertion";
+  EXPECT_EQ(changes.front(), field_->text());
+  EXPECT_EQ(field_->caretPosition(), 3);
+
+  // A composition dropped (Escape in the method) leaves the text as it was.
+  Compose("\xE3\x81\x8B", 1);
+  h_.Step();
+  Compose("", 0);
+  h_.Step();
+  EXPECT_EQ(field_->textComponent->text, field_->text());
+  EXPECT_EQ(changes.size(), 1u);
 }
 
 TEST_F(WindowInputTest, WheelAndCloseRequests) {

@@ -154,8 +154,8 @@ TEST_F(MissingLetterExerciseTest, RandomLetterHidesOneDrawnIndexAndSetModeDrawsA
     ASSERT_GE(hidden, 0);
     ASSERT_LT(hidden, 11);
     drawn.insert(hidden);
-    std::u32string expected = U"cascanueces";
-    expected[static_cast<size_t>(hidden)] = U'_';
+    std::vector<std::string> expected = {"c", "a", "s", "c", "a", "n", "u", "e", "c", "e", "s"};
+    expected[static_cast<size_t>(hidden)] = "_";
     EXPECT_EQ(ex().shownLetters, expected);
   }
   EXPECT_GT(drawn.size(), 3u);
@@ -203,7 +203,7 @@ TEST_F(MissingLetterExerciseTest, InOrderModeCannotTypeASpaceSoTheSolutionComes)
   EXPECT_TRUE(In(kWrong, Feedback()));
   h.Type("l");
   EXPECT_EQ(Feedback(), kSolution);
-  EXPECT_EQ(ex().shownLetters, U"la sal");
+  EXPECT_EQ(ex().shownLetters, (std::vector<std::string>{"l", "a", " ", "s", "a", "l"}));
 }
 
 TEST_F(MissingLetterExerciseTest, RevealModeShowsOneCharacterPerSpacePress) {
@@ -396,6 +396,65 @@ TEST_F(MissingLetterExerciseTest, TextsAndLettersAreTakenOnceAtTheFirstReadyEven
   ShowWord("ñu");
   h.Type("N");
   EXPECT_TRUE(ex().IsComplete());
+}
+
+}  // namespace
+}  // namespace wp
+
+namespace wp {
+namespace {
+
+// A Devanagari conjunct (क्ष: ka, virama, ssa) and an "é" written as "e" plus a combining accent
+// are one letter each: one blank, filled once the whole letter is typed, in either form.
+TEST_F(MissingLetterExerciseTest, AConjunctAndADecomposedAccentAreOneLetterEach) {
+  const std::string conjunct = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7";  // क्ष
+  const std::string ma = "\xE0\xA4\xAE\xE0\xA4\xBE";                    // मा
+  const std::string decomposed = "e\xCC\x81";                           // e + U+0301
+  testdata::PackSpec spec = ExerciseSpec();
+  spec.variants.clear();  // no base-letter stand-ins: "e" alone is not "é" here
+  spec.wordTexts = {conjunct + ma, "caf" + decomposed};
+  spec.words = 2;
+  Open(spec);
+
+  struct Case {
+    const char* name;
+    std::string word;
+    int mode;
+    std::vector<std::string> letters;  // as the exercise holds them
+    std::vector<std::string> typed;    // pieces typed one frame each
+    int feedbacksBeforeLast;           // feedback shown before the last piece
+  };
+  const std::vector<Case> cases = {
+      {"conjunct first", conjunct + ma, 0, {conjunct, ma}, {"\xE0\xA4\x95", "\xE0\xA5\x8D", "\xE0\xA4\xB7"}, 0},
+      {"decomposed accent typed whole",
+       "caf" + decomposed,
+       2,
+       {"c", "a", "f", decomposed},
+       {"c", "a", "f", "\xC3\xA9"},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ex().SetMode(c.mode);
+    ShowWord(c.word);
+    EXPECT_EQ(ex().shownLetters.size(), c.letters.size());
+    const int rights = h.log.Count(LogLevel::Info, "right letter");
+    for (std::size_t i = 0; i < c.typed.size(); ++i) {
+      EXPECT_FALSE(ex().IsComplete()) << "before piece " << i;
+      h.Type(c.typed[i]);
+    }
+    EXPECT_TRUE(ex().IsComplete()) << Shown();
+    EXPECT_EQ(ex().wrongTries, 0);
+    EXPECT_EQ(h.log.Count(LogLevel::Info, "right letter") - rights, c.feedbacksBeforeLast + 1);
+    EXPECT_EQ(ex().shownLetters, c.letters);
+  }
+  // A wrong letter after the start of the conjunct is one wrong try, and the blank stays.
+  ex().SetMode(0);
+  ShowWord(conjunct + ma);
+  h.Type("\xE0\xA4\x95");  // ka: the start of the conjunct
+  h.Type("\xE0\xA4\x98");  // gha
+  EXPECT_EQ(ex().wrongTries, 1);
+  EXPECT_FALSE(ex().IsComplete());
 }
 
 }  // namespace

@@ -88,6 +88,23 @@ TEST_F(WordMediaPanelTest, ARepeatedLetterBlanksForAFifthOfASecondOnlyWhenItIsTh
   }
 }
 
+// A Devanagari conjunct (ka, virama, ssa) and an "é" written as "e" plus a combining accent are one
+// letter each: two pictures, the accented one found under the table's composed "é".
+TEST_F(WordMediaPanelTest, AConjunctAndADecomposedAccentAreSpelledAsOneLetterEach) {
+  const std::string conjunct = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7";
+  LoadPackScene(PlainSpec({conjunct, "\xC3\xA9"}, 4));
+  Spell(conjunct + "e\xCC\x81");
+  h.Advance(0.5);
+  ASSERT_TRUE(pictureShown());
+  EXPECT_EQ(ShownColour(), LetterColour(conjunct));
+  h.Advance(1.0);
+  ASSERT_TRUE(pictureShown());
+  EXPECT_EQ(ShownColour(), LetterColour("\xC3\xA9"));
+  h.Advance(0.7);  // two letters take two seconds
+  EXPECT_FALSE(pictureShown());
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
 TEST_F(WordMediaPanelTest, ACharacterMissingFromTheLetterTableShowsTheBlankAndLogsOneError) {
   LoadPackScene(PlainSpec({"a", "b"}, 4));
   Spell("aqb");

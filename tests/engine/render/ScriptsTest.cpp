@@ -1,0 +1,163 @@
+// Text in scripts other than Latin, Greek and Cyrillic, through the real fonts: shaping joins
+// Arabic letters, BiDi puts a Hebrew line with a number in reading order, and fields move their
+// caret through right-to-left text as the screen shows it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestScene.h"
+#include "engine/core/EventSystem.h"
+#include "engine/core/testing/Harness.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/Run.h"
+#include "engine/render/Surface.h"
+#include "engine/ui/Builders.h"
+#include "engine/ui/InputField.h"
+
+using namespace engine;
+
+namespace {
+
+// The glyph indices of a run, left to right.
+std::vector<std::uint32_t> Glyphs(const std::string& text) {
+  std::vector<std::uint32_t> out;
+  for (const render::ShapedGlyph& g : render::Fonts::Shape(text, false, false).glyphs) out.push_back(g.glyph);
+  return out;
+}
+
+// The byte offsets the glyphs come from, left to right.
+std::vector<std::uint32_t> Clusters(const std::string& text) {
+  std::vector<std::uint32_t> out;
+  for (const render::ShapedGlyph& g : render::Fonts::Shape(text, false, false).glyphs) out.push_back(g.cluster);
+  return out;
+}
+
+TEST(ScriptsTest, ArabicLettersTakeTheirJoinedFormsInAWord) {
+  ASSERT_TRUE(render::EnsureContext());
+  // كتب: kaf, teh, beh, each of which joins on both sides.
+  const std::vector<std::string> letters = {"\xD9\x83", "\xD8\xAA", "\xD8\xA8"};
+  const std::string word = letters[0] + letters[1] + letters[2];
+  const std::vector<std::uint32_t> joined = Glyphs(word);
+  ASSERT_EQ(joined.size(), letters.size());
+  EXPECT_EQ(render::Fonts::Shape(word, false, false).missing, 0);
+  // Drawn right to left: the first letter is the rightmost glyph.
+  EXPECT_EQ(Clusters(word), (std::vector<std::uint32_t>{4, 2, 0}));
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const std::vector<std::uint32_t> isolated = Glyphs(letters[i]);
+    ASSERT_EQ(isolated.size(), 1u);
+    EXPECT_NE(isolated.front(), 0u) << "letter " << i << " has a glyph of its own";
+    EXPECT_NE(joined[letters.size() - 1 - i], isolated.front()) << "letter " << i << " is drawn in its isolated form";
+  }
+}
+
+TEST(ScriptsTest, AHebrewLineWithANumberReadsInOrder) {
+  ASSERT_TRUE(render::EnsureContext());
+  struct Case {
+    const char* name;
+    std::string text;
+    bool rightToLeft;
+    std::vector<std::string> leftToRight;  // pieces of the text in the order they are drawn
+  };
+  const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // שלום
+  const std::string shin = "\xD7\xA9", lamed = "\xD7\x9C", vav = "\xD7\x95", mem = "\xD7\x9D";
+  const std::vector<Case> cases = {
+      // A right-to-left paragraph: the number stays left to right, at the line's left end.
+      {"hebrew then number", shalom + " 42", true, {"4", "2", " ", mem, vav, lamed, shin}},
+      {"number then hebrew", "42 " + shalom, true, {mem, vav, lamed, shin, " ", "4", "2"}},
+      // A left-to-right paragraph keeps the Hebrew word whole, reversed inside.
+      {"latin around hebrew", "a " + shalom + " b", false, {"a", " ", mem, vav, lamed, shin, " ", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const render::ShapedText& shaped = render::Fonts::Shape(c.text, false, false);
+    EXPECT_EQ(shaped.rightToLeft, c.rightToLeft);
+    EXPECT_EQ(shaped.missing, 0);
+    std::vector<std::string> drawn;
+    for (const render::ShapedGlyph& g : shaped.glyphs) {
+      std::size_t end = g.cluster + 1;
+      while (end < c.text.size() && (static_cast<unsigned char>(c.text[end]) & 0xC0) == 0x80) ++end;
+      drawn.push_back(c.text.substr(g.cluster, end - g.cluster));
+    }
+    EXPECT_EQ(drawn, c.leftToRight);
+  }
+}
+
+TEST(ScriptsTest, ARightToLeftLabelStartsAtTheRightOfItsBox) {
+  ASSERT_TRUE(render::EnsureContext());
+  TextRun run;
+  run.size = 20;
+  run.text = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 42";
+  const TextLayout hebrew = LayOutText({run}, 300, 40, TextAnchor::MiddleLeft, false);
+  ASSERT_EQ(hebrew.pieces.size(), 1u);
+  EXPECT_NEAR(hebrew.pieces[0].x + hebrew.pieces[0].width, 300.0f, 0.01f);
+  run.text = "shalom 42";
+  const TextLayout latin = LayOutText({run}, 300, 40, TextAnchor::MiddleLeft, false);
+  ASSERT_EQ(latin.pieces.size(), 1u);
+  EXPECT_NEAR(latin.pieces[0].x, 0.0f, 0.01f);
+}
+
+TEST(ScriptsTest, TheCaretMovesThroughRightToLeftTextAsTheScreenShowsIt) {
+  ASSERT_TRUE(render::EnsureContext());
+  testkit::Harness h;
+  Screen::SetSize(rendertest::kWidth, rendertest::kHeight);
+  TextInputField* field = nullptr;
+  {
+    BuildScope scope;
+    GameObject* root = ui::MakeCanvas("Canvas", {rendertest::kWidth, rendertest::kHeight})->gameObject();
+    field = ui::MakeInputField(root, "Field", "");
+    ui::Rect(field->gameObject())->Place({0, 0}, {20, 100}, {400, 44});
+  }
+  h.Step();
+  field->SetText("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");  // שלום: four letters
+  EventSystem::current().SetSelectedGameObject(field->gameObject());
+  h.Step();
+  ASSERT_TRUE(field->isFocused());
+  field->SetCaretPosition(0);
+  h.Step();
+  // Before the first letter, the caret is at the word's right end; each Left goes one letter on
+  // through the text and one letter left on the screen.
+  float lastX = field->caretRect().x;
+  for (int step = 1; step <= 4; ++step) {
+    h.Press(KeyCode::LeftArrow);
+    EXPECT_EQ(field->caretPosition(), step);
+    const float x = field->caretRect().x;
+    EXPECT_LT(x, lastX - 4.0f) << "step " << step;
+    lastX = x;
+  }
+  h.Press(KeyCode::RightArrow);
+  EXPECT_EQ(field->caretPosition(), 3);
+}
+
+TEST(ScriptsTest, TheCaretStepsOverAWholeLetter) {
+  ASSERT_TRUE(render::EnsureContext());
+  testkit::Harness h;
+  TextInputField* field = nullptr;
+  {
+    BuildScope scope;
+    GameObject* root = ui::MakeCanvas("Canvas", {rendertest::kWidth, rendertest::kHeight})->gameObject();
+    field = ui::MakeInputField(root, "Field", "");
+    ui::Rect(field->gameObject())->Place({0, 0}, {20, 100}, {400, 44});
+  }
+  h.Step();
+  // क्ष (three code points), then e and a combining accent (two), then x.
+  field->SetText(
+      "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7"
+      "e\xCC\x81x");
+  EventSystem::current().SetSelectedGameObject(field->gameObject());
+  h.Step();
+  field->SetCaretPosition(0);
+  std::vector<int> stops;
+  for (int i = 0; i < 3; ++i) {
+    h.Press(KeyCode::RightArrow);
+    stops.push_back(field->caretPosition());
+  }
+  EXPECT_EQ(stops, (std::vector<int>{3, 5, 6}));
+  // Delete takes the whole letter after the caret.
+  field->SetCaretPosition(3);
+  h.Press(KeyCode::Delete);
+  EXPECT_EQ(field->text(), "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7x");
+}
+
+}  // namespace
