@@ -236,11 +236,22 @@ TEST_F(PackInstallWorkerTest, AnUpdateStoppedWhileTheWorkerRunsLeavesTheInstalle
                           [&](std::thread::id id) { return id == mainThread; }));
   EXPECT_TRUE(std::all_of(progress.begin(), progress.end(),
                           [&](float bytes) { return bytes >= 0 && bytes <= static_cast<float>(pack.sizeBytes); }));
-  // Nothing of the installation is left beside the pack: the replaced folder is gone too.
+  // Nothing of the installation is left beside the pack: the replaced folder is gone too, and the
+  // archive leaves the spool (which the download removes once empty; the tidying of the archive
+  // may end after it, leaving the empty folder).
+  const fs::path spool = SpoolFolder(dataFolder);
+  const auto spoolIsEmpty = [&] {
+    std::error_code missing;
+    return !fs::exists(spool, missing) || fs::is_empty(spool, missing);
+  };
+  RunUntil(spoolIsEmpty);
+  EXPECT_TRUE(spoolIsEmpty());
   std::vector<std::string> top;
-  for (const auto& entry : fs::directory_iterator(dataFolder)) top.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dataFolder)) {
+    if (entry.path() != spool) top.push_back(entry.path().filename().string());
+  }
   std::sort(top.begin(), top.end());
-  EXPECT_EQ(top, (std::vector<std::string>{SpoolFolder(dataFolder).filename().string(), kFolder, "userdata"}));
+  EXPECT_EQ(top, (std::vector<std::string>{kFolder, "userdata"}));
   Load();
   EXPECT_TRUE(HasWord("gato"));
   EXPECT_EQ(data().words.size(), publishedWords + 1);
