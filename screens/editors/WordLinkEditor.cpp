@@ -68,10 +68,17 @@ void WordLinkEditor::OnLetterSelected(int index) {
 }
 
 void WordLinkEditor::ShowLetterWords(const WordList& words) {
-  engine::GameObject* content = letterWordListContent.Get();
-  ClearWordRows(content, &WordLinkEditor::OnLetterWordSelected);
-  ShowWordRows(content, letterWordToggleGroup.Get(), words, &WordLinkEditor::OnLetterWordSelected);
-  common::ScrollToTop(letterWordScrollRect);
+  if (letterWordRows.list() == nullptr) {
+    if (letterWordList.Get() == nullptr) {
+      Debug::LogError("The editor has no letter word list");
+      return;
+    }
+    engine::Ref<WordLinkEditor> self(this);
+    letterWordRows.Attach(letterWordList.Get(), wordRowPrefab, [self](const WordPtr& word) {
+      if (WordLinkEditor* editor = self.Get()) editor->OnLetterWordSelected(word);
+    });
+  }
+  letterWordRows.Show(words);
 }
 
 void WordLinkEditor::OnLetterTyped(char32_t letter) {

@@ -24,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "screens/editors/MediaImport.h"
 #include "screens/editors/WordListItem.h"
+#include "screens/editors/WordRowList.h"
 
 namespace wp {
 
@@ -58,6 +59,7 @@ class WordLinkEditor : public engine::Behaviour {
   engine::Template<WordListItem> wordRowPrefab;  // both word lists
   engine::Ref<engine::TextDropdown> letterDropdown;
   engine::Ref<engine::ScrollRect> letterWordScrollRect;
+  engine::Ref<engine::VirtualList> letterWordList;  // the letter's words; rows only for those in view
   engine::Ref<engine::GameObject> letterWordListContent;
   engine::Ref<engine::ToggleGroup> letterWordToggleGroup;
   engine::Ref<engine::Button> addWordButton;
@@ -68,6 +70,7 @@ class WordLinkEditor : public engine::Behaviour {
   // ---- state ----
   LetterMap letters;  // copy of the data manager's letters
   WordPtr selectedLetterWord;
+  WordRowList letterWordRows;  // the letter's words, in list order
   engine::CoroutineHandle toastRoutine;
   engine::Ref<engine::GameObject> popupParent;  // the nearest canvas above the screen
   std::string loadButtonKey = MediaImport::kLoadButtonKey;

@@ -194,9 +194,11 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   engine::Image* words = MakeCard(parent, "Words", {kMargin, kListTop}, {360, listHeight});
   kit::GrowDown(words->gameObject(), 24);
   MakeHeading(words->gameObject(), PackText("wordsHeading"));
-  engine::ScrollRect* wordScroll = MakeCardList(words->gameObject(), "Word scroll", 44);
+  engine::VirtualList* wordList = ui::MakeVirtualList(words->gameObject(), "Word scroll", 44);
+  ui::Rect(wordList->gameObject())->Stretch(12, 44, 12, 12);
+  engine::ScrollRect* wordScroll = wordList->scrollRect.Get();
   GameObject* wordContainer = wordScroll->content->gameObject();
-  auto* wordGroup = wordContainer->AddComponent<engine::ToggleGroup>();
+  engine::ToggleGroup* wordGroup = wordList->group();
   wordGroup->allowSwitchOff = true;
   engine::TextLabel* noWords =
       MakeCaption(words->gameObject(), "No words", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText);
@@ -228,6 +230,7 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   browser->choiceContainer = choiceContainer;
   browser->choiceGroup = choiceGroup;
   browser->choiceTilePrefab = ChoiceTileTemplate();
+  browser->wordList = wordList;
   browser->wordScroll = wordScroll;
   browser->wordContainer = wordContainer;
   browser->wordGroup = wordGroup;
