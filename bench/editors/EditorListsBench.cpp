@@ -7,11 +7,13 @@
 //     show_ms         the letter chosen in the drop-down, then the frame that shows its list,
 //                     drawn (median of 5, each after another letter)
 //     click_ms        a word row switched on, then the frame that shows the word, drawn (median of 9)
-//     frame_ms        a frame with the list shown, nothing changing
+//     show_update_ms, click_update_ms  the same without the drawing (update and layout only)
+//     frame_ms        a frame with the list shown, nothing changing (mostly drawing)
 //   wp_editor_lists_bench files COUNT            the load dialog over a folder of COUNT files
 //     open_ms         the dialog opened, then its first frame, drawn (median of 5)
 //     click_ms        a click on an entry, then the frame that shows it chosen, drawn (median of 9)
-//     frame_ms        a frame with the dialog shown, nothing changing
+//     click_update_ms the same without the drawing: the click and the frame's update and layout
+//     frame_ms        a frame with the dialog shown, nothing changing (mostly drawing)
 
 #include <stdlib.h>
 
@@ -20,7 +22,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/data/DataManager.h"
@@ -66,6 +70,15 @@ struct Window {
   void Frame() {
     engine::World::Get().Step(kFrame);
     (void)target->Draw();
+  }
+  // Runs the action and the frame after it: the time with the drawing, and the time without.
+  std::pair<double, double> Timed(const std::function<void()>& action) {
+    const auto start = Clock::now();
+    action();
+    engine::World::Get().Step(kFrame);
+    const double update = MsSince(start);
+    (void)target->Draw();
+    return {MsSince(start), update};
   }
   double IdleFrame() {
     std::vector<double> frames;
@@ -114,27 +127,26 @@ int Words(int words, const std::string& dir) {
   }
   if (letterA < 0 || letters.optionCount() < 2) return 1;
   const int other = letterA == 0 ? 1 : 0;
-  std::vector<double> shows;
+  std::vector<double> shows, showUpdates;
   for (int i = 0; i < 5; ++i) {
     letters.SetValue(other);
     window.Frame();
-    const auto start = Clock::now();
-    letters.SetValue(letterA);
-    window.Frame();
-    shows.push_back(MsSince(start));
+    const auto [drawn, update] = window.Timed([&] { letters.SetValue(letterA); });
+    shows.push_back(drawn);
+    showUpdates.push_back(update);
   }
   engine::VirtualList& list = *editor.wordList;
-  std::vector<double> clicks;
+  std::vector<double> clicks, clickUpdates;
   for (std::size_t i = 0; i < 9; ++i) {
     engine::GameObject* row = list.RowOf(i % 5);
     auto* item = row ? row->GetComponent<wp::WordListItem>() : nullptr;
     if (!item) return 1;
-    const auto start = Clock::now();
-    item->toggle->SetIsOn(true);
-    window.Frame();
-    clicks.push_back(MsSince(start));
+    const auto [drawn, update] = window.Timed([&] { item->toggle->SetIsOn(true); });
+    clicks.push_back(drawn);
+    clickUpdates.push_back(update);
   }
-  std::printf("rows %zu\nshow_ms %.2f\nclick_ms %.2f\nframe_ms %.2f\n", list.count(), Median(shows), Median(clicks),
+  std::printf("rows %zu\nshow_ms %.2f\nshow_update_ms %.2f\nclick_ms %.2f\nclick_update_ms %.2f\nframe_ms %.2f\n",
+              list.count(), Median(shows), Median(showUpdates), Median(clicks), Median(clickUpdates),
               window.IdleFrame());
   return 0;
 }
@@ -172,17 +184,16 @@ int Files(int count) {
       window.Frame();
       opens.push_back(MsSince(start));
     }
-    std::vector<double> clicks;
+    std::vector<double> clicks, clickUpdates;
     for (int i = 0; dialog && status == 0 && i < 9; ++i) {
       const std::string name = dialog->entries()[static_cast<std::size_t>(2 + i)].name;  // a new entry each time
-      const auto start = Clock::now();
-      dialog->ClickEntry(name);
-      window.Frame();
-      clicks.push_back(MsSince(start));
+      const auto [drawn, update] = window.Timed([&] { dialog->ClickEntry(name); });
+      clicks.push_back(drawn);
+      clickUpdates.push_back(update);
     }
     if (status == 0) {
-      std::printf("entries %zu\nopen_ms %.2f\nclick_ms %.2f\nframe_ms %.2f\n", dialog->entries().size(), Median(opens),
-                  Median(clicks), window.IdleFrame());
+      std::printf("entries %zu\nopen_ms %.2f\nclick_ms %.2f\nclick_update_ms %.2f\nframe_ms %.2f\n",
+                  dialog->entries().size(), Median(opens), Median(clicks), Median(clickUpdates), window.IdleFrame());
     }
   }
   std::filesystem::remove_all(folder);
