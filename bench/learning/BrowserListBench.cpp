@@ -9,6 +9,7 @@
 //   click_to_drawn_ms  the tile switched on, then the frame that shows the list, drawn (median of 5,
 //                      each after another letter was shown)
 //   beyond_search_ms   click_to_drawn_ms - search_ms: what showing the list costs
+//   click_update_ms    the click and its frame without the drawing (search, update and layout)
 //   frame_ms           a frame (update, layout, drawing) with the list shown, nothing changing
 //   scroll_frame_ms    a frame while the list scrolls by about a view per frame
 //   rows_made          rows the list has made by the end
@@ -97,13 +98,15 @@ int Run(int words, const std::string& dir) {
     const auto found = data.SearchWords(browser.choices[letterA]->name);
     searches.push_back(MsSince(start));
   }
-  std::vector<double> clicks;
+  std::vector<double> clicks, clickUpdates;
   for (int i = 0; i < 5; ++i) {
     tiles[other]->toggle->SetIsOn(true);
     frame();
     const auto start = Clock::now();
     tiles[letterA]->toggle->SetIsOn(true);
-    frame();
+    world.Step(kFrame);
+    clickUpdates.push_back(MsSince(start));
+    (void)target->Draw();
     clicks.push_back(MsSince(start));
   }
   std::vector<double> idle;
@@ -123,9 +126,10 @@ int Run(int words, const std::string& dir) {
   const double search = Median(searches);
   const double click = Median(clicks);
   std::printf(
-      "rows %zu\nsearch_ms %.2f\nclick_to_drawn_ms %.2f\nbeyond_search_ms %.2f\nframe_ms %.2f\n"
-      "scroll_frame_ms %.2f\nrows_made %zu\n",
-      browser.shownWords().size(), search, click, click - search, Median(idle), Median(scrolling), list.rowCount());
+      "rows %zu\nsearch_ms %.2f\nclick_to_drawn_ms %.2f\nbeyond_search_ms %.2f\nclick_update_ms %.2f\n"
+      "frame_ms %.2f\nscroll_frame_ms %.2f\nrows_made %zu\n",
+      browser.shownWords().size(), search, click, click - search, Median(clickUpdates), Median(idle), Median(scrolling),
+      list.rowCount());
   target.reset();
   world.Reset();
   return 0;
