@@ -11,6 +11,7 @@
 //   beyond_search_ms   click_to_drawn_ms - search_ms: what showing the list costs
 //   click_update_ms    the click and its frame without the drawing (search, update and layout)
 //   frame_ms           a frame (update, layout, drawing) with the list shown, nothing changing
+//   frame_without_list_ms  the same frame on the page before any letter was chosen (the baseline)
 //   scroll_frame_ms    a frame while the list scrolls by about a view per frame
 //   rows_made          rows the list has made by the end
 
@@ -92,6 +93,12 @@ int Run(int words, const std::string& dir) {
   if (other == letterA) other = 0;
   if (tiles.size() <= std::max(letterA, other)) return 1;
 
+  std::vector<double> bare;
+  for (int i = 0; i < 60; ++i) {
+    const auto start = Clock::now();
+    frame();
+    bare.push_back(MsSince(start));
+  }
   std::vector<double> searches;
   for (int i = 0; i < 5; ++i) {
     const auto start = Clock::now();
@@ -127,9 +134,9 @@ int Run(int words, const std::string& dir) {
   const double click = Median(clicks);
   std::printf(
       "rows %zu\nsearch_ms %.2f\nclick_to_drawn_ms %.2f\nbeyond_search_ms %.2f\nclick_update_ms %.2f\n"
-      "frame_ms %.2f\nscroll_frame_ms %.2f\nrows_made %zu\n",
-      browser.shownWords().size(), search, click, click - search, Median(clickUpdates), Median(idle), Median(scrolling),
-      list.rowCount());
+      "frame_ms %.2f\nframe_without_list_ms %.2f\nscroll_frame_ms %.2f\nrows_made %zu\n",
+      browser.shownWords().size(), search, click, click - search, Median(clickUpdates), Median(idle), Median(bare),
+      Median(scrolling), list.rowCount());
   target.reset();
   world.Reset();
   return 0;
