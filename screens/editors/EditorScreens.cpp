@@ -349,7 +349,7 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   engine::Button* pickPicture =
       ButtonAt(m, "Change picture", PackText("changePicture"), ButtonStyle::Quiet, {24, 316}, {200, 44});
   Keyed(Caption(m, "Words heading", "", {240, 104}, {276, 28}), PackText("categoryWordsHeading"));
-  List words = MakeList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76});
+  List words = MakeRowList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76}, 40);
   kit::GrowDown(words.frame, 76);
   engine::Button* remove =
       ButtonAt(m, "Remove word", PackText("removeWordButton"), ButtonStyle::Quiet, {240, kCardHeight - 64}, {276, 44});
@@ -377,6 +377,7 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   editor->categoryListContent = categories.content;
   editor->categoryToggleGroup = categories.group;
   editor->pictureImage = picture;
+  editor->categoryWordList = words.rows;
   editor->categoryWordListContent = words.content;
   editor->categoryWordToggleGroup = words.group;
   WireWordLinkEditor(editor, {name, confirm, letters, letterWords, add, remove, toast, toastText});
@@ -407,7 +408,7 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   engine::Button* pickVideo =
       ButtonAt(l, "Change video", PackText("changeVideo"), ButtonStyle::Quiet, {24, 474}, {232, 44});
   Keyed(Caption(l, "Words heading", "", {520, 162}, {312, 28}), PackText("linkedWordsHeading"));
-  List linked = MakeList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76});
+  List linked = MakeRowList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76}, 40);
   kit::GrowDown(linked.frame, 76);
   engine::Button* remove =
       ButtonAt(l, "Remove word", PackText("unlinkWordButton"), ButtonStyle::Quiet, {520, kCardHeight - 64}, {312, 44});
@@ -434,6 +435,7 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   editor->newMediaItemPopupPrefab = NewMediaItemPopupTemplate();
   editor->videoPanel = video;
   editor->linkedWordScrollRect = linked.scroll;
+  editor->linkedWordList = linked.rows;
   editor->linkedWordListContent = linked.content;
   editor->linkedWordToggleGroup = linked.group;
   WireWordLinkEditor(editor, {name, confirm, letters, letterWords, add, remove, toast, toastText});

@@ -68,17 +68,8 @@ void WordLinkEditor::OnLetterSelected(int index) {
 }
 
 void WordLinkEditor::ShowLetterWords(const WordList& words) {
-  if (letterWordRows.list() == nullptr) {
-    if (letterWordList.Get() == nullptr) {
-      Debug::LogError("The editor has no letter word list");
-      return;
-    }
-    engine::Ref<WordLinkEditor> self(this);
-    letterWordRows.Attach(letterWordList.Get(), wordRowPrefab, [self](const WordPtr& word) {
-      if (WordLinkEditor* editor = self.Get()) editor->OnLetterWordSelected(word);
-    });
-  }
-  letterWordRows.Show(words);
+  if (letterWordList.Get() == nullptr) Debug::LogError("The editor has no letter word list");
+  ShowWordRows(letterWordRows, letterWordList.Get(), words, &WordLinkEditor::OnLetterWordSelected);
 }
 
 void WordLinkEditor::OnLetterTyped(char32_t letter) {

@@ -1,4 +1,5 @@
-// The editors' letter word lists over a letter of 10,000 words (a real generated pack): each list
+// The editors' word lists over a letter of 10,000 words (a real generated pack whose one category
+// holds every word): each list
 // makes only the rows its view and margin need, scrolling down the whole list shows every word
 // once, and the word chosen before scrolling stays chosen and its row on whenever it is in view.
 
@@ -22,6 +23,8 @@ struct ListCase {
   std::function<engine::VirtualList*(EditorScreens&)> list;
   // What the editor holds as chosen from that list.
   std::function<WordPtr(EditorScreens&)> chosen;
+  // What a person does first to have the list filled (none: it is filled on showing the tab).
+  std::function<void(EditorScreens&)> prepare = nullptr;
 };
 
 std::vector<ListCase> Cases() {
@@ -32,6 +35,11 @@ std::vector<ListCase> Cases() {
        [](EditorScreens& s) { return s.categoryEditor->selectedLetterWord; }},
       {"media-item editor", 2, [](EditorScreens& s) { return s.mediaItemEditor->letterWordList.Get(); },
        [](EditorScreens& s) { return s.mediaItemEditor->selectedLetterWord; }},
+      {"words of the category", 1, [](EditorScreens& s) { return s.categoryEditor->categoryWordList.Get(); },
+       [](EditorScreens& s) { return s.categoryEditor->selectedCategoryWord; },
+       [](EditorScreens& s) {
+         RowAt<CategoryListItem>(s.categoryEditor->categoryListContent.Get(), 0)->toggle->SetIsOn(true);
+       }},
   };
 }
 
@@ -42,6 +50,7 @@ class LongListsTest : public EditorsTest {
     spec.baseLetters = {"a"};
     spec.variants.clear();
     spec.words = kWords;
+    spec.categories = 1;
     return spec;
   }
   // The rows of the list that show a word, by the word's position.
@@ -62,6 +71,10 @@ TEST_F(LongListsTest, TenThousandWordsMakeOnlyTheRowsInViewAndScrollEachWordOnce
   for (const ListCase& c : Cases()) {
     SCOPED_TRACE(c.title);
     ShowTab(c.tab);
+    if (c.prepare) {
+      c.prepare(screens);
+      h.Step();
+    }
     engine::VirtualList& list = *c.list(screens);
     ASSERT_EQ(list.count(), expected.size());
     const engine::ScreenRect view = list.scrollRect->viewport->worldRect();
