@@ -153,7 +153,7 @@ void FileBrowserDialog::Refresh() {
   });
   if (pathField) pathField->SetTextWithoutNotify(folder_);
   SetStatus(entries_.empty() ? EmptyListingStatus(hidden, filtered) : "");
-  RebuildRows();
+  ListRows();
 }
 
 bool FileBrowserDialog::MarkedFolder() const {
@@ -190,7 +190,7 @@ void FileBrowserDialog::OnRowClicked(std::size_t index) {
   }
   if (entry.isFolder && request_.pickMode == PickMode::Files) {
     // Marked (shown as selected); a double click or Load opens it.
-    RebuildRows();
+    ShowRows();
     return;
   }
   if (!Selects(entry)) return;
@@ -208,7 +208,7 @@ void FileBrowserDialog::OnRowClicked(std::size_t index) {
     selected_ = {entry.path};
   }
   ShowSelectionInNameField();
-  RebuildRows();
+  ShowRows();
 }
 
 void FileBrowserDialog::ShowSelectionInNameField() {
@@ -226,7 +226,7 @@ void FileBrowserDialog::OnNameTyped(const std::string&) {
   // Typing replaces the selection with what is typed.
   if (selected_.empty()) return;
   selected_.clear();
-  RebuildRows();
+  ShowRows();
 }
 
 bool FileBrowserDialog::Confirm() {

@@ -14,6 +14,10 @@
 // kind that the listing would admit (filter, exclusions), else (folder mode) the folder shown;
 // with nothing to return it only says so in the status line.
 //
+// The entries are a scrolling list: rows exist only for the entries in view (plus a small margin)
+// and are bound to other entries as it scrolls, so opening a folder of any size and a click cost
+// what the view shows; a click only shows the rows in view again.
+//
 // The operations below are what the widgets call; tests may call them directly too.
 
 #include <memory>
@@ -29,6 +33,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
 
 namespace engine {
 
@@ -46,6 +51,7 @@ class FileBrowserDialog : public Behaviour {
   Ref<TextInputField> nameField;
   Ref<TextDropdown> filterDropdown;
   Ref<ScrollRect> entryList;
+  Ref<VirtualList> entryRows;  // the list in entryList
   Ref<GameObject> quickLinkList;
   Ref<Button> upButton;
   Ref<Button> loadButton;
@@ -89,7 +95,11 @@ class FileBrowserDialog : public Behaviour {
   void WireWidgets();
   void BuildQuickLinks();
   void Refresh();
-  void RebuildRows();
+  // The listing changed: the list shows the new entries.
+  void ListRows();
+  // The selection changed: the rows in view show it.
+  void ShowRows();
+  void BindRow(GameObject* row, std::size_t index) const;
   void OnRowClicked(std::size_t index);
   void OnNameTyped(const std::string& text);
   void ShowSelectionInNameField();

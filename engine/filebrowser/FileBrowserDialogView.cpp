@@ -1,4 +1,5 @@
-// The dialog's widgets: the frame built once, the quick links and the entry rows rebuilt as needed.
+// The dialog's widgets: the frame built once, the quick links, and the entry rows that the list
+// binds to the entries in view.
 
 #include <cstdlib>
 
@@ -98,11 +99,13 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   dialog->quickLinkList = links;
 
   Image* listBox = MakeBox(f, "Entries", {216, 126}, {660, 388});
-  ScrollRect* list = ui::MakeScrollView(listBox->gameObject(), "Entry List");
-  ui::Rect(list->gameObject())->Stretch(4, 4, 4, 4);
+  VirtualList* rows = ui::MakeVirtualList(listBox->gameObject(), "Entry List", kRowHeight);
+  ui::Rect(rows->gameObject())->Stretch(4, 4, 4, 4);
+  rows->spacing = 2;
+  ScrollRect* list = rows->scrollRect.Get();
   list->scrollSensitivity = 3.0f;
-  if (auto* group = list->content->GetComponent<VerticalLayoutGroup>()) group->spacing = 2;
   dialog->entryList = list;
+  dialog->entryRows = rows;
 
   TextLabel* status = ui::MakeLabel(f, "Status", "", t.smallSize);
   ui::Rect(status->gameObject())->Place({0, 0}, {216, 518}, {660, 26});
@@ -130,6 +133,16 @@ FileBrowserDialog* BuildFileBrowserDialog() {
 }
 
 void FileBrowserDialog::WireWidgets() {
+  if (VirtualList* rows = entryRows.Get()) {
+    Ref<FileBrowserDialog> self(this);
+    rows->makeRow = [](GameObject* parent) {
+      return MakeRow(parent, "Entry", "", ui::theme().border, false)->gameObject();
+    };
+    rows->bindRow = [self](GameObject* row, std::size_t index) {
+      if (const FileBrowserDialog* dialog = self.Get()) dialog->BindRow(row, index);
+    };
+    rows->onSelected.AddListener(this, [this](std::size_t index) { OnRowClicked(index); });
+  }
   if (upButton) upButton->onClick.AddListener(this, [this] { NavigateUp(); });
   if (cancelButton) cancelButton->onClick.AddListener(this, [this] { Cancel(); });
   if (loadButton) loadButton->onClick.AddListener(this, [this] { Confirm(); });
@@ -167,23 +180,29 @@ void FileBrowserDialog::BuildQuickLinks() {
   }
 }
 
-void FileBrowserDialog::RebuildRows() {
-  if (!entryList || !entryList->content) return;
-  GameObject* content = entryList->content->gameObject();
-  for (GameObject* child : content->children()) Destroy(child);
+void FileBrowserDialog::ListRows() {
+  if (VirtualList* rows = entryRows.Get()) rows->SetCount(entries_.size());
+}
+
+void FileBrowserDialog::ShowRows() {
+  if (VirtualList* rows = entryRows.Get()) rows->Refresh();
+}
+
+void FileBrowserDialog::BindRow(GameObject* row, std::size_t index) const {
+  if (index >= entries_.size()) return;
   const ui::Theme& t = ui::theme();
-  BuildScope scope;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    const bool selected =
-        selected_.count(e.path) > 0 || (e.isFolder && e.path == lastClicked_ && request_.pickMode == PickMode::Files);
-    const Color marker = e.isFolder ? t.accent : t.border;
-    Button* row = MakeRow(content, (e.isFolder ? "Folder: " : "File: ") + e.name, e.isFolder ? e.name + "/" : e.name,
-                          marker, selected);
-    if (!Selects(e) && !e.isFolder) {
-      if (auto* label = row->gameObject()->GetComponentInChildren<TextBase>(true)) label->color = t.mutedText;
-    }
-    row->onClick.AddListener(this, [this, i] { OnRowClicked(i); });
+  const Entry& e = entries_[index];
+  const bool selected =
+      selected_.count(e.path) > 0 || (e.isFolder && e.path == lastClicked_ && request_.pickMode == PickMode::Files);
+  row->SetName((e.isFolder ? "Folder: " : "File: ") + e.name);
+  if (auto* image = row->GetComponent<Image>()) image->color = selected ? t.selection : t.surface;
+  if (auto* label = row->GetComponentInChildren<TextBase>(true)) {
+    label->text = e.isFolder ? e.name + "/" : e.name;
+    label->fontStyle = selected ? FontStyle::Bold : FontStyle::Normal;
+    label->color = !Selects(e) && !e.isFolder ? t.mutedText : t.text;
+  }
+  if (GameObject* marker = row->childCount() > 0 ? row->GetChild(row->childCount() - 1) : nullptr) {
+    if (auto* mark = marker->GetComponent<Image>()) mark->color = e.isFolder ? t.accent : t.border;
   }
 }
 

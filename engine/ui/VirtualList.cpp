@@ -117,7 +117,22 @@ void VirtualList::Bind(bool rebindAll) {
   first_ = first;
   last_ = last;
   ShowSelection();
+  LinkNeighbours();
   binding_ = false;
+}
+
+void VirtualList::LinkNeighbours() {
+  std::vector<Selectable*> byRecord(last_ - first_, nullptr);
+  for (const Slot& slot : slots_) {
+    if (slot.record && *slot.record >= first_ && *slot.record < last_)
+      byRecord[*slot.record - first_] = slot.control.Get();
+  }
+  for (std::size_t i = 0; i < byRecord.size(); ++i) {
+    Selectable* control = byRecord[i];
+    if (!control) continue;
+    control->selectOnUp = i > 0 ? byRecord[i - 1] : nullptr;
+    control->selectOnDown = i + 1 < byRecord.size() ? byRecord[i + 1] : nullptr;
+  }
 }
 
 std::size_t VirtualList::MakeSlot() {
@@ -135,11 +150,18 @@ std::size_t VirtualList::MakeSlot() {
   slot.row = row;
   if (Toggle* toggle = row->GetComponentInChildren<Toggle>(true)) {
     slot.toggle = toggle;
+    slot.control = toggle;
     toggle->SetGroup(Group());
     toggle->onValueChanged.AddListener(this, [this, index](bool on) {
-      if (on && !binding_) Picked(index);
+      if (binding_) return;
+      if (on) {
+        Picked(index);
+      } else if (slots_[index].record && slots_[index].record == selected_) {
+        selected_.reset();
+      }
     });
   } else if (Button* button = row->GetComponentInChildren<Button>(true)) {
+    slot.control = button;
     button->onClick.AddListener(this, [this, index] {
       if (!binding_) Picked(index);
     });

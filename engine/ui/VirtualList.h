@@ -18,6 +18,9 @@
 //   selection is the list's, so it survives scrolling (the record's row is on again whenever it
 //   is in view) and survives rows being bound to other records.
 // Rows that are not needed (the view shrank, fewer records) are kept inactive for reuse.
+// Keyboard: each bound row's control (its Toggle or Button) has selectOnUp / selectOnDown set to
+// the rows of the records before and after it, so Up and Down walk the records in order; the
+// focus scrolls its row into view, and the margin keeps the next record's row built.
 
 #include <cstddef>
 #include <functional>
@@ -70,7 +73,9 @@ class VirtualList : public Behaviour {
   // The records bound to rows now, first to last: [first, last).
   std::size_t firstBound() const { return first_; }
   std::size_t lastBound() const { return last_; }
-  ToggleGroup* group() const { return group_.Get(); }
+  // The group of the rows' toggles (made on first need). A group that allows switching off lets a
+  // person switch the chosen row off: the selection is then dropped.
+  ToggleGroup* group() { return Group(); }
 
   void Awake() override;
   void OnEnable() override;
@@ -81,6 +86,7 @@ class VirtualList : public Behaviour {
   struct Slot {
     Ref<GameObject> row;
     Ref<Toggle> toggle;
+    Ref<Selectable> control;  // the toggle, else the row's button; null for a row without one
     std::optional<std::size_t> record;
   };
   RectTransform* Content() const;
@@ -94,6 +100,7 @@ class VirtualList : public Behaviour {
   ToggleGroup* Group();
   void Picked(std::size_t slot);
   void ShowSelection();
+  void LinkNeighbours();
 
   std::vector<Slot> slots_;
   std::size_t count_ = 0;

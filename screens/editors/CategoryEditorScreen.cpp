@@ -93,7 +93,7 @@ void CategoryEditorScreen::OnCategorySelected(CategoryPtr category) {
 }
 
 void CategoryEditorScreen::ClearCategoryWordRows() {
-  ClearWordRows(categoryWordListContent.Get(), &CategoryEditorScreen::OnCategoryWordSelected);
+  ShowWordRows(categoryWordRows, categoryWordList.Get(), {}, &CategoryEditorScreen::OnCategoryWordSelected);
 }
 
 void CategoryEditorScreen::RefreshCategoryWords() {
@@ -103,8 +103,7 @@ void CategoryEditorScreen::RefreshCategoryWords() {
   if (data == nullptr || !currentCategory) return;
   categoryWords = data->GetWordsOfCategory(currentCategory);
   common::SortBySearchKey(categoryWords);
-  ShowWordRows(categoryWordListContent.Get(), categoryWordToggleGroup.Get(), categoryWords,
-               &CategoryEditorScreen::OnCategoryWordSelected);
+  ShowWordRows(categoryWordRows, categoryWordList.Get(), categoryWords, &CategoryEditorScreen::OnCategoryWordSelected);
 }
 
 void CategoryEditorScreen::OnCategoryWordSelected(WordPtr word) {

@@ -59,12 +59,14 @@ class CategoryEditorScreen : public WordLinkEditor {
   engine::Ref<engine::GameObject> categoryListContent;
   engine::Ref<engine::ToggleGroup> categoryToggleGroup;
   engine::Ref<engine::Image> pictureImage;
+  engine::Ref<engine::VirtualList> categoryWordList;  // rows only for the words in view
   engine::Ref<engine::GameObject> categoryWordListContent;
   engine::Ref<engine::ToggleGroup> categoryWordToggleGroup;
 
   // ---- state ----
   CategoryPtr currentCategory;
   WordList categoryWords;  // the current category's words as last listed
+  WordRowList categoryWordRows;
   WordPtr selectedCategoryWord;
   CategoryPtr deleteTarget;  // the category the open delete confirmation is for
   std::vector<engine::Ref<CategoryListItem>> categoryRows;

@@ -55,6 +55,7 @@ struct List {
   engine::ScrollRect* scroll = nullptr;
   GameObject* content = nullptr;
   engine::ToggleGroup* group = nullptr;
+  engine::VirtualList* rows = nullptr;  // set by MakeRowList only
 };
 
 List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
@@ -71,6 +72,25 @@ List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vec
   list.content = list.scroll->content->gameObject();
   if (auto* layout = list.content->GetComponent<engine::VerticalLayoutGroup>()) layout->spacing = 4;
   list.group = list.content->AddComponent<engine::ToggleGroup>();
+  return list;
+}
+
+// The same frame around a scrolling list that makes rows only for the records in view.
+List MakeRowList(GameObject* parent, const std::string& name, Vector2 position, Vector2 size, float rowHeight) {
+  engine::Image* back = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().surface);
+  back->cornerRadius = ui::theme().radius;
+  back->outlineWidth = 1;
+  back->outlineColor = ui::theme().border;
+  Fix(back->gameObject(), position, size);
+  GameObject* inner = GameObject::Create("Inner", back->gameObject());
+  ui::Rect(inner)->Stretch(6, 6, 6, 6);
+  List list;
+  list.frame = back->gameObject();
+  list.rows = ui::MakeVirtualList(inner, "Scroll", rowHeight);
+  list.rows->spacing = 4;
+  list.scroll = list.rows->scrollRect.Get();
+  list.content = list.scroll->content->gameObject();
+  list.group = list.rows->group();
   return list;
 }
 
@@ -201,7 +221,7 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   Keyed(Caption(l, "Heading", "", {20, 12}, {300, 28}), PackText("letterHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(l, "Letter");
   Fix(letters->gameObject(), {20, 42}, {300, 44});
-  List words = MakeList(l, "Word list", {20, 100}, {300, kCardHeight - 100 - 76});
+  List words = MakeRowList(l, "Word list", {20, 100}, {300, kCardHeight - 100 - 76}, 40);
   kit::GrowDown(words.frame, 76);
   made.newWordButton =
       ButtonAt(l, "New word", PackText("newWordButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {300, 44});
@@ -235,6 +255,7 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   editor->toastText = toastText;
   editor->wordRowPrefab = WordRowTemplate();
   editor->wordScrollRect = words.scroll;
+  editor->wordList = words.rows;
   editor->wordListContent = words.content;
   editor->wordToggleGroup = words.group;
   editor->letterDropdown = letters;
@@ -286,6 +307,7 @@ void WireWordLinkEditor(WordLinkEditor* editor, const WordLinkControls& c) {
   editor->wordRowPrefab = WordRowTemplate();
   editor->letterDropdown = c.letters;
   editor->letterWordScrollRect = c.letterWords.scroll;
+  editor->letterWordList = c.letterWords.rows;
   editor->letterWordListContent = c.letterWords.content;
   editor->letterWordToggleGroup = c.letterWords.group;
   editor->addWordButton = c.add;
@@ -327,7 +349,7 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   engine::Button* pickPicture =
       ButtonAt(m, "Change picture", PackText("changePicture"), ButtonStyle::Quiet, {24, 316}, {200, 44});
   Keyed(Caption(m, "Words heading", "", {240, 104}, {276, 28}), PackText("categoryWordsHeading"));
-  List words = MakeList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76});
+  List words = MakeRowList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76}, 40);
   kit::GrowDown(words.frame, 76);
   engine::Button* remove =
       ButtonAt(m, "Remove word", PackText("removeWordButton"), ButtonStyle::Quiet, {240, kCardHeight - 64}, {276, 44});
@@ -342,7 +364,7 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
-  List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
+  List letterWords = MakeRowList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76}, 40);
   kit::GrowDown(letterWords.frame, 76);
   engine::Button* add =
       ButtonAt(r, "Add word", PackText("addToCategoryButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {320, 44});
@@ -355,6 +377,7 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   editor->categoryListContent = categories.content;
   editor->categoryToggleGroup = categories.group;
   editor->pictureImage = picture;
+  editor->categoryWordList = words.rows;
   editor->categoryWordListContent = words.content;
   editor->categoryWordToggleGroup = words.group;
   WireWordLinkEditor(editor, {name, confirm, letters, letterWords, add, remove, toast, toastText});
@@ -385,7 +408,7 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   engine::Button* pickVideo =
       ButtonAt(l, "Change video", PackText("changeVideo"), ButtonStyle::Quiet, {24, 474}, {232, 44});
   Keyed(Caption(l, "Words heading", "", {520, 162}, {312, 28}), PackText("linkedWordsHeading"));
-  List linked = MakeList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76});
+  List linked = MakeRowList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76}, 40);
   kit::GrowDown(linked.frame, 76);
   engine::Button* remove =
       ButtonAt(l, "Remove word", PackText("unlinkWordButton"), ButtonStyle::Quiet, {520, kCardHeight - 64}, {312, 44});
@@ -400,7 +423,7 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
-  List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
+  List letterWords = MakeRowList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76}, 40);
   kit::GrowDown(letterWords.frame, 76);
   engine::Button* add =
       ButtonAt(r, "Add word", PackText("linkWordButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {320, 44});
@@ -412,6 +435,7 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   editor->newMediaItemPopupPrefab = NewMediaItemPopupTemplate();
   editor->videoPanel = video;
   editor->linkedWordScrollRect = linked.scroll;
+  editor->linkedWordList = linked.rows;
   editor->linkedWordListContent = linked.content;
   editor->linkedWordToggleGroup = linked.group;
   WireWordLinkEditor(editor, {name, confirm, letters, letterWords, add, remove, toast, toastText});

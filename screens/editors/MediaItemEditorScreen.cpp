@@ -114,10 +114,7 @@ void MediaItemEditorScreen::RefreshLinkedWords() {
   if (data != nullptr && currentItem) words = data->GetWordsOfMediaItem(currentItem);
   common::SortBySearchKey(words);
   linkedWords = std::move(words);
-  engine::GameObject* content = linkedWordListContent.Get();
-  ClearWordRows(content, &MediaItemEditorScreen::OnLinkedWordSelected);
-  ShowWordRows(content, linkedWordToggleGroup.Get(), linkedWords, &MediaItemEditorScreen::OnLinkedWordSelected);
-  common::ScrollToTop(linkedWordScrollRect);
+  ShowWordRows(linkedWordRows, linkedWordList.Get(), linkedWords, &MediaItemEditorScreen::OnLinkedWordSelected);
 }
 
 void MediaItemEditorScreen::ReloadItemsKeepingSelection() {
@@ -215,8 +212,8 @@ void MediaItemEditorScreen::DeleteItem() {
   currentItem = nullptr;
   if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
   if (engine::TextInputField* input = nameInput.Get()) input->SetText("");
-  ClearWordRows(linkedWordListContent.Get(), &MediaItemEditorScreen::OnLinkedWordSelected);
   linkedWords.clear();
+  ShowWordRows(linkedWordRows, linkedWordList.Get(), linkedWords, &MediaItemEditorScreen::OnLinkedWordSelected);
   LoadMediaItems();
   if (!currentItem) Debug::LogWarning(kNoItemWarning);
 }

@@ -54,12 +54,14 @@ class MediaItemEditorScreen : public WordLinkEditor {
   engine::Template<NewMediaItemPopup> newMediaItemPopupPrefab;
   engine::Ref<VideoPanel> videoPanel;
   engine::Ref<engine::ScrollRect> linkedWordScrollRect;
+  engine::Ref<engine::VirtualList> linkedWordList;  // rows only for the words in view
   engine::Ref<engine::GameObject> linkedWordListContent;
   engine::Ref<engine::ToggleGroup> linkedWordToggleGroup;
 
   // ---- state ----
   MediaItemList mediaItems;  // as last read from the database, in drop-down order
   WordList linkedWords;      // the current item's words as last listed
+  WordRowList linkedWordRows;
   MediaItemPtr currentItem;
   std::string videoDialogTitleKey = MediaImport::kVideoDialogTitleKey;
   std::string itemAddedKey = kItemAddedKey;

@@ -109,28 +109,17 @@ void WordEditor::OnLetterSelected(int index) {
 }
 
 void WordEditor::ShowWords(const WordList& words) {
-  engine::GameObject* content = wordListContent.Get();
-  if (content != nullptr) {
-    for (engine::GameObject* child : content->children()) {
-      if (auto* row = child->GetComponent<WordListItem>())
-        row->Selected.RemoveListener(this, &WordEditor::OnWordSelected);
-      engine::Destroy(child);
+  if (wordRows.list() == nullptr) {
+    if (wordList.Get() == nullptr) {
+      Debug::LogError("The word editor has no word list");
+      return;
     }
+    engine::Ref<WordEditor> self(this);
+    wordRows.Attach(wordList.Get(), wordRowPrefab, [self](const WordPtr& word) {
+      if (WordEditor* editor = self.Get()) editor->OnWordSelected(word);
+    });
   }
-  wordRows.clear();
-  for (const WordPtr& word : words) {
-    WordListItem* row = engine::Instantiate(wordRowPrefab, content);
-    if (row == nullptr) {
-      Debug::LogError("The word editor has no word row template");
-      break;
-    }
-    row->Setup(word, wordToggleGroup.Get());
-    row->Selected.AddListener(this, &WordEditor::OnWordSelected);
-    wordRows.emplace_back(row);
-  }
-  if (engine::ScrollRect* scroll = wordScrollRect.Get()) {
-    if (engine::Scrollbar* bar = scroll->verticalScrollbar.Get()) bar->SetValue(1.0f);
-  }
+  wordRows.Show(words);
 }
 
 std::optional<std::string> WordEditor::MediaPath(const OptText& fileName) const {
@@ -234,13 +223,7 @@ void WordEditor::SaveWord() {
     return;
   }
   SetViewMode();
-  for (const auto& ref : wordRows) {
-    WordListItem* row = ref.Get();
-    if (row != nullptr && row->Item() && row->Item()->id == currentWord->id) {
-      row->SetLabel(newText);
-      break;
-    }
-  }
+  wordRows.Refresh();
 }
 
 // ---- delete ----
@@ -396,12 +379,7 @@ void WordEditor::OnNewWordResult(bool saved, WordPtr word) {
     dropdown->SetValue(index);
   }
   // The new word becomes the current one: its row is switched on, which shows it.
-  for (const engine::Ref<WordListItem>& ref : wordRows) {
-    WordListItem* row = ref.Get();
-    if (row == nullptr || !row->Item() || row->Item()->id != word->id) continue;
-    if (engine::Toggle* toggle = row->toggle.Get()) toggle->SetIsOn(true);
-    return;
-  }
+  if (wordRows.Choose(word)) return;
   Debug::LogWarning("The new word " + *word->text + " is not in the list of its letter");
 }
 

@@ -15,8 +15,9 @@
 //
 // Listeners: Start adds LoadLetters to the ready event when the data are not ready yet (LoadLetters
 // removes it when it runs) and OnLetterTyped to the keyboard hub, bound to this editor so a letter
-// typed after the editor is gone never reaches it. Each row carries OnWordSelected from its
-// creation until just before it is destroyed; OnNewWordResult is held while a pop-up is open.
+// typed after the editor is gone never reaches it. The word list (a scrolling list with rows only for
+// the words in view) calls OnWordSelected with the word of the row switched on; OnNewWordResult
+// is held while a pop-up is open.
 // Main thread only; the only timed work is the toast.
 
 #include <functional>
@@ -38,6 +39,7 @@
 #include "screens/editors/MediaImport.h"
 #include "screens/editors/NewWordPopup.h"
 #include "screens/editors/WordListItem.h"
+#include "screens/editors/WordRowList.h"
 #include "screens/kit/VideoPanel.h"
 
 namespace wp {
@@ -62,6 +64,7 @@ class WordEditor : public engine::Behaviour {
   engine::Ref<engine::TextLabel> toastText;
   engine::Template<WordListItem> wordRowPrefab;
   engine::Ref<engine::ScrollRect> wordScrollRect;
+  engine::Ref<engine::VirtualList> wordList;  // the letter's words; rows only for those in view
   engine::Ref<engine::GameObject> wordListContent;
   engine::Ref<engine::ToggleGroup> wordToggleGroup;
   engine::Ref<engine::TextDropdown> letterDropdown;
@@ -85,8 +88,8 @@ class WordEditor : public engine::Behaviour {
   engine::CoroutineHandle toastRoutine;
   engine::Ref<engine::GameObject> popupParent;  // the nearest canvas above the editor
   engine::Ref<NewWordPopup> openPopup;
-  LetterMap letters;                                // copy of the data manager's letters
-  std::vector<engine::Ref<WordListItem>> wordRows;  // the rows shown, in list order
+  LetterMap letters;     // copy of the data manager's letters
+  WordRowList wordRows;  // the letter's words, in list order
 
   std::string wordAddedKey = kWordAddedKey;
   std::string invalidLetterKey = NewWordPopup::kInvalidLetterKey;

@@ -68,10 +68,8 @@ void WordLinkEditor::OnLetterSelected(int index) {
 }
 
 void WordLinkEditor::ShowLetterWords(const WordList& words) {
-  engine::GameObject* content = letterWordListContent.Get();
-  ClearWordRows(content, &WordLinkEditor::OnLetterWordSelected);
-  ShowWordRows(content, letterWordToggleGroup.Get(), words, &WordLinkEditor::OnLetterWordSelected);
-  common::ScrollToTop(letterWordScrollRect);
+  if (letterWordList.Get() == nullptr) Debug::LogError("The editor has no letter word list");
+  ShowWordRows(letterWordRows, letterWordList.Get(), words, &WordLinkEditor::OnLetterWordSelected);
 }
 
 void WordLinkEditor::OnLetterTyped(char32_t letter) {

@@ -24,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "screens/editors/MediaImport.h"
 #include "screens/editors/WordListItem.h"
+#include "screens/editors/WordRowList.h"
 
 namespace wp {
 
@@ -58,6 +59,7 @@ class WordLinkEditor : public engine::Behaviour {
   engine::Template<WordListItem> wordRowPrefab;  // both word lists
   engine::Ref<engine::TextDropdown> letterDropdown;
   engine::Ref<engine::ScrollRect> letterWordScrollRect;
+  engine::Ref<engine::VirtualList> letterWordList;  // the letter's words; rows only for those in view
   engine::Ref<engine::GameObject> letterWordListContent;
   engine::Ref<engine::ToggleGroup> letterWordToggleGroup;
   engine::Ref<engine::Button> addWordButton;
@@ -68,6 +70,7 @@ class WordLinkEditor : public engine::Behaviour {
   // ---- state ----
   LetterMap letters;  // copy of the data manager's letters
   WordPtr selectedLetterWord;
+  WordRowList letterWordRows;  // the letter's words, in list order
   engine::CoroutineHandle toastRoutine;
   engine::Ref<engine::GameObject> popupParent;  // the nearest canvas above the screen
   std::string loadButtonKey = MediaImport::kLoadButtonKey;
@@ -127,26 +130,18 @@ class WordLinkEditor : public engine::Behaviour {
   // derived editor's Start calls it.
   void StartLetters();
   void SetViewMode();
-  // Instantiates one word row per word under the content, each raising the editor's handler.
+  // Lists the words in a scrolling word list (rows only for those in view), each row switched on
+  // raising the editor's handler; the list is given its row contract on first use.
   template <class Editor>
-  void ShowWordRows(engine::GameObject* content, engine::ToggleGroup* group, const WordList& words,
+  void ShowWordRows(WordRowList& rows, engine::VirtualList* list, const WordList& words,
                     void (Editor::*handler)(WordPtr)) {
-    for (const WordPtr& word : words) {
-      WordListItem* row = engine::Instantiate(wordRowPrefab, content);
-      if (row == nullptr) break;
-      row->Setup(word, group);
-      row->Selected.AddListener(static_cast<Editor*>(this), handler);
+    if (rows.list() == nullptr && list != nullptr) {
+      engine::Ref<Editor> self(static_cast<Editor*>(this));
+      rows.Attach(list, wordRowPrefab, [self, handler](const WordPtr& word) {
+        if (Editor* editor = self.Get()) (editor->*handler)(word);
+      });
     }
-  }
-  // Unbinds and destroys the word rows under the content.
-  template <class Editor>
-  void ClearWordRows(engine::GameObject* content, void (Editor::*handler)(WordPtr)) {
-    if (content == nullptr) return;
-    for (engine::GameObject* child : content->children()) {
-      if (auto* row = child->GetComponent<WordListItem>())
-        row->Selected.RemoveListener(static_cast<Editor*>(this), handler);
-      engine::Destroy(child);
-    }
+    rows.Show(words);
   }
   // The checks before a link or an unlink: an entry, a chosen word, and whether it is linked.
   // False (with the warning logged) when the operation must not run.

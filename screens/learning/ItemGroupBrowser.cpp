@@ -34,23 +34,43 @@ void GroupBrowser::BuildGroupButtons() {
     engine::Debug::LogError(kNoGroupsError);
     return;
   }
-  engine::Ref<GroupBrowser> self(this);
+  shownGroups.clear();
   for (const auto& [group, members] : *groups) {
-    const std::string name = group && group->name ? *group->name : std::string();
     if (members.empty()) {
-      engine::Debug::LogWarning(std::string(kEmptyGroupWarningPrefix) + name);
+      engine::Debug::LogWarning(std::string(kEmptyGroupWarningPrefix) + (group && group->name ? *group->name : ""));
       continue;
     }
-    engine::Button* button = engine::Instantiate(groupButtonPrefab, groupButtonContainer.Get());
-    if (!button) continue;
-    if (auto* label = button->gameObject()->GetComponentInChildren<engine::TextLabel>(true)) label->text = name;
-    ItemGroupPtr shown = group;
-    button->onClick.AddListener([self, shown] {
-      if (GroupBrowser* browser = self.Get()) browser->ShowGroup(shown);
-    });
-    groupButtons.emplace_back(button);
+    shownGroups.push_back(group);
+  }
+  if (engine::VirtualList* list = groupList.Get()) {
+    engine::Ref<GroupBrowser> self(this);
+    list->makeRow = [self](engine::GameObject* parent) -> engine::GameObject* {
+      GroupBrowser* browser = self.Get();
+      engine::Button* button = browser ? engine::Instantiate(browser->groupButtonPrefab, parent) : nullptr;
+      return button ? button->gameObject() : nullptr;
+    };
+    list->bindRow = [self](engine::GameObject* row, std::size_t index) {
+      GroupBrowser* browser = self.Get();
+      if (!browser || index >= browser->shownGroups.size()) return;
+      const ItemGroupPtr& group = browser->shownGroups[index];
+      if (auto* label = row->GetComponentInChildren<engine::TextLabel>(true))
+        label->text = group && group->name ? *group->name : std::string();
+    };
+    list->onSelected.RemoveListener(this, &GroupBrowser::OnGroupPicked);
+    list->onSelected.AddListener(this, &GroupBrowser::OnGroupPicked);
+    list->SetCount(shownGroups.size());
   }
   ShowDefaultTitle();
+}
+
+void GroupBrowser::OnGroupPicked(std::size_t index) {
+  if (index < shownGroups.size()) ShowGroup(shownGroups[index]);
+}
+
+engine::Button* GroupBrowser::GroupButton(std::size_t index) const {
+  const engine::VirtualList* list = groupList.Get();
+  engine::GameObject* row = list ? list->RowOf(index) : nullptr;
+  return row ? row->GetComponent<engine::Button>() : nullptr;
 }
 
 void GroupBrowser::ShowGroup(const ItemGroupPtr& group) {
@@ -130,8 +150,10 @@ void GroupBrowser::ClearDetail() {
 }
 
 void GroupBrowser::UnhookGroupButtons() {
-  for (const engine::Ref<engine::Button>& button : groupButtons) {
-    if (engine::Button* b = button.Get()) b->onClick.RemoveAllListeners();
+  if (engine::VirtualList* list = groupList.Get()) {
+    list->makeRow = nullptr;
+    list->bindRow = nullptr;
+    list->onSelected.RemoveListener(this, &GroupBrowser::OnGroupPicked);
   }
 }
 

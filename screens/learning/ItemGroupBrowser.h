@@ -3,12 +3,15 @@
 // one at a time in the detail panel, with one unlabelled toggle per member to jump to it, next and
 // previous, and back, which clears the detail view.
 //
-// The buttons are built once, at start or at the first ready event, in the order the data manager
-// loaded the groups, and are unhooked when the browser is destroyed. Clearing keeps the shown
+// The buttons are a scrolling list (groupList): rows exist only for the groups in view plus a
+// small margin and are bound to other groups as it scrolls. The list of groups is made once, at
+// start or at the first ready event, in the order the data manager loaded the groups; the list's
+// row contract is dropped when the browser is destroyed. Clearing keeps the shown
 // group, its toggles and currentIndex: from the cleared state previous shows the member before
 // it, next the member after it (or clears again at the last), a member toggle shows its member.
 // Main thread only.
 
+#include <cstddef>
 #include <vector>
 
 #include "content/records/ContentRecords.h"
@@ -16,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
 #include "screens/learning/ItemDetailPanel.h"
 
 namespace wp {
@@ -26,14 +30,16 @@ class GroupBrowser : public engine::Behaviour {
   static constexpr const char* kDefaultTitleKey = PackText("defaultTitle");
 
   engine::Ref<engine::TextLabel> titleLabel;
-  engine::Ref<engine::GameObject> groupButtonContainer;
+  engine::Ref<engine::VirtualList> groupList;
+  engine::Ref<engine::GameObject> groupButtonContainer;  // the list's content
   engine::Template<engine::Button> groupButtonPrefab;
   engine::Ref<ItemDetailPanel> detailPanel;
   engine::Ref<engine::GameObject> itemToggleContainer;
   engine::Ref<engine::ToggleGroup> itemToggleGroup;
   engine::Template<engine::Toggle> itemTogglePrefab;
   std::vector<engine::Ref<engine::Toggle>> itemToggles;
-  std::vector<engine::Ref<engine::Button>> groupButtons;
+  // The groups with members, in list order.
+  std::vector<ItemGroupPtr> shownGroups;
   GroupMemberList currentItems;
   int currentIndex = 0;
   bool updatingToggles = false;
@@ -50,9 +56,12 @@ class GroupBrowser : public engine::Behaviour {
   void PreviousItem();
   void ClearDetail();
   void UnhookGroupButtons();
+  // The button that shows the group at that position now; null while it is out of view.
+  engine::Button* GroupButton(std::size_t index) const;
 
  private:
   void ShowDefaultTitle();
+  void OnGroupPicked(std::size_t index);
 };
 
 }  // namespace wp

@@ -46,11 +46,11 @@ void MakeHeading(GameObject* card, const char* key) {
   Fix(heading->gameObject(), {20, 12}, {400, 28});
 }
 
-// A vertical scroll view inside a card, below its heading.
-engine::ScrollRect* MakeCardList(GameObject* card, const std::string& name, float top) {
-  engine::ScrollRect* scroll = ui::MakeScrollView(card, name);
-  ui::Rect(scroll->gameObject())->Stretch(12, top, 12, 12);
-  return scroll;
+// A vertical scrolling list inside a card, below its heading, with rows only for the records in view.
+engine::VirtualList* MakeCardList(GameObject* card, const std::string& name, float top, float rowHeight) {
+  engine::VirtualList* list = ui::MakeVirtualList(card, name, rowHeight);
+  ui::Rect(list->gameObject())->Stretch(12, top, 12, 12);
+  return list;
 }
 
 // The tile of the word browser's strip: a rounded surface with a selected fill, a large letter
@@ -194,9 +194,10 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   engine::Image* words = MakeCard(parent, "Words", {kMargin, kListTop}, {360, listHeight});
   kit::GrowDown(words->gameObject(), 24);
   MakeHeading(words->gameObject(), PackText("wordsHeading"));
-  engine::ScrollRect* wordScroll = MakeCardList(words->gameObject(), "Word scroll", 44);
+  engine::VirtualList* wordList = MakeCardList(words->gameObject(), "Word scroll", 44, 44);
+  engine::ScrollRect* wordScroll = wordList->scrollRect.Get();
   GameObject* wordContainer = wordScroll->content->gameObject();
-  auto* wordGroup = wordContainer->AddComponent<engine::ToggleGroup>();
+  engine::ToggleGroup* wordGroup = wordList->group();
   wordGroup->allowSwitchOff = true;
   engine::TextLabel* noWords =
       MakeCaption(words->gameObject(), "No words", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText);
@@ -228,6 +229,7 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   browser->choiceContainer = choiceContainer;
   browser->choiceGroup = choiceGroup;
   browser->choiceTilePrefab = ChoiceTileTemplate();
+  browser->wordList = wordList;
   browser->wordScroll = wordScroll;
   browser->wordContainer = wordContainer;
   browser->wordGroup = wordGroup;
@@ -261,7 +263,8 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   engine::Image* list = MakeCard(parent, "Groups", {kMargin, kTop}, {300, height});
   kit::GrowDown(list->gameObject(), 24);
   MakeHeading(list->gameObject(), PackText("groupsHeading"));
-  engine::ScrollRect* groupScroll = MakeCardList(list->gameObject(), "Group scroll", 44);
+  engine::VirtualList* groupList = MakeCardList(list->gameObject(), "Group scroll", 44, 48);
+  engine::ScrollRect* groupScroll = groupList->scrollRect.Get();
 
   // The detail view and, below it, the member controls.
   const float detailX = kMargin + 300 + kGap;
@@ -341,6 +344,7 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
 
   auto* browser = parent->AddComponent<GroupBrowser>();
   browser->titleLabel = title;
+  browser->groupList = groupList;
   browser->groupButtonContainer = groupScroll->content->gameObject();
   browser->groupButtonPrefab = GroupButtonTemplate();
   browser->detailPanel = detail;

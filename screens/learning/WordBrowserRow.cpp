@@ -16,6 +16,11 @@ void WordListItem::Setup(const WordPtr& word, engine::ToggleGroup* group) {
     t->SetGroup(group);
     t->onValueChanged.AddListener(this, &WordListItem::OnToggleChanged);
   }
+  Show(word);
+}
+
+void WordListItem::Show(const WordPtr& word) {
+  item = word;
   SetLabel(word && word->text ? *word->text : std::string());
 }
 

@@ -8,7 +8,9 @@
 // in its own namespace.
 //
 // Owners instantiate the row under their list, call Setup once, add their handler to Selected and
-// remove it before they destroy the row. Destroying the row removes every listener of its toggle.
+// remove it before they destroy the row. A scrolling list that reuses its rows calls Setup once
+// and Show each time the row is given another word. Destroying the row removes every listener of
+// its toggle.
 // Main thread only.
 
 #include "content/records/ContentRecords.h"
@@ -31,6 +33,8 @@ class WordListItem : public engine::Behaviour {
   // Binds the word, joins the group (none: no group) and listens to the toggle, then writes the
   // label. Each call adds one toggle listener.
   void Setup(const WordPtr& word, engine::ToggleGroup* group);
+  // Binds another word and writes the label; the toggle, its group and listeners stay.
+  void Show(const WordPtr& word);
   // A row without a label logs an error and keeps its text.
   void SetLabel(const std::string& text);
   void RaiseSelected();

@@ -122,16 +122,35 @@ void WordBrowserScreen::ShowWordsOf(const std::shared_ptr<PictureEntry>& entry) 
   ShowWords(words);
 }
 
+engine::VirtualList* WordBrowserScreen::WordRows() {
+  engine::VirtualList* list = wordList.Get();
+  if (!list || rowsWired_) return list;
+  rowsWired_ = true;
+  engine::Ref<WordBrowserScreen> self(this);
+  list->makeRow = [self](engine::GameObject* parent) -> engine::GameObject* {
+    WordBrowserScreen* screen = self.Get();
+    learning::WordListItem* row = screen ? engine::Instantiate(screen->wordRowPrefab, parent) : nullptr;
+    if (!row) return nullptr;
+    row->Setup(nullptr, nullptr);  // the list puts its toggle in the list's group
+    return row->gameObject();
+  };
+  list->bindRow = [self](engine::GameObject* row, std::size_t record) {
+    WordBrowserScreen* screen = self.Get();
+    auto* item = row->GetComponent<learning::WordListItem>();
+    if (screen && item && record < screen->shownWords_.size()) item->Show(screen->shownWords_[record]);
+  };
+  list->onSelected.AddListener(this, &WordBrowserScreen::OnRowPicked);
+  return list;
+}
+
+void WordBrowserScreen::OnRowPicked(std::size_t record) {
+  if (record < shownWords_.size()) OnWordChosen(shownWords_[record]);
+}
+
 void WordBrowserScreen::ShowWords(const std::optional<WordList>& words) {
-  engine::GameObject* container = wordContainer.Get();
-  if (container) {
-    for (engine::GameObject* child : container->children()) {
-      if (auto* row = child->GetComponent<learning::WordListItem>()) {
-        row->Selected.RemoveListener(this, &WordBrowserScreen::OnWordChosen);
-      }
-      engine::Destroy(child);
-    }
-  }
+  engine::VirtualList* list = WordRows();
+  const bool hadChosen = list && list->selected().has_value();
+  shownWords_ = words ? *words : WordList{};
   if (engine::TextLabel* label = noWordsLabel.Get()) {
     const bool none = words && words->empty();
     if (none) {
@@ -140,20 +159,16 @@ void WordBrowserScreen::ShowWords(const std::optional<WordList>& words) {
     }
     label->gameObject()->SetActive(none);
   }
-  if (!words) return;
-  for (const WordPtr& word : *words) {
-    learning::WordListItem* row = engine::Instantiate(wordRowPrefab, container);
-    if (!row) continue;
-    row->Setup(word, wordGroup.Get());
-    row->Selected.AddListener(this, &WordBrowserScreen::OnWordChosen);
-    engine::ToggleGroup* group = wordGroup.Get();
-    if (!(group && group->AnyTogglesOn())) {
-      if (engine::Toggle* toggle = row->toggle.Get()) toggle->SetIsOn(true);
-    }
-  }
   if (engine::ScrollRect* scroll = wordScroll.Get()) {
     if (engine::Scrollbar* bar = scroll->verticalScrollbar.Get()) bar->SetValue(1);
     scroll->SetVerticalNormalizedPosition(1);
+  }
+  if (!list) return;
+  list->SetSelected(std::nullopt);
+  list->SetCount(shownWords_.size());
+  if (!hadChosen && !shownWords_.empty()) {
+    list->SetSelected(0);
+    OnWordChosen(shownWords_.front());
   }
 }
 

@@ -9,9 +9,12 @@
 // enabling rebuilds them one frame later, when the data are ready. SetMode with a new mode
 // rebuilds them at once. Rebuilding the tiles leaves the word rows and the video as they are.
 //
-// A new listing switches its first row on only when no row of the word group is on; rows of the
-// previous listing still count until the end of the frame, so a listing that follows one with a
-// chosen row starts with none chosen. Main thread only.
+// The word rows are a scrolling list (wordList): rows exist only for the words in view plus a small
+// margin and are bound to other words as it scrolls, so a listing of any length costs what the
+// view shows. The chosen word is the list's selection and survives scrolling.
+//
+// A new listing switches its first row on only when the previous listing had no chosen row, so a
+// listing that follows one with a chosen row starts with none chosen. Main thread only.
 
 #include <optional>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/VirtualList.h"
 #include "screens/kit/VideoPanel.h"
 #include "screens/learning/ChoiceTile.h"
 #include "screens/learning/WordBrowserRow.h"
@@ -36,6 +40,8 @@ class WordBrowserScreen : public engine::Behaviour {
   engine::Ref<engine::GameObject> choiceContainer;
   engine::Ref<engine::ToggleGroup> choiceGroup;
   engine::Template<ChoiceTile> choiceTilePrefab;
+  // The word list, its scroll view, the content that holds its rows and its toggle group.
+  engine::Ref<engine::VirtualList> wordList;
   engine::Ref<engine::ScrollRect> wordScroll;
   engine::Ref<engine::GameObject> wordContainer;
   engine::Ref<engine::ToggleGroup> wordGroup;
@@ -58,12 +64,20 @@ class WordBrowserScreen : public engine::Behaviour {
   void SetMode(int newMode);
   // Stops the video and lists the words of a category (category mode) or a letter (letter mode).
   void ShowWordsOf(const std::shared_ptr<PictureEntry>& entry);
-  // Replaces the word rows; an absent list only removes the old ones.
+  // Replaces the listed words; an absent list only removes the old ones.
   void ShowWords(const std::optional<WordList>& words);
+  // The words listed now, in row order.
+  const WordList& shownWords() const { return shownWords_; }
   void OnWordChosen(WordPtr word);
 
  private:
   void OnTileChanged(int index, bool on);
+  // Gives the list its row contract on first use.
+  engine::VirtualList* WordRows();
+  void OnRowPicked(std::size_t record);
+
+  WordList shownWords_;
+  bool rowsWired_ = false;
 };
 
 }  // namespace wp

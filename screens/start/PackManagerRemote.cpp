@@ -121,6 +121,7 @@ void PackManagerScreen::InstallPack(const PackInfo& pack) {
     engine::Debug::LogWarning("Pack manager: " + pack.name.value_or("") + " is being installed already.");
     return;
   }
+  if (engine::LocalizedLabel* title = progressTitle.Get()) title->SetStringReference(downloadingTitle);
   SetActive(progressPanel, true);
   if (engine::Image* fill = progressFill.Get()) fill->SetFillAmount(0.0f);
   if (engine::TextBase* text = progressText.Get()) text->text = PercentText(0.0f);

@@ -1,5 +1,6 @@
 #include "screens/start/PackManagerScreen.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,29 +183,51 @@ void PackManagerScreen::LoadSelectedPack() {
 
   isLoading = true;
   paths->activePackFolder = *folder;
-  // Set by the ready handler; the load runs to its end inside InstallDatabase.
-  const auto opened = std::make_shared<bool>(false);
   // The handler of an earlier load (of any screen) gives way to this one; an id that the data
   // manager does not hold (a new one, or removed after a failed load) removes nothing.
   data->RemoveReadyListener(packReadyListener_);
-  const engine::ListenerId ready = data->AddReadyListener(nullptr, [pack, opened] {
-    *opened = true;
-    OnPackDataReady(pack);
-  });
-  packReadyListener_ = ready;
-  try {
-    data->InstallDatabase(engine::Path::Combine(engine::Application::persistentDataPath(), paths->activePackFolder,
-                                                PackPaths::DatabaseFolderName(),
-                                                paths->activePackFolder + PackPaths::PackDatabaseSuffix()));
-  } catch (const std::exception& failure) {
-    engine::Debug::LogError(std::string("Pack manager: the pack's data could not be loaded: ") + failure.what());
+  packReadyListener_ = data->AddReadyListener(nullptr, [pack] { OnPackDataReady(pack); });
+  data->loadFailed.RemoveListener(this, &PackManagerScreen::OnPackLoadFailed);
+  data->loadFailed.AddListener(this, &PackManagerScreen::OnPackLoadFailed);
+  opening_ = pack;
+  if (engine::LocalizedLabel* title = progressTitle.Get()) title->SetStringReference(openingTitle);
+  SetProgress(0.0f);
+  if (engine::GameObject* panel = progressPanel.Get()) panel->SetActive(true);
+  if (!data->BeginInstallDatabase(engine::Path::Combine(engine::Application::persistentDataPath(),
+                                                        paths->activePackFolder, PackPaths::DatabaseFolderName(),
+                                                        paths->activePackFolder + PackPaths::PackDatabaseSuffix()))) {
+    OnPackLoadFailed("the load did not start");
   }
-  if (*opened) return;
+}
+
+void PackManagerScreen::SetProgress(float fraction) {
+  if (engine::Image* fill = progressFill.Get()) fill->SetFillAmount(fraction);
+  if (engine::TextBase* text = progressText.Get()) {
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.0f %%", static_cast<double>(fraction * 100.0f));
+    text->text = percent;
+  }
+}
+
+void PackManagerScreen::ShowOpenProgress() {
+  const DataManager* data = DataManager::Instance();
+  if (!opening_ || data == nullptr || !data->IsLoading()) return;
+  SetProgress(data->LoadProgress());
+}
+
+void PackManagerScreen::OnPackLoadFailed(std::string reason) {
+  DataManager* data = DataManager::Instance();
+  if (data != nullptr) data->loadFailed.RemoveListener(this, &PackManagerScreen::OnPackLoadFailed);
+  if (!opening_) return;
+  const PackInfo pack = *opening_;
+  opening_.reset();
+  engine::Debug::LogError("Pack manager: the pack's data could not be loaded: " + reason);
   // A pack whose data do not load (a damaged database) leaves the screen as it was: the list can
   // be refreshed, another pack opened, this one tried again.
-  data->RemoveReadyListener(ready);
+  if (data != nullptr) data->RemoveReadyListener(packReadyListener_);
   packReadyListener_ = 0;
   isLoading = false;
+  if (engine::GameObject* panel = progressPanel.Get()) panel->SetActive(false);
   engine::Debug::LogWarning("Pack manager: " + pack.name.value_or("") + " could not be opened.");
   ShowMessage(openFailedText);
 }
@@ -233,6 +256,8 @@ void PackManagerScreen::ShowMessage(const engine::LocalizedString& text) {
 void PackManagerScreen::OnDisable() { CloseDatabases(); }
 
 void PackManagerScreen::OnDestroy() {
+  if (DataManager* data = DataManager::Instance())
+    data->loadFailed.RemoveListener(this, &PackManagerScreen::OnPackLoadFailed);
   engine::LocalizationSettings::selectedLocaleChanged().RemoveListener(this,
                                                                        &PackManagerScreen::OnSelectedLocaleChanged);
   CloseDatabases();

@@ -15,12 +15,17 @@
 // load that passes its checks and cleared only when that load fails: while it is set, loads and refreshes are refused
 // with a warning (a new screen starts clear).
 //
+// The load runs on the data manager's workers (BeginInstallDatabase): the window keeps drawing,
+// and the progress panel, titled as opening, follows LoadProgress each frame until the pack scene
+// opens or the load fails.
+//
 // The installed list is the screen's installedPacks; the installation steps change and save it.
 // Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "content/packs/PackInfo.h"
@@ -66,6 +71,10 @@ class PackManagerScreen : public engine::Behaviour {
   engine::Ref<engine::GameObject> progressPanel;
   engine::Ref<engine::TextBase> progressText;
   engine::Ref<engine::Image> progressFill;
+  // The panel's title: downloadingTitle while a pack installs, openingTitle while one opens.
+  engine::Ref<engine::LocalizedLabel> progressTitle;
+  engine::LocalizedString downloadingTitle{kTextTable, "progress-downloading"};
+  engine::LocalizedString openingTitle{kTextTable, "progress-opening"};
   engine::Ref<engine::TextDropdown> packDropdown;
   engine::Ref<engine::Button> loadButton;
   engine::LocalizedString noPacksText{kTextTable, "no-packs"};
@@ -104,7 +113,10 @@ class PackManagerScreen : public engine::Behaviour {
 
   // ---- engine entry points ----
   void Start() override { Initialize(); }
-  void Update() override { UpdateLoadButton(); }
+  void Update() override {
+    UpdateLoadButton();
+    ShowOpenProgress();
+  }
   // The merge's connections are closed whenever the screen is disabled, destroyed or the
   // application quits.
   void OnDisable() override;
@@ -136,6 +148,12 @@ class PackManagerScreen : public engine::Behaviour {
   void OnSelectedLocaleChanged(const engine::Locale& locale);
   // The ready handler of a load: logs and opens the pack scene. Holds nothing of any screen.
   static void OnPackDataReady(const PackInfo& pack);
+  // While this screen's load runs: the progress panel shows how far it got. Every frame.
+  void ShowOpenProgress();
+  // The data manager's loadFailed while this screen's load runs: the failure path of
+  // LoadSelectedPack (the screen usable again, openFailedText shown).
+  void OnPackLoadFailed(std::string reason);
+  void SetProgress(float fraction);
 
   // ---- messages ----
   // Shows text on the message panel for messageSeconds of scaled time, then hides the panel.
@@ -175,6 +193,8 @@ class PackManagerScreen : public engine::Behaviour {
   // The one pack-ready handler on the data manager (0: none yet). Process-wide, as the data manager
   // is: each start scene makes a new screen, and the handler of an earlier one is still there.
   static inline engine::ListenerId packReadyListener_ = 0;
+  // The pack this screen is opening; absent when no load of this screen runs.
+  std::optional<PackInfo> opening_;
   // Serial of the latest no-packs lookup; an answer to an older one, or one that arrives after
   // packs were listed, adds nothing.
   std::uint64_t noPacksSerial_ = 0;

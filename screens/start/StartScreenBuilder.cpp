@@ -131,7 +131,7 @@ void BuildInstalledCard(GameObject* canvas, PackManagerScreen& screen) {
 void BuildProgressPanel(GameObject* canvas, PackManagerScreen& screen) {
   GameObject* panel = Card(canvas, "Progress panel", {kMargin, 456}, {540, 112})->gameObject();
   engine::TextLabel* title = Label(panel, "Progress title", kTopLeft, {28, 20}, {380, 30}, ui::theme().bodySize);
-  Localize(title, "progress-downloading");
+  engine::LocalizedLabel* titleText = Localize(title, "progress-downloading");
   engine::TextLabel* percent =
       Label(panel, "Progress text", kTopLeft, {28, 20}, {484, 30}, ui::theme().bodySize, TextAnchor::MiddleRight);
   percent->fontStyle = engine::FontStyle::Bold;
@@ -147,6 +147,7 @@ void BuildProgressPanel(GameObject* canvas, PackManagerScreen& screen) {
   fill->SetFillAmount(0.0f);
 
   screen.progressPanel = panel;
+  screen.progressTitle = titleText;
   screen.progressText = percent;
   screen.progressFill = fill;
   panel->SetActive(false);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/VirtualList.h"
 #include "tests/engine/io/TestFolder.h"
 
 using namespace engine;
@@ -446,6 +451,74 @@ TEST_F(FileBrowserTest, FileOperationsReadNameAndCopyOverAnExistingTarget) {
   EXPECT_EQ(FileBrowser::GetFilename(target), "target.bin");
   EXPECT_FALSE(FileBrowser::ReadBytesFromFile(dir / "missing"));
   EXPECT_FALSE(FileBrowser::CopyFile(dir / "missing", target));
+}
+
+// A folder of 10,000 files: the dialog makes only the rows its view needs, a click changes no row
+// object (it only shows the rows in view again), and scrolling shows each file once with the
+// selection kept.
+TEST_F(FileBrowserTest, TenThousandFilesMakeOnlyTheRowsInViewAndAClickRebuildsNone) {
+  constexpr int kFiles = 10000;
+  ScratchFolder big;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "file%05d.png", i);
+    big.Write(name);
+  }
+  ASSERT_TRUE(FileBrowser::ShowLoadDialog(answers.success(), answers.cancel(), PickMode::Files, Selection::Single,
+                                          big.path(), std::nullopt, "Choose", "Load"));
+  FileBrowserDialog* dialog = FileBrowser::openDialog();
+  h.Step();
+  ASSERT_EQ(dialog->entries().size(), static_cast<std::size_t>(kFiles));
+  VirtualList& list = *dialog->entryRows;
+  GameObject* content = dialog->entryList->content->gameObject();
+  const ScreenRect view = dialog->entryList->viewport->worldRect();
+  const float scale = dialog->entryList->viewport->scaleFactor();
+  const float pitch = (list.rowHeight + list.spacing) * scale;
+  const auto allowed = static_cast<int>(std::ceil(view.height / pitch)) + 1 + 2 * list.margin;
+  EXPECT_LE(content->childCount(), allowed);
+
+  // The rows in view, top to bottom, by what they show.
+  auto shown = [&] {
+    std::map<float, Button*> rows;
+    for (GameObject* child : content->children()) {
+      const ScreenRect r = child->GetComponent<RectTransform>()->worldRect();
+      if (child->activeSelf() && r.Intersect(view).height > 0) rows[r.y] = child->GetComponent<Button>();
+    }
+    return rows;
+  };
+  auto text = [](Button* row) { return row->gameObject()->GetComponentInChildren<TextBase>(true)->text; };
+  const std::vector<GameObject*> before = content->children();
+  Button* third = std::next(shown().begin(), 2)->second;
+  const std::string chosen = text(third);
+  const Color plain = third->GetComponent<Image>()->color;
+  const Vector2 p = third->GetComponent<RectTransform>()->worldRect().center();
+  Input::FeedMouseMove(p);
+  Input::FeedMouseButton(0, true);
+  Input::FeedMouseButton(0, false);
+  h.Step();
+  EXPECT_EQ(dialog->selectedPaths(), (Paths{big.path() + "/" + chosen}));
+  EXPECT_EQ(content->children(), before) << "the click made and destroyed no row";
+  const Color marked = third->GetComponent<Image>()->color;
+  EXPECT_NE(marked, plain) << "the chosen row is shown as chosen";
+
+  std::set<std::string> seen;
+  const float step = 0.9f * view.height / scale / dialog->entryList->scrollableSize().y;
+  for (float v = 1.0f;; v -= step) {
+    dialog->entryList->SetVerticalNormalizedPosition(std::max(v, 0.0f));
+    h.Step();
+    const auto rows = shown();
+    ASSERT_FALSE(rows.empty());
+    for (const auto& [y, row] : rows) {
+      seen.insert(text(row));
+      EXPECT_EQ(row->GetComponent<Image>()->color == marked, text(row) == chosen) << text(row);
+    }
+    EXPECT_LE(content->childCount(), allowed);
+    if (v <= 0.0f) break;
+  }
+  std::set<std::string> expected;
+  for (const std::string& path : Directory::GetFiles(big.path())) expected.insert(Path::GetFileName(path));
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(dialog->selectedPaths(), (Paths{big.path() + "/" + chosen}));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "engine/core/EventSystem.h"
+#include "engine/ui/KeyboardNavigation.h"
 
 using namespace engine;
 
@@ -184,6 +186,28 @@ TEST_F(VirtualListTest, FewerRecordsDropASelectionBeyondThemAndLeaveNoRowShowing
     std::size_t i = 0;
     for (const auto& [y, text] : shown) EXPECT_EQ(text, names[i++]);
   }
+}
+
+TEST_F(VirtualListTest, DownAndUpWalkTheRecordsInOrderFarBeyondTheRowsBuilt) {
+  h.Step(2);
+  KeyboardNavigation::Focus(list->RowOf(0)->GetComponent<Toggle>());
+  h.Step();
+  auto focusedRecord = [&]() -> std::optional<std::size_t> {
+    return list->RecordOf(EventSystem::current().currentSelectedGameObject());
+  };
+  // Three times as many records as rows exist: the focus reaches records no row was made for.
+  const std::size_t steps = 3 * list->rowCount();
+  for (std::size_t i = 1; i <= steps; ++i) {
+    h.Press(KeyCode::DownArrow);
+    ASSERT_EQ(focusedRecord(), i) << "after " << i << " presses";
+    const ScreenRect r = list->RowOf(i)->GetComponent<RectTransform>()->worldRect();
+    EXPECT_GT(r.Intersect(View()).height, 0) << "the focused record is in view";
+  }
+  for (std::size_t i = steps; i-- > steps - 5;) {
+    h.Press(KeyCode::UpArrow);
+    ASSERT_EQ(focusedRecord(), i);
+  }
+  EXPECT_LE(list->rowCount(), Allowed());
 }
 
 }  // namespace

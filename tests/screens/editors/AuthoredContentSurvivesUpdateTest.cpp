@@ -132,8 +132,7 @@ class AuthoredContentSurvivesUpdateTest : public start_testing::StartSceneTest {
     EXPECT_EQ(screen().installedPacks.packs[0].versionText, revision) << h.log.Dump();
     h.Step();  // the load button follows the installed list
     screen().loadButton->Press();
-    h.Step();
-    ASSERT_EQ(engine::SceneManager::activeSceneName(), kPackSceneName) << h.log.Dump();
+    ASSERT_TRUE(h.StepUntil([&] { return engine::SceneManager::activeSceneName() == kPackSceneName; })) << h.log.Dump();
     ASSERT_NE(editors.wordEditor, nullptr);
     h.Step(2);
   }

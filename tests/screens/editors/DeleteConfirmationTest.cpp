@@ -198,7 +198,8 @@ TEST_F(DeleteConfirmationTest, KeepClosesTheConfirmationAndDeletesNothing) {
 class PackSceneDeleteConfirmationTest : public DeleteConfirmationTest {
  protected:
   void SetUp() override {
-    EditorsTest::SetUp();
+    // The grandparent's set-up only: this fixture loads the pack scene instead of the editors' own.
+    EditorsTest::SetUp();  // NOLINT(bugprone-parent-virtual-call)
     LoadEditors(DefaultSpec(), "Pack");
   }
 };

@@ -66,10 +66,11 @@ bool Shown(const engine::Ref<T>& ref) {
 }
 
 // The labels of the rows under a list's content, in order (rows destroyed this frame included).
+// Rows a scrolling list keeps inactive for reuse show no record and are skipped everywhere here.
 inline std::vector<std::string> RowLabels(engine::GameObject* content, bool skipDestroyed = true) {
   std::vector<std::string> labels;
   for (engine::GameObject* child : content->children()) {
-    if (skipDestroyed && child->destroyPending()) continue;
+    if ((skipDestroyed && child->destroyPending()) || !child->activeSelf()) continue;
     if (auto* row = child->GetComponent<WordListItem>())
       labels.push_back(row->label->text);
     else if (auto* category = child->GetComponent<CategoryListItem>())
@@ -82,7 +83,7 @@ template <class Row>
 Row* RowAt(engine::GameObject* content, int index) {
   int at = 0;
   for (engine::GameObject* child : content->children()) {
-    if (child->destroyPending()) continue;
+    if (child->destroyPending() || !child->activeSelf()) continue;
     if (auto* row = child->GetComponent<Row>()) {
       if (at++ == index) return row;
     }
@@ -93,7 +94,7 @@ Row* RowAt(engine::GameObject* content, int index) {
 template <class Row>
 Row* RowNamed(engine::GameObject* content, const std::string& text) {
   for (engine::GameObject* child : content->children()) {
-    if (child->destroyPending()) continue;
+    if (child->destroyPending() || !child->activeSelf()) continue;
     if (auto* row = child->GetComponent<Row>(); row && row->label->text == text) return row;
   }
   return nullptr;

@@ -220,7 +220,8 @@ TEST_F(WordEditorTest, ANewWordOfAVariantLetterRebuildsItsBaseLettersList) {
     ASSERT_TRUE(editor->currentWord);
     EXPECT_EQ(editor->currentWord->text, text);
     EXPECT_EQ(editor->wordInput->text(), text);
-    for (const engine::Ref<WordListItem>& row : editor->wordRows) {
+    for (const std::string& label : RowLabels(editor->wordListContent.Get())) {
+      WordListItem* row = Row(label);
       EXPECT_EQ(row->toggle->isOn(), row->Item()->text == text) << *row->Item()->text;
     }
     const auto video = paths().GetUserWordMediaPath(editor->currentWord->videoFile);
@@ -233,8 +234,8 @@ TEST_F(WordEditorTest, ANewWordOfAVariantLetterRebuildsItsBaseLettersList) {
   // From another letter, with a word of it chosen, a new word switches the drop-down to its
   // letter and replaces the chosen word.
   h.Type("c");
-  ASSERT_FALSE(editor->wordRows.empty());
-  editor->wordRows.front()->toggle->SetIsOn(true);
+  ASSERT_NE(RowAt<WordListItem>(editor->wordListContent.Get(), 0), nullptr);
+  RowAt<WordListItem>(editor->wordListContent.Get(), 0)->toggle->SetIsOn(true);
   ASSERT_TRUE(editor->currentWord);
   screens.newWordButton->Press();
   popup = editor->openPopup.Get();

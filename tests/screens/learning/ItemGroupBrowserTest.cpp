@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,7 +81,8 @@ class ItemGroupBrowserTest : public LearningTest {
   ItemDetailPanel& detail() { return *screens.groups.detail; }
   std::vector<std::string> ButtonLabels() {
     std::vector<std::string> out;
-    for (const auto& b : browser().groupButtons) out.push_back(b->GetComponentInChildren<engine::TextBase>(true)->text);
+    for (std::size_t i = 0; i < browser().shownGroups.size(); ++i)
+      out.push_back(browser().GroupButton(i)->GetComponentInChildren<engine::TextBase>(true)->text);
     return out;
   }
   int OnToggle() {
@@ -106,7 +110,7 @@ TEST_F(ItemGroupBrowserTest, ButtonsFollowTheLoadingOrderAndSkipGroupsWithoutMem
 TEST_F(ItemGroupBrowserTest, AGroupShowsItsMembersOneAtATimeWithNextPreviousBackAndTheToggles) {
   LoadWith(GroupSpec(2), nullptr);
   OpenGroups();
-  browser().groupButtons[1]->Press();
+  browser().GroupButton(1)->Press();
   EXPECT_EQ(Title(), "Group 2");
   ASSERT_EQ(browser().itemToggles.size(), 3u);
   EXPECT_EQ(OnToggle(), 0);
@@ -151,7 +155,7 @@ TEST_F(ItemGroupBrowserTest, AGroupShowsItsMembersOneAtATimeWithNextPreviousBack
   EXPECT_EQ(Name(), "Group 2 member 3");
 
   // Another group replaces the toggles.
-  browser().groupButtons[0]->Press();
+  browser().GroupButton(0)->Press();
   h.Step();
   EXPECT_EQ(browser().itemToggles.size(), 3u);
   EXPECT_EQ(browser().itemToggleContainer->children().size(), 3u);
@@ -162,7 +166,7 @@ TEST_F(ItemGroupBrowserTest, AGroupShowsItsMembersOneAtATimeWithNextPreviousBack
 TEST_F(ItemGroupBrowserTest, IndexesOutOfRangeAreReportedAndChangeNothing) {
   LoadWith(GroupSpec(1), nullptr);
   OpenGroups();
-  browser().groupButtons[0]->Press();
+  browser().GroupButton(0)->Press();
   browser().SelectItem(1);
   h.log.Clear();
   for (int index : {-1, 3}) browser().SelectItem(index);
@@ -180,7 +184,7 @@ TEST_F(ItemGroupBrowserTest, IndexesOutOfRangeAreReportedAndChangeNothing) {
 TEST_F(ItemGroupBrowserTest, APictureOnlyMemberFillsThePanelAndANameOnlyMemberShowsJustItsName) {
   LoadWith(GroupSpec(2), kExtraGroups);
   OpenGroups();
-  browser().groupButtons[2]->Press();  // Animals
+  browser().GroupButton(2)->Press();  // Animals
   EXPECT_EQ(Title(), "Animals");
   EXPECT_TRUE(detail().fullPicture->gameObject()->activeSelf());
   EXPECT_NE(detail().fullPicture->sprite, nullptr);
@@ -204,7 +208,7 @@ TEST_F(ItemGroupBrowserTest, APackWithoutGroupsHidesTheTabAndThePageAndTheBrowse
   h.log.Clear();
   browser().BuildGroupButtons();
   EXPECT_EQ(h.log.Count(LogLevel::Error, "no item groups"), 1) << h.log.Dump();
-  EXPECT_TRUE(browser().groupButtons.empty());
+  EXPECT_TRUE(browser().shownGroups.empty());
   EXPECT_TRUE(browser().groupButtonContainer->children().empty());
 }
 
@@ -221,6 +225,63 @@ TEST_F(ItemGroupBrowserTest, TheHiderWaitsForTheDataWhenTheSceneComesFirst) {
   h.Step();
   EXPECT_FALSE(screens.tabs[PackScreens::kGroupsTab]->gameObject()->activeSelf());
   EXPECT_FALSE(screens.pages[PackScreens::kGroupsTab]->activeSelf());
+}
+
+// Ten thousand groups: the list makes only the buttons its view needs, scrolling shows every group
+// once in the database's order, and a button deep in the list shows its own group.
+TEST_F(ItemGroupBrowserTest, TenThousandGroupsMakeOnlyTheButtonsInViewAndEachShowsItsOwnGroup) {
+  testdata::PackSpec spec = GroupSpec(10000);
+  spec.membersPerGroup = 1;
+  spec.pictures = testdata::FileMode::NamesOnly;
+  LoadWith(spec, nullptr);
+  OpenGroups();
+  h.Step();
+  std::vector<std::string> expected;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(pack.databasePath.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM ItemGroups ORDER BY id", -1, &statement, nullptr), SQLITE_OK);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      expected.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  ASSERT_EQ(expected.size(), 10000u);
+  engine::VirtualList& list = *browser().groupList;
+  const engine::ScreenRect view = list.scrollRect->viewport->worldRect();
+  const float scale = list.scrollRect->viewport->scaleFactor();
+  const auto allowed = static_cast<std::size_t>(std::ceil(view.height / ((list.rowHeight + list.spacing) * scale))) +
+                       1 + 2 * list.margin;
+  EXPECT_LE(list.rowCount(), allowed);
+
+  std::map<std::size_t, std::string> seen;
+  const float step = 0.9f * view.height / scale / list.scrollRect->scrollableSize().y;
+  engine::Button* deep = nullptr;
+  for (float v = 1.0f;; v -= step) {
+    list.scrollRect->SetVerticalNormalizedPosition(std::max(v, 0.0f));
+    h.Step();
+    std::map<float, std::size_t> inView;  // top to bottom
+    for (engine::GameObject* row : list.scrollRect->content->gameObject()->children()) {
+      const auto record = list.RecordOf(row);
+      const engine::ScreenRect r = row->GetComponent<engine::RectTransform>()->worldRect();
+      if (record && row->activeSelf() && r.Intersect(view).height > 0) inView[r.y] = *record;
+    }
+    ASSERT_FALSE(inView.empty());
+    std::size_t next = inView.begin()->second;
+    for (const auto& [y, record] : inView) {
+      ASSERT_EQ(record, next++) << "consecutive groups, each once";
+      deep = browser().GroupButton(record);
+      seen[record] = deep->GetComponentInChildren<engine::TextBase>(true)->text;
+    }
+    EXPECT_LE(list.rowCount(), allowed);
+    if (v <= 0.0f) break;
+  }
+  std::vector<std::string> shown;
+  for (const auto& [record, text] : seen) shown.push_back(text);
+  EXPECT_EQ(shown, expected);
+  deep->Press();
+  EXPECT_EQ(Title(), expected.back());
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(PackSceneScreenshots, WordBrowserByCategory) {
 TEST_F(PackSceneScreenshots, ItemGroups) {
   screens.tabs[PackScreens::kGroupsTab]->SetIsOn(true);
   h.Step();
-  screens.groups.browser->groupButtons[0]->Press();
+  screens.groups.browser->GroupButton(0)->Press();
   screens.groups.nextButton->Press();
   h.StepUntil([&] { return screens.groups.detail->videoPanel->isShown(); });
   h.Step(5);

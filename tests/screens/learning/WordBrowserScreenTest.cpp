@@ -2,6 +2,9 @@
 // category, the word rows they list, the chosen word's video and the tiles' hover preview.
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,11 +48,16 @@ class WordBrowserScreenTest : public LearningTest {
       out.push_back(tile->mode == ChoiceTile::kTextMode ? tile->label->text : tile->caption->text);
     return out;
   }
+  // The rows that show a word, in the order of their words.
   std::vector<learning::WordListItem*> Rows() {
-    std::vector<learning::WordListItem*> out;
+    std::map<std::size_t, learning::WordListItem*> byRecord;
     for (engine::GameObject* child : browser().wordContainer->children()) {
-      if (auto* row = child->GetComponent<learning::WordListItem>()) out.push_back(row);
+      auto* row = child->GetComponent<learning::WordListItem>();
+      const std::optional<std::size_t> record = browser().wordList->RecordOf(child);
+      if (row && record && child->activeSelf()) byRecord[*record] = row;
     }
+    std::vector<learning::WordListItem*> out;
+    for (const auto& [record, row] : byRecord) out.push_back(row);
     return out;
   }
   std::multiset<std::string> RowTexts() {
@@ -216,6 +224,54 @@ TEST_F(WordBrowserScreenTest, OnlyPictureTilesLiftTheirPreviewOutOfTheStripAndBa
   tile->OnPointerExit({});
   EXPECT_EQ(preview->parent(), tile->gameObject());
   EXPECT_FALSE(preview->activeSelf());
+}
+
+TEST_F(WordBrowserScreenTest, TenThousandWordsBuildOnlyTheRowsInViewAndScrollEachWordOnceKeepingTheChoice) {
+  Open(PlainSpec({"a"}, 10000));
+  Choose(0);
+  const std::multiset<std::string> expected = WordsBeginningWith({"a"});
+  ASSERT_EQ(expected.size(), 10000u);
+  engine::VirtualList& list = *browser().wordList;
+  ASSERT_EQ(list.count(), expected.size());
+  const engine::ScreenRect view = list.scrollRect->viewport->worldRect();
+  const float pitch = (list.rowHeight + list.spacing) * list.scrollRect->viewport->scaleFactor();
+  ASSERT_GT(view.height, pitch);
+  const auto allowed = static_cast<std::size_t>(std::ceil(view.height / pitch)) + 1 + 2 * list.margin;
+  EXPECT_LE(browser().wordContainer->childCount(), static_cast<int>(allowed));
+
+  // The third word is chosen; scrolling through the whole list must neither lose nor move it.
+  Rows()[2]->toggle->SetIsOn(true);
+  const WordPtr chosen = Rows()[2]->item;
+  const std::string playing = PlayingUrl();
+  std::map<std::size_t, std::string> seen;
+  const float scrollable = list.scrollRect->scrollableSize().y;
+  ASSERT_GT(scrollable, 0);
+  std::size_t top = 0;
+  for (float v = 1.0f;; v -= 0.9f * view.height / list.scrollRect->viewport->scaleFactor() / scrollable) {
+    list.scrollRect->SetVerticalNormalizedPosition(std::max(v, 0.0f));
+    h.Step();
+    std::map<float, learning::WordListItem*> inView;  // top to bottom
+    for (learning::WordListItem* row : Rows()) {
+      const engine::ScreenRect r = row->GetComponent<engine::RectTransform>()->worldRect();
+      if (r.Intersect(view).height > 0) inView[r.y] = row;
+    }
+    ASSERT_FALSE(inView.empty());
+    std::size_t next = *list.RecordOf(inView.begin()->second->gameObject());
+    ASSERT_GE(next, top) << "the view only moves on";
+    top = next;
+    for (const auto& [y, row] : inView) {
+      EXPECT_EQ(list.RecordOf(row->gameObject()), next) << "consecutive words, each once";
+      seen[next++] = row->label->text;
+      EXPECT_EQ(row->toggle->isOn(), row->item == chosen);
+    }
+    EXPECT_LE(browser().wordContainer->childCount(), static_cast<int>(allowed));
+    if (v <= 0.0f) break;
+  }
+  std::multiset<std::string> shown;
+  for (const auto& [record, text] : seen) shown.insert(text);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(list.selected(), 2u);
+  EXPECT_EQ(PlayingUrl(), playing) << "scrolling chooses nothing";
 }
 
 }  // namespace

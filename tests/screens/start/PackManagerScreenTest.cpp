@@ -134,8 +134,7 @@ TEST_F(PackManagerTest, APackWhoseFolderIsGoneStaysListedAndAsksForAReinstall) {
   }
   LocalizationSettings::SetSelectedLocale(LocaleOf("en"));
   packDropdown().SetValue(1);
-  screen().loadButton->Press();
-  h.Step();
+  ASSERT_TRUE(OpenSelectedPack());
   EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
 }
 
@@ -149,11 +148,33 @@ TEST_F(PackManagerTest, ASecondLoadClickWhileLoadingIsRefused) {
   ASSERT_TRUE(screen().isLoading);
   screen().loadButton->Press();
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "already being loaded"), 1) << h.log.Dump();
-  EXPECT_EQ(ready, 1);
   // A refresh is refused as well while the load runs.
   screen().RefreshRemotePacks();
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "cannot be refreshed"), 1);
   EXPECT_FALSE(screen().remoteListPanel->activeSelf());
+  ASSERT_TRUE(h.StepUntil([&] { return SceneManager::activeSceneName() == kPackSceneName; })) << h.log.Dump();
+  EXPECT_EQ(ready, 1);
+}
+
+// Open keeps the window drawing: the load runs off the frame loop, the progress panel says the pack
+// is opening (not downloading) while the frames go on, and the pack scene follows once it is ready.
+TEST_F(PackManagerTest, OpeningShowsTheOpeningProgressWhileTheFramesGoOn) {
+  StoreInstalled({MakePack("Animals", "animals", 40)});
+  OpenStartScene();
+  screen().loadButton->Press();
+  EXPECT_TRUE(DataManager::Instance()->IsLoading());
+  EXPECT_FALSE(DataManager::Instance()->IsReady()) << "nothing was loaded inside the click";
+  EXPECT_EQ(SceneManager::activeSceneName(), kStartSceneName);
+  ASSERT_TRUE(screen().progressPanel->activeSelf());
+  EXPECT_EQ(screen().progressTitle->stringReference().key, "progress-opening");
+  for (const char* language : start_testing::kLanguages) {
+    SCOPED_TRACE(language);
+    EXPECT_FALSE(start_testing::TableText(language, "progress-opening").empty());
+    EXPECT_NE(start_testing::TableText(language, "progress-opening"),
+              start_testing::TableText(language, "progress-downloading"));
+  }
+  ASSERT_TRUE(h.StepUntil([&] { return SceneManager::activeSceneName() == kPackSceneName; })) << h.log.Dump();
+  EXPECT_TRUE(DataManager::Instance()->IsReady());
 }
 
 // A pack whose data do not load leaves the screen usable: no stuck load that refuses every later
@@ -177,7 +198,7 @@ class UnloadablePackTest : public StartSceneTest {
     h.log.Clear();
 
     packDropdown().SetValue(0);
-    screen().loadButton->Press();
+    ASSERT_TRUE(OpenSelectedPack());
     EXPECT_GE(h.log.Count(LogLevel::Error), 1) << h.log.Dump();
     EXPECT_EQ(h.log.Count(LogLevel::Warning, "Animals could not be opened"), 1) << h.log.Dump();
     EXPECT_FALSE(screen().isLoading);
@@ -196,9 +217,8 @@ class UnloadablePackTest : public StartSceneTest {
     LocalizationSettings::SetSelectedLocale(LocaleOf("en"));
 
     packDropdown().SetValue(1);
-    screen().loadButton->Press();
+    ASSERT_TRUE(OpenSelectedPack());
     EXPECT_EQ(h.log.Count(LogLevel::Warning, "already being loaded"), 0) << h.log.Dump();
-    h.Step();
     EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
     EXPECT_EQ(DataManager::Instance()->words.size(), good.files.wordTexts.size());
     // Only the pack that opened has a ready handler: a later full load names it alone.
@@ -250,10 +270,9 @@ TEST_F(PackManagerTest, LoadingTheSecondOfTwoGeneratedPacksOpensThePackSceneWith
   int ready = 0;
   DataManager::Instance()->AddReadyListener(nullptr, [&] { ++ready; });
   packDropdown().SetValue(1);
-  screen().loadButton->Press();
+  ASSERT_TRUE(OpenSelectedPack());
   EXPECT_EQ(ready, 1) << h.log.Dump();
   EXPECT_EQ(h.log.Count(LogLevel::Info, std::string(kPackReadyLogPrefix) + "Mountains"), 1);
-  h.Step();
 
   EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
   DataManager& data = *DataManager::Instance();
@@ -283,8 +302,7 @@ TEST_F(PackManagerTest, RepeatedOpensKeepOneReadyHandler) {
   for (int index : {0, 1, 1}) {
     OpenStartScene();
     packDropdown().SetValue(index);
-    screen().loadButton->Press();
-    h.Step();
+    ASSERT_TRUE(OpenSelectedPack());
     ASSERT_EQ(SceneManager::activeSceneName(), kPackSceneName) << h.log.Dump();
   }
   h.LoadScene(start_testing::kOtherSceneName);

@@ -192,8 +192,7 @@ TEST_F(RemotePacksTest, InstallingANewPackAndAnUpdateSavesTheListAndSelectsThePa
 
   // The freshly installed pack loads like any other.
   packDropdown().SetValue(0);
-  screen().loadButton->Press();
-  h.Step();
+  ASSERT_TRUE(OpenSelectedPack());
   EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
   EXPECT_EQ(DataManager::Instance()->words.size(), 9u);
 }
@@ -278,8 +277,7 @@ TEST_F(RemotePacksTest, PacksOpenOnlyOnceARunningInstallationHasEnded) {
   EXPECT_EQ(screen().installedPacks.packs.at(0).versionText, "2");
   h.Step();
   EXPECT_TRUE(screen().loadButton->interactable());
-  screen().loadButton->Press();
-  h.Step();
+  ASSERT_TRUE(OpenSelectedPack());
   EXPECT_EQ(SceneManager::activeSceneName(), kPackSceneName);
   EXPECT_EQ(DataManager::Instance()->words.size(), 8u) << "the served revision's words";
 }

@@ -92,6 +92,14 @@ class StartSceneTest : public ::testing::Test {
     h.Step(3);
   }
 
+  // Presses Open and runs frames until the pack opens (the pack scene is loaded) or its load has
+  // ended without opening it; false when neither happened in time.
+  bool OpenSelectedPack() {
+    screen().loadButton->Press();
+    return h.StepUntil(
+        [&] { return engine::SceneManager::activeSceneName() == wp::kPackSceneName || !screen().isLoading; });
+  }
+
   wp::PackManagerScreen& screen() { return *screens.packManager; }
   engine::TextDropdown& packDropdown() { return *screen().packDropdown; }
   std::vector<std::string> OptionTexts() {
