@@ -42,9 +42,9 @@ POINTS = {
     "CHECK_FOR_PACKS": (1099, 180),  # start screen: the refresh control of the remote list
     "INSTALL_FIRST_ROW": (1095, 327),  # start screen: "Install" on the first remote row
     "OPEN": (325, 367),  # start screen: the load button under the installed packs
-    "BROWSER_TAB": (int(os.environ.get("WP_BENCH_BROWSER_TAB_X", "0")), 0),  # set in main()
-    "LETTER_A": (0, 0),
-    "LIST_AREA": (0, 0),
+    "BROWSER_TAB": (385, 28),  # pack scene: the word browser's tab
+    "LETTER_A": (104, 218),  # word browser, by letter: the first letter
+    "LIST_AREA": (204, 550),  # word browser: the list of the letter's words
 }
 
 # Log lines that end the steps (the application's own texts).
@@ -276,7 +276,7 @@ def measure_install(build, megabytes, scratch, display):
             return fail("the installation (the click on \"Install\")")
         # The frame that installed ends just after its log line.
         app.settle(end, quiet=0.5, limit=30)
-        frames = app.frames(start, end + 0.2)
+        frames = app.frames(start, end)
         app.quit()
         show("window_ms", (end - start) * 1000)
         show("longest_frame_ms", longest(frames))
@@ -319,10 +319,11 @@ def measure_open(build, words, packs, scratch, display):
         end = app.wait_line(PACK_OPENED, start, 900)
         if end is None:
             return fail("the open (the click on \"Open\")")
-        frames = app.frames(start, end + 0.05)
+        # The frame that logged the ready line writes its own line once it has ended.
+        app.settle(end, quiet=1.0, limit=120)
+        frames = app.frames(start, end)
         show("open_ms", (end - start) * 1000)
         show("open_longest_frame_ms", longest(frames))
-        app.settle(end, quiet=1.0, limit=120)
         show("rss_mb", app.rss_mb())
         show("rss_own_mb", app.rss_mb(own=True))
 
