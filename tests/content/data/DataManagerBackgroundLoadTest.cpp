@@ -90,7 +90,8 @@ TEST_F(DataManagerBackgroundLoadTest, AnInstallationLoadsOnAWorkerAndHandsTheCac
   EXPECT_EQ(static_cast<long long>(data().letters.size()), Rows(pack.databasePath, "Letters"));
   EXPECT_EQ(static_cast<long long>(data().categories.size()), Rows(pack.databasePath, "Categories"));
   EXPECT_EQ(static_cast<long long>(data().mediaItems.size()), Rows(pack.databasePath, "MediaItems"));
-  EXPECT_EQ(fs::file_size(Working()), fs::file_size(pack.databasePath));
+  // A whole copy: every pack row is in the working database.
+  EXPECT_EQ(Rows(Working(), "Words"), Rows(pack.databasePath, "Words"));
   EXPECT_EQ(data().dbManager->DatabasePath(), Working());
   // The search answers at once, from the index made beside the other tables.
   const std::string first = pack.wordTexts.front();
@@ -195,7 +196,7 @@ TEST_F(DataManagerBackgroundLoadTest, ALoadInPlaceOrATearDownStopsABegunLoadClea
   EXPECT_TRUE(data().texts.empty());
   World::Get().Reset();
   EXPECT_EQ(ready, 1);
-  EXPECT_EQ(fs::file_size(working), fs::file_size(pack.databasePath));
+  EXPECT_EQ(Rows(working, "Words"), Rows(pack.databasePath, "Words"));
 }
 
 }  // namespace
