@@ -13,7 +13,8 @@
 # WP_BENCH_MAX_WORDS=100000 leaves the largest pack out (its goals are then not measured).
 # WP_BENCH_WINDOW=0 leaves out the measures in the window (they need Xvfb, xdotool, curl, unzip);
 # WP_BENCH_INSTALL_MB="200" installs only the 200 MB archive there. WP_BENCH_LIST_LIMIT_S (default
-# 600) bounds the wait for the letter's list in the window.
+# 600) bounds the wait for the letter's list in the window; WP_BENCH_SHOTS=DIR keeps a screenshot of
+# each step of the window there.
 # WP_JOBS sets the build's parallel jobs (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."

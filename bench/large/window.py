@@ -174,10 +174,11 @@ class App:
             pass
         return out
 
-    def settle(self, after, quiet=1.0, limit=600.0, long_ms=50.0):
-        """Waits until the loop runs again (a frame ended within the last 0.3 s: an idle window still
-        steps every 100 ms) and no frame longer than long_ms ended in the last `quiet` seconds, all
-        counted from `after`; False at the limit."""
+    def settle(self, after, quiet=1.0, limit=600.0, long_ms=50.0, still=5):
+        """Waits, counting from `after`, until the window has come to rest: the loop runs again (a
+        frame ended within the last 0.3 s; an idle window still steps every 100 ms) and either no
+        frame longer than long_ms ended in the last `quiet` seconds, or the last `still` frames drew
+        nothing (a window whose every frame is slow, with nothing left to show). False at the limit."""
         deadline = time.monotonic() + limit
         while time.monotonic() < deadline and self.proc.poll() is None:
             time.sleep(0.1)
@@ -190,7 +191,19 @@ class App:
             last_long = max((f[0] + f[1] / 1000 for f in frames if f[1] > long_ms), default=frames[0][0])
             if now - last_long >= quiet:
                 return True
+            if len(frames) > still and any(f[2] for f in frames) and not any(f[2] for f in frames[-still:]):
+                return True
         return False
+
+    def shot(self, name):
+        """With WP_BENCH_SHOTS=DIR, what the display shows goes to DIR/name.png (to see where the
+        clicks land when a layout changed); needs ffmpeg."""
+        folder = os.environ.get("WP_BENCH_SHOTS")
+        if folder and shutil.which("ffmpeg"):
+            os.makedirs(folder, exist_ok=True)
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", f"{WIDTH}x{HEIGHT}",
+                            "-i", self.display.name + "+0,0", "-frames:v", "1", os.path.join(folder, name + ".png")],
+                           env=self.env, check=False)
 
     def ticks(self):
         with open(f"/proc/{self.proc.pid}/stat") as stat:
@@ -266,10 +279,12 @@ def measure_install(build, megabytes, scratch, display):
                                          "WORDPACKS_CONTENTAPICLIENT_CREDENTIAL": credential})
         app.place_window()
         time.sleep(1.5)
+        app.shot("start")
         asked = app.click("CHECK_FOR_PACKS")
         if app.wait_line(LIST_ARRIVED, asked, 30) is None:
             return fail("the pack list (the click on \"Check for packs\")")
         time.sleep(1.0)
+        app.shot("remote-list")
         start = app.click("INSTALL_FIRST_ROW")
         end = app.wait_line(PACK_INSTALLED, start, 900)
         if end is None:
@@ -315,6 +330,7 @@ def measure_open(build, words, packs, scratch, display):
     try:
         app.place_window()
         time.sleep(2.0)
+        app.shot("installed")
         start = app.click("OPEN")
         end = app.wait_line(PACK_OPENED, start, 900)
         if end is None:
@@ -328,9 +344,11 @@ def measure_open(build, words, packs, scratch, display):
         show("rss_own_mb", app.rss_mb(own=True))
 
         # The word browser, then the letter "a".
+        app.shot("pack-scene")
         app.click("BROWSER_TAB")
         if not app.settle(time.monotonic(), quiet=1.0, limit=900):
             return fail("the word browser (the click on its tab)")
+        app.shot("word-browser")
         clicked = app.click("LETTER_A")
         limit = float(os.environ.get("WP_BENCH_LIST_LIMIT_S", "600"))
         if not app.settle(clicked, quiet=1.5, limit=limit):
@@ -339,9 +357,10 @@ def measure_open(build, words, packs, scratch, display):
         after = app.frames(clicked, float("inf"))
         if not after:
             return fail("a frame after the letter's click")
-        # Drawn: the first drawn frame that ends with or after the longest frame since the click.
+        # Drawn: the last frame that drew before the window came to rest.
         slowest = max(after, key=lambda f: f[1])
-        drawn = next((f for f in after if f[2] and f[0] >= slowest[0]), slowest)
+        drawn = [f for f in after if f[2]][-1] if any(f[2] for f in after) else slowest
+        app.shot("letter-list")
         show("letter_click_to_drawn_ms", (drawn[0] + drawn[1] / 1000 - clicked) * 1000)
         show("letter_longest_frame_ms", slowest[1])
 
