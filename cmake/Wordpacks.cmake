@@ -10,6 +10,16 @@ if(WP_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer, for the tests that run threads (scripts/tsan.sh builds them apart). It cannot be
+# combined with AddressSanitizer; -O1 keeps those runs short.
+if(WP_TSAN)
+  if(WP_SANITIZE)
+    message(FATAL_ERROR "WP_TSAN and WP_SANITIZE exclude each other: use a build folder for each")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Fuzzing instruments every module for libFuzzer's coverage; tests/fuzz links its targets with
 # libFuzzer itself. Only clang has it.
 if(WP_FUZZ)
@@ -33,10 +43,12 @@ function(wp_library target)
   endif()
 endfunction()
 
-# wp_test(<target> SOURCES <files...> [DEPS <targets...>])
+# wp_test(<target> SOURCES <files...> [DEPS <targets...>] [LABEL <label>])
 # A GoogleTest executable registered with CTest; tests run with the tests folder's fixtures at hand.
+# LABEL marks its tests for `ctest -L <label>`: "threads" for the tests that run worker threads
+# (the ThreadSanitizer job runs those).
 function(wp_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${WP_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
@@ -44,7 +56,11 @@ function(wp_test target)
     WP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WP_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     WP_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(ARG_LABEL)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${ARG_LABEL})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()
 
 include(GoogleTest)

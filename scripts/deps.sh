@@ -7,9 +7,10 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   libsqlite3-dev libzip-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libstb-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
-  libsdl2-dev libimgui-dev fonts-dejavu-core libssl-dev libcpp-httplib-dev libvalijson-dev
-  xvfb xdotool
+  libsdl2-dev libimgui-dev fonts-dejavu-core libssl-dev libmicrohttpd-dev nginx-light libvalijson-dev
+  xvfb xdotool x11-utils xfonts-base
   desktop-file-utils appstream dpkg-dev file
+  clang-format-14 clang-tidy-14
 )
 
 missing=()

@@ -3,6 +3,9 @@
 //   Install/service     download from the local pack web service, extraction into the staging
 //                       folder, swap; counter peakMB: peak resident memory above the idle size
 //   Install/curl+unzip  the same archive with curl -o followed by unzip, in the same run
+//   Install/resumed     an installation stopped once half the archive has arrived (as a quit stops
+//                       it), then the installation again: counters fetchedMB (what the second
+//                       download fetched), keptMB (where it resumed) and archiveMB
 //   Merge/N             the merge of a working database holding N user words and N user links
 //
 // The archive size is WP_BENCH_PACK_MB megabytes (200 by default) of stored incompressible data
@@ -90,13 +93,14 @@ struct InstallSetup {
     pack.idText = "big";
   }
 
-  bool Install() {
+  bool Install(ContentApiClient::ProgressCallback progress = {}) {
     bool finished = false;
     bool result = false;
-    client->StartCoroutine(client->PackDownloadRoutine(pack, {}, [&](const PackInstallResult& outcome) {
-      finished = true;
-      result = outcome.ok;
-    }));
+    client->StartCoroutine(
+        client->PackDownloadRoutine(pack, std::move(progress), [&](const PackInstallResult& outcome) {
+          finished = true;
+          result = outcome.ok;
+        }));
     while (!finished) {
       WebRequest::PollAll();
       harness.Step();
@@ -124,6 +128,39 @@ void BM_InstallFromService(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * setup.archiveBytes));
 }
 BENCHMARK(BM_InstallFromService)->Name("Install/service")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_InstallAfterInterruption(benchmark::State& state) {
+  auto& setup = Install();
+  const fs::path part = fs::path(setup.folders.dataPath()) / ".wordpacks-spool" / "big-.zip.part";
+  double fetched = 0;
+  double kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto handle = setup.client->StartCoroutine(setup.client->PackDownloadRoutine(setup.pack, {}, {}));
+    std::error_code ec;
+    while (fs::file_size(part, ec) < setup.archiveBytes / 2 || ec) {
+      setup.harness.Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    setup.client->StopCoroutine(handle);
+    kept = static_cast<double>(fs::file_size(part));
+    state.ResumeTiming();
+    // The lowest byte count the resumed download reports is where it continued from (a service
+    // that ignored the range would start again from 0).
+    double lowest = static_cast<double>(setup.archiveBytes);
+    if (!setup.Install([&](float bytes) { lowest = std::min(lowest, static_cast<double>(bytes)); }))
+      state.SkipWithError("installation failed");
+    fetched = static_cast<double>(setup.archiveBytes) - lowest;
+  }
+  state.counters["fetchedMB"] = fetched / (1024.0 * 1024.0);
+  state.counters["keptMB"] = kept / (1024.0 * 1024.0);
+  state.counters["archiveMB"] = static_cast<double>(setup.archiveBytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_InstallAfterInterruption)
+    ->Name("Install/resumed")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_InstallWithCurlAndUnzip(benchmark::State& state) {
   auto& setup = Install();

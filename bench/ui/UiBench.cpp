@@ -1,6 +1,11 @@
 // Frame cost of the interface without drawing: a canvas holding a scroll view of 1,000 rows (a
 // button with a label and a check box each), laid out and hit-tested every frame.
 //
+//   LayoutOneThousandRows            a full layout of the canvas (what every frame cost before
+//                                    layout learned to skip an unchanged canvas): the baseline
+//   UnchangedLayoutOneThousandRows   the frame's layout step when nothing changed: the check alone
+//   ChangedLayoutOneThousandRows     the same step after one label's text changed: check and layout
+//
 //   wp_engine_ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
@@ -41,12 +46,34 @@ ScrollRect* BuildRows(int count) {
 }
 
 void BM_LayoutOneThousandRows(benchmark::State& state) {
+  ScrollRect* scroll = BuildRows(1000);
+  World::Get().Step(1.0 / 60);
+  RectTransform* content = scroll->content.Get();
+  for (auto _ : state) LayoutRebuilder::ForceRebuildLayoutImmediate(content);
+  World::Get().Reset();
+}
+BENCHMARK(BM_LayoutOneThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_UnchangedLayoutOneThousandRows(benchmark::State& state) {
   BuildRows(1000);
   World::Get().Step(1.0 / 60);
   for (auto _ : state) UISystem::UpdateLayout();
   World::Get().Reset();
 }
-BENCHMARK(BM_LayoutOneThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnchangedLayoutOneThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedLayoutOneThousandRows(benchmark::State& state) {
+  ScrollRect* scroll = BuildRows(1000);
+  World::Get().Step(1.0 / 60);
+  TextBase* note = scroll->content->gameObject()->GetChild(0)->GetComponentInChildren<TextLabel>(true);
+  int n = 0;
+  for (auto _ : state) {
+    note->text = (++n % 2) ? "A note of <b>other</b> length" : "A note of <b>some</b> length";
+    UISystem::UpdateLayout();
+  }
+  World::Get().Reset();
+}
+BENCHMARK(BM_ChangedLayoutOneThousandRows)->Unit(benchmark::kMillisecond);
 
 void BM_PointerEventsOneThousandRows(benchmark::State& state) {
   BuildRows(1000);

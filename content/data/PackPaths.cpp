@@ -1,5 +1,8 @@
 #include "content/data/PackPaths.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "engine/dbkit/DbManager.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
@@ -25,16 +28,42 @@ bool EnsureFolder(const std::string& folder) {
   return false;
 }
 
+// One row per media kind: its folder's setting and default, and how messages name its files
+// (article and noun apart, so that the user tree's messages read "a user media item").
+struct KindRow {
+  const char* setting;
+  const char* folder;
+  const char* article;
+  const char* noun;
+  // Whether a user file's sub-folders (a name such as "sub/x.png") are created too.
+  bool makesSubFolders;
+};
+
+constexpr KindRow kKinds[] = {
+    {"categoryPictureFolder", "categories", "a ", "category picture", true},
+    {"letterPictureFolder", "letters", "a ", "letter picture", false},
+    {"mediaItemFolder", "mediaitems", "a ", "media item", false},
+    {"wordMediaFolder", "words", "", "word media", false},
+    {"groupMediaFolder", "groups", "", "item-group media", false},
+};
+
+static_assert(std::size(kKinds) == static_cast<std::size_t>(PackPaths::MediaKind::GroupMedia) + 1,
+              "one row per media kind, in the enumeration's order");
+
+const KindRow& Row(PackPaths::MediaKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+
+// "a category picture", or with user set "a user category picture".
+std::string FileWords(PackPaths::MediaKind kind, bool user) {
+  const KindRow& row = Row(kind);
+  return std::string(row.article) + (user ? "user " : "") + row.noun;
+}
+
 }  // namespace
 
 std::string PackPaths::UserDataRootName() { return Name("userDataRoot", "userdata"); }
 std::string PackPaths::DatabaseFolderName() { return Name("databaseFolder", "database"); }
 std::string PackPaths::MediaFolderName() { return Name("mediaFolder", "media"); }
-std::string PackPaths::CategoryPictureFolderName() { return Name("categoryPictureFolder", "categories"); }
-std::string PackPaths::LetterPictureFolderName() { return Name("letterPictureFolder", "letters"); }
-std::string PackPaths::MediaItemFolderName() { return Name("mediaItemFolder", "mediaitems"); }
-std::string PackPaths::WordMediaFolderName() { return Name("wordMediaFolder", "words"); }
-std::string PackPaths::GroupMediaFolderName() { return Name("groupMediaFolder", "groups"); }
+std::string PackPaths::KindFolderName(MediaKind kind) { return Name(Row(kind).setting, Row(kind).folder); }
 std::string PackPaths::PackDatabaseSuffix() { return Name("packDatabaseSuffix", ".db"); }
 std::string PackPaths::ManagerNameSuffix() { return Name("managerNameSuffix", "_user"); }
 std::string PackPaths::WorkingDatabaseSuffix() {
@@ -63,40 +92,18 @@ std::optional<std::string> PackPaths::GetPackFilePath(const std::optional<std::s
   return Path::Combine(engine::Application::persistentDataPath(), activePackFolder, *fileName);
 }
 
-std::optional<std::string> PackPaths::PackKindPath(std::string_view kindFolder,
-                                                   const std::optional<std::string>& fileName,
-                                                   std::string_view folderMessage, std::string_view nameMessage) const {
+std::optional<std::string> PackPaths::GetPackMediaPath(MediaKind kind,
+                                                       const std::optional<std::string>& fileName) const {
   if (activePackFolder.empty()) {
-    Debug::LogError(folderMessage);
+    Debug::LogError("No active pack folder for " + FileWords(kind, false));
     return std::nullopt;
   }
   if (Missing(fileName)) {
-    Debug::LogWarning(nameMessage);
+    Debug::LogWarning("No file name for " + FileWords(kind, false));
     return std::string();
   }
-  return Path::Combine(engine::Application::persistentDataPath(), activePackFolder, MediaFolderName(), kindFolder,
-                       *fileName);
-}
-
-std::optional<std::string> PackPaths::GetCategoryPicturePath(const std::optional<std::string>& fileName) const {
-  return PackKindPath(CategoryPictureFolderName(), fileName, "No active pack folder for a category picture",
-                      "No file name for a category picture");
-}
-std::optional<std::string> PackPaths::GetLetterPicturePath(const std::optional<std::string>& fileName) const {
-  return PackKindPath(LetterPictureFolderName(), fileName, "No active pack folder for a letter picture",
-                      "No file name for a letter picture");
-}
-std::optional<std::string> PackPaths::GetMediaItemPath(const std::optional<std::string>& fileName) const {
-  return PackKindPath(MediaItemFolderName(), fileName, "No active pack folder for a media item",
-                      "No file name for a media item");
-}
-std::optional<std::string> PackPaths::GetWordMediaPath(const std::optional<std::string>& fileName) const {
-  return PackKindPath(WordMediaFolderName(), fileName, "No active pack folder for word media",
-                      "No file name for word media");
-}
-std::optional<std::string> PackPaths::GetGroupMediaPath(const std::optional<std::string>& fileName) const {
-  return PackKindPath(GroupMediaFolderName(), fileName, "No active pack folder for item-group media",
-                      "No file name for item-group media");
+  return Path::Combine(engine::Application::persistentDataPath(), activePackFolder, MediaFolderName(),
+                       KindFolderName(kind), *fileName);
 }
 
 // ---- user-data tree ----
@@ -121,81 +128,51 @@ std::optional<std::string> PackPaths::GetUserMediaRoot() const {
   return root;
 }
 
-std::optional<std::string> PackPaths::UserKindFolder(std::string_view kindFolder) const {
+std::optional<std::string> PackPaths::UserKindFolder(MediaKind kind) const {
   auto root = GetUserMediaRoot();
   if (!root) return std::nullopt;
-  std::string folder = Path::Combine(*root, kindFolder);
+  std::string folder = Path::Combine(*root, KindFolderName(kind));
   if (!EnsureFolder(folder)) return std::nullopt;
   return folder;
 }
 
-std::optional<std::string> PackPaths::UserKindPath(std::string_view kindFolder,
-                                                   const std::optional<std::string>& fileName,
-                                                   std::string_view folderMessage, std::string_view nameMessage) const {
+std::optional<std::string> PackPaths::GetUserMediaPath(MediaKind kind,
+                                                       const std::optional<std::string>& fileName) const {
   if (activePackFolder.empty()) {
-    Debug::LogError(folderMessage);
+    Debug::LogError("No active pack folder for " + FileWords(kind, true));
     return std::nullopt;
   }
   if (Missing(fileName)) {
-    Debug::LogWarning(nameMessage);
+    Debug::LogWarning("No file name for " + FileWords(kind, true));
     return std::string();
   }
-  auto folder = UserKindFolder(kindFolder);
-  if (!folder) return std::nullopt;
-  return Path::Combine(*folder, *fileName);
-}
-
-std::optional<std::string> PackPaths::GetUserCategoryPicturePath(const std::optional<std::string>& fileName) const {
-  if (activePackFolder.empty()) {
-    Debug::LogError("No active pack folder for a user category picture");
-    return std::nullopt;
-  }
-  if (Missing(fileName)) {
-    Debug::LogWarning("No file name for a user category picture");
-    return std::string();
+  if (!Row(kind).makesSubFolders) {
+    auto folder = UserKindFolder(kind);
+    if (!folder) return std::nullopt;
+    return Path::Combine(*folder, *fileName);
   }
   auto root = GetUserMediaRoot();
   if (!root) return std::nullopt;
-  const std::string kindFolder = Path::Combine(*root, CategoryPictureFolderName());
+  const std::string kindFolder = Path::Combine(*root, KindFolderName(kind));
   std::string path = Path::Combine(kindFolder, *fileName);
   // The folder that holds the file is made, sub-folders of the name included, but never outside
   // the pack's user-data tree: a full path or a name that climbs out is only read.
   std::string parent = Path::GetDirectoryName(path);
   if (!IsInUserTree(parent)) {
     if (parent != kindFolder)
-      Debug::LogWarning("A category picture outside the user-data folder is only read: " + path);
+      Debug::LogWarning("A " + std::string(Row(kind).noun) + " outside the user-data folder is only read: " + path);
     parent = kindFolder;
   }
   if (!EnsureFolder(parent)) return std::nullopt;
   return path;
 }
 
-std::optional<std::string> PackPaths::GetUserMediaItemPath(const std::optional<std::string>& fileName) const {
-  return UserKindPath(MediaItemFolderName(), fileName, "No active pack folder for a user media item",
-                      "No file name for a user media item");
-}
-std::optional<std::string> PackPaths::GetUserWordMediaPath(const std::optional<std::string>& fileName) const {
-  return UserKindPath(WordMediaFolderName(), fileName, "No active pack folder for user word media",
-                      "No file name for user word media");
-}
-std::optional<std::string> PackPaths::GetUserGroupMediaPath(const std::optional<std::string>& fileName) const {
-  return UserKindPath(GroupMediaFolderName(), fileName, "No active pack folder for user item-group media",
-                      "No file name for user item-group media");
-}
-
-std::optional<std::string> PackPaths::GetUserMediaItemFolder() const {
+std::optional<std::string> PackPaths::GetUserMediaFolder(MediaKind kind) const {
   if (activePackFolder.empty()) {
     Debug::LogError("No active pack folder for a user media folder");
     return std::nullopt;
   }
-  return UserKindFolder(MediaItemFolderName());
-}
-std::optional<std::string> PackPaths::GetUserWordMediaFolder() const {
-  if (activePackFolder.empty()) {
-    Debug::LogError("No active pack folder for a user media folder");
-    return std::nullopt;
-  }
-  return UserKindFolder(WordMediaFolderName());
+  return UserKindFolder(kind);
 }
 
 }  // namespace wp

@@ -41,15 +41,20 @@ class PackPaths : public engine::Behaviour {
   static PackPaths* Instance() { return instance_.Get(); }
   static void SetInstance(PackPaths* paths) { instance_ = paths; }
 
+  // The kinds of media file, each with a folder of its own below <media> in both trees.
+  enum class MediaKind { CategoryPicture, LetterPicture, MediaItem, WordMedia, GroupMedia };
+
   // The fixed names of both trees. Each is a setting ("PackPaths.<name>") with its default in code.
-  static std::string UserDataRootName();           // "userdata"
-  static std::string DatabaseFolderName();         // "database"
-  static std::string MediaFolderName();            // "media"
-  static std::string CategoryPictureFolderName();  // "categories"
-  static std::string LetterPictureFolderName();    // "letters"
-  static std::string MediaItemFolderName();        // "mediaitems"
-  static std::string WordMediaFolderName();        // "words"
-  static std::string GroupMediaFolderName();       // "groups"
+  static std::string UserDataRootName();    // "userdata"
+  static std::string DatabaseFolderName();  // "database"
+  static std::string MediaFolderName();     // "media"
+  // "categories", "letters", "mediaitems", "words", "groups"
+  static std::string KindFolderName(MediaKind kind);
+  static std::string CategoryPictureFolderName() { return KindFolderName(MediaKind::CategoryPicture); }
+  static std::string LetterPictureFolderName() { return KindFolderName(MediaKind::LetterPicture); }
+  static std::string MediaItemFolderName() { return KindFolderName(MediaKind::MediaItem); }
+  static std::string WordMediaFolderName() { return KindFolderName(MediaKind::WordMedia); }
+  static std::string GroupMediaFolderName() { return KindFolderName(MediaKind::GroupMedia); }
   // The pack database: <pack><PackDatabaseSuffix> in the pack tree's database folder.
   static std::string PackDatabaseSuffix();  // ".db"
   // The database kit's name of the working database; the kit appends its file extension, so
@@ -59,23 +64,47 @@ class PackPaths : public engine::Behaviour {
 
   // ---- pack tree (nothing is created) ----
   std::optional<std::string> GetPackFilePath(const std::optional<std::string>& fileName) const;
-  std::optional<std::string> GetCategoryPicturePath(const std::optional<std::string>& fileName) const;
-  std::optional<std::string> GetLetterPicturePath(const std::optional<std::string>& fileName) const;
-  std::optional<std::string> GetMediaItemPath(const std::optional<std::string>& fileName) const;
-  std::optional<std::string> GetWordMediaPath(const std::optional<std::string>& fileName) const;
-  std::optional<std::string> GetGroupMediaPath(const std::optional<std::string>& fileName) const;
+  // P/<pack>/<media>/<kind folder>/<fileName>.
+  std::optional<std::string> GetPackMediaPath(MediaKind kind, const std::optional<std::string>& fileName) const;
+  std::optional<std::string> GetCategoryPicturePath(const std::optional<std::string>& fileName) const {
+    return GetPackMediaPath(MediaKind::CategoryPicture, fileName);
+  }
+  std::optional<std::string> GetLetterPicturePath(const std::optional<std::string>& fileName) const {
+    return GetPackMediaPath(MediaKind::LetterPicture, fileName);
+  }
+  std::optional<std::string> GetMediaItemPath(const std::optional<std::string>& fileName) const {
+    return GetPackMediaPath(MediaKind::MediaItem, fileName);
+  }
+  std::optional<std::string> GetWordMediaPath(const std::optional<std::string>& fileName) const {
+    return GetPackMediaPath(MediaKind::WordMedia, fileName);
+  }
+  std::optional<std::string> GetGroupMediaPath(const std::optional<std::string>& fileName) const {
+    return GetPackMediaPath(MediaKind::GroupMedia, fileName);
+  }
 
   // ---- user-data tree (folders created on every call) ----
   // P/<userdata>/<pack>/<media>, created with every missing level.
   std::optional<std::string> GetUserMediaRoot() const;
-  // Creates the folder that contains the joined path (a sub-folder part of the name included).
-  std::optional<std::string> GetUserCategoryPicturePath(const std::optional<std::string>& fileName) const;
-  // These create the kind folder only.
-  std::optional<std::string> GetUserMediaItemPath(const std::optional<std::string>& fileName) const;
-  std::optional<std::string> GetUserWordMediaPath(const std::optional<std::string>& fileName) const;
-  std::optional<std::string> GetUserGroupMediaPath(const std::optional<std::string>& fileName) const;
-  std::optional<std::string> GetUserMediaItemFolder() const;
-  std::optional<std::string> GetUserWordMediaFolder() const;
+  // P/<userdata>/<pack>/<media>/<kind folder>/<fileName>. Category pictures: creates the folder
+  // that contains the joined path (a sub-folder part of the name included, never outside the
+  // user-data tree); every other kind: creates the kind folder only.
+  std::optional<std::string> GetUserMediaPath(MediaKind kind, const std::optional<std::string>& fileName) const;
+  // P/<userdata>/<pack>/<media>/<kind folder>, created.
+  std::optional<std::string> GetUserMediaFolder(MediaKind kind) const;
+  std::optional<std::string> GetUserCategoryPicturePath(const std::optional<std::string>& fileName) const {
+    return GetUserMediaPath(MediaKind::CategoryPicture, fileName);
+  }
+  std::optional<std::string> GetUserMediaItemPath(const std::optional<std::string>& fileName) const {
+    return GetUserMediaPath(MediaKind::MediaItem, fileName);
+  }
+  std::optional<std::string> GetUserWordMediaPath(const std::optional<std::string>& fileName) const {
+    return GetUserMediaPath(MediaKind::WordMedia, fileName);
+  }
+  std::optional<std::string> GetUserGroupMediaPath(const std::optional<std::string>& fileName) const {
+    return GetUserMediaPath(MediaKind::GroupMedia, fileName);
+  }
+  std::optional<std::string> GetUserMediaItemFolder() const { return GetUserMediaFolder(MediaKind::MediaItem); }
+  std::optional<std::string> GetUserWordMediaFolder() const { return GetUserMediaFolder(MediaKind::WordMedia); }
 
   // P/<userdata>/<pack>; nullopt without an active pack. Nothing is created or logged.
   std::optional<std::string> UserPackRoot() const;
@@ -87,11 +116,7 @@ class PackPaths : public engine::Behaviour {
   void Awake() override { InitSingleton(); }
 
  private:
-  std::optional<std::string> PackKindPath(std::string_view kindFolder, const std::optional<std::string>& fileName,
-                                          std::string_view folderMessage, std::string_view nameMessage) const;
-  std::optional<std::string> UserKindPath(std::string_view kindFolder, const std::optional<std::string>& fileName,
-                                          std::string_view folderMessage, std::string_view nameMessage) const;
-  std::optional<std::string> UserKindFolder(std::string_view kindFolder) const;
+  std::optional<std::string> UserKindFolder(MediaKind kind) const;
 
   static inline engine::Ref<PackPaths> instance_;
 };

@@ -1,10 +1,15 @@
 #include "content/packs/ContentApiClient.h"
 
+#include "content/packs/PackSpool.h"
+
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -14,14 +19,16 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
+#include "engine/net/FileDownload.h"
 
 namespace wp {
 namespace fs = std::filesystem;
 namespace {
 
-// The body is spooled into a file of its own next to the archive path (this suffix after a part
-// unique to the download) and renamed to the archive path once complete.
-constexpr std::string_view kSpoolSuffix = ".part";
+// How much more than the listed size a download may bring before it is refused.
+constexpr std::uint64_t kListedSizeMarginBytes = 64 * 1024;
+// How often the progress receiver hears of a running download.
+constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 // The packs being installed in this process, by identifier and by name (the archive path and the
 // pack folder come from them): a second installation of one of them is refused.
@@ -49,22 +56,13 @@ class InstallingMark {
   PackInfo pack_;
 };
 
-std::string UniqueSpoolPart() {
-  static unsigned counter = 0;
-  // Appended piece by piece: the chained operator+ form trips a false -Wrestrict in optimised builds.
-  std::string part = ".";
-  part += std::to_string(::getpid());
-  part += "-";
-  part += std::to_string(++counter);
-  return part;
-}
-
 // What a routine needs of its client, copied when the routine is made.
 struct Endpoint {
   std::string baseAddress;
   std::string listPath;
   std::string itemPath;
   std::string credential;
+  std::chrono::milliseconds stallTimeout{std::chrono::seconds(kDefaultStallTimeoutSeconds)};
 
   std::string ItemAddress(std::string_view identifier) const {
     return baseAddress + itemPath + PercentEncode(identifier);
@@ -90,26 +88,6 @@ engine::Coroutine RequestRoutine(std::shared_ptr<engine::WebRequest> request,
   if (callback) callback(request);
 }
 
-// Removes the spool file when the routine ends without having renamed it (a failure, or the routine
-// was stopped and its transfer aborted).
-class SpoolFile {
- public:
-  explicit SpoolFile(fs::path path) : path_(std::move(path)) {}
-  ~SpoolFile() { Remove(); }
-  SpoolFile(const SpoolFile&) = delete;
-  SpoolFile& operator=(const SpoolFile&) = delete;
-  const fs::path& path() const { return path_; }
-  void Remove() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-  }
-  void Release() { path_.clear(); }
-
- private:
-  fs::path path_;
-};
-
 template <class Callback, class... Args>
 void CallGuarded(const Callback& callback, std::string_view what, Args... args) {
   if (!callback) return;
@@ -122,13 +100,76 @@ void CallGuarded(const Callback& callback, std::string_view what, Args... args) 
   }
 }
 
+// Removes the spool folder when the routine ends and nothing is left in it (a kept part stays).
+class SpoolTidy {
+ public:
+  explicit SpoolTidy(fs::path folder) : folder_(std::move(folder)) {}
+  ~SpoolTidy() {
+    std::error_code ignored;
+    if (fs::is_empty(folder_, ignored)) fs::remove(folder_, ignored);
+  }
+  SpoolTidy(const SpoolTidy&) = delete;
+  SpoolTidy& operator=(const SpoolTidy&) = delete;
+
+ private:
+  fs::path folder_;
+};
+
+void RemoveQuietly(const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(file, ignored);
+}
+
+std::uint64_t SizeOrZero(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+std::string ReadSmallFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text(256, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return text;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  return text;
+}
+
+// The largest file a download of pack may grow to, and whether the listed size set it (a service
+// that sends more than it listed is sending something else than the pack).
+struct DownloadLimit {
+  std::uint64_t bytes = 0;
+  bool fromListing = false;
+};
+DownloadLimit LimitFor(const PackInfo& pack, const fs::path& dataFolder, std::uint64_t kept) {
+  const int mib = engine::Settings::GetInt(kMaxExpandedBytesSetting, kDefaultMaxExpandedMiB);
+  DownloadLimit limit{static_cast<std::uint64_t>(std::max(mib, 0)) * 1024 * 1024, false};
+  std::error_code ec;
+  const auto space = fs::space(dataFolder, ec);
+  if (!ec) {
+    const std::uint64_t room = space.available > kKeepFreeBytes ? space.available - kKeepFreeBytes : 0;
+    limit.bytes = std::min(limit.bytes, room + kept);
+  }
+  if (pack.sizeBytes > 0) {
+    const std::uint64_t listed = static_cast<std::uint64_t>(pack.sizeBytes) + kListedSizeMarginBytes;
+    if (listed <= limit.bytes) limit = {listed, true};
+  }
+  return limit;
+}
+
 engine::Coroutine DownloadRoutine(Endpoint endpoint, PackInfo pack, ContentApiClient::ProgressCallback progress,
                                   ContentApiClient::DoneCallback done, PackInstallContext context) {
   const auto fail = [&](PackInstallError kind, const std::string& error) {
     CallGuarded(done, "Pack installation receiver failed: ", PackInstallResult::Failed(kind, error));
   };
-  const auto archivePath = PackArchivePath(pack);
-  if (!archivePath || !PackFolderName(pack)) {
+  const fs::path dataFolder = engine::Application::persistentDataPath();
+  const auto paths = PackSpoolPaths(dataFolder, pack);
+  if (!paths || !PackFolderName(pack)) {
     engine::Debug::LogWarning("Pack installation failed: the pack's name or identifier does not form a folder name");
     fail(PackInstallError::Refused, "the pack's name or identifier does not form a folder name");
     co_return;
@@ -139,39 +180,116 @@ engine::Coroutine DownloadRoutine(Endpoint endpoint, PackInfo pack, ContentApiCl
     co_return;
   }
   const InstallingMark mark(pack);
-  SpoolFile spool(fs::path(*archivePath).concat(UniqueSpoolPart()).concat(kSpoolSuffix));
-
-  auto request = MakeRequest(endpoint, endpoint.ItemAddress(*pack.idText), RequestMethod::GET, nullptr);
-  // Spooled to disk instead of memory: an archive can be far larger than the process should hold.
-  request->SetDownloadHandler(std::make_shared<engine::DownloadHandlerFile>(spool.path()));
-  request->SendWebRequest();
-  while (!request->isDone()) {
-    CallGuarded(progress, "Pack download progress receiver failed: ", static_cast<float>(request->downloadedBytes()));
-    co_await engine::NextFrame{};
-  }
-
-  if (request->result() != engine::WebRequestResult::Success) {
-    const std::string error = request->error();
-    engine::Debug::LogError("Pack download failed: " + error);
-    request.reset();  // closes the spool file before it is removed
-    spool.Remove();
-    fail(PackInstallError::Download, "the download failed: " + error);
+  std::error_code error;
+  fs::create_directories(SpoolFolder(dataFolder), error);
+  if (error) {
+    engine::Debug::LogError("Pack download failed: the download folder could not be made: " + error.message());
+    fail(PackInstallError::Download, "the download folder could not be made: " + error.message());
     co_return;
   }
-  request.reset();
+  const SpoolTidy tidy(SpoolFolder(dataFolder));
+  RemoveQuietly(paths->archive);  // an archive a failed extraction left is never trusted
+  const std::string listedSha = Lower(pack.sha256.value_or(""));
+  const auto listedSize = static_cast<std::uint64_t>(std::max<std::int64_t>(pack.sizeBytes, 0));
+  const auto forget = [&] {
+    RemoveQuietly(paths->part);
+    RemoveQuietly(paths->validator);
+  };
 
-  std::error_code error;
-  fs::rename(spool.path(), *archivePath, error);
+  // A second round only when the kept part turns out not to belong to the archive now served.
+  for (int round = 0;; ++round) {
+    std::uint64_t kept = SizeOrZero(paths->part);
+    std::string validator = kept > 0 ? ReadSmallFile(paths->validator) : std::string();
+    // Without a validator and without a checksum a kept part could silently join two revisions.
+    if ((listedSize > 0 && kept > listedSize) || (kept > 0 && validator.empty() && listedSha.empty())) {
+      forget();
+      kept = 0;
+      validator.clear();
+    }
+    if (kept > 0) engine::Debug::Log("Pack download resumes after " + std::to_string(kept) + " bytes");
+    std::string sha;
+    if (listedSize == 0 || kept != listedSize) {
+      const DownloadLimit limit = LimitFor(pack, dataFolder, kept);
+      engine::FileDownloadOptions options;
+      options.url = endpoint.ItemAddress(*pack.idText);
+      options.headers = {
+          {std::string(kCredentialHeaderName), std::string(kCredentialHeaderPrefix) + endpoint.credential}};
+      options.file = paths->part;
+      options.validatorFile = paths->validator;
+      if (!validator.empty()) options.validator = validator;
+      options.maxFileBytes = limit.bytes;
+      options.stallTimeout = endpoint.stallTimeout;
+      options.computeSha256 = !listedSha.empty();
+      auto download = engine::FileDownload::Start(std::move(options));
+      CallGuarded(progress, "Pack download progress receiver failed: ", static_cast<float>(kept));
+      auto lastReport = std::chrono::steady_clock::now();
+      while (!download->isDone()) {
+        co_await engine::NextFrame{};
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastReport >= kProgressInterval && !download->isDone()) {
+          lastReport = now;
+          CallGuarded(progress, "Pack download progress receiver failed: ", static_cast<float>(download->fileBytes()));
+        }
+      }
+      const auto result = download->result();
+      const std::string text = download->error();
+      const long status = download->responseCode();
+      sha = download->sha256();
+      download.reset();
+      if (result != engine::FileDownloadResult::Success) {
+        // An empty part, a refused one, one the service no longer has a range of and one that could
+        // not be told from another revision's (no validator, no checksum) go; any other part stays
+        // for the next installation to resume.
+        const bool refused = result == engine::FileDownloadResult::TooLarge ||
+                             result == engine::FileDownloadResult::WriteError || status == 416;
+        const bool resumable = listedSha.size() > 0 || fs::exists(paths->validator);
+        if (refused || !resumable || SizeOrZero(paths->part) == 0) forget();
+        if (status == 416 && kept > 0 && round == 0) continue;
+        const std::string reason = status >= 300 ? "HTTP " + std::to_string(status) : text;
+        engine::Debug::LogError("Pack download failed: " + reason);
+        if (result == engine::FileDownloadResult::Stalled) {
+          fail(PackInstallError::Stalled, "the download stalled: " + reason);
+        } else if (result == engine::FileDownloadResult::TooLarge) {
+          fail(limit.fromListing ? PackInstallError::BadArchive : PackInstallError::TooLarge,
+               "the download was refused: " + reason);
+        } else {
+          fail(PackInstallError::Download, "the download failed: " + reason);
+        }
+        co_return;
+      }
+    } else if (!listedSha.empty()) {
+      sha = engine::FileSha256(paths->part);  // a part that was whole already
+    }
+    // The finished archive is checked before anything is extracted.
+    const std::uint64_t size = SizeOrZero(paths->part);
+    std::string damage;
+    if (listedSize > 0 && size != listedSize) {
+      damage = "the archive holds " + std::to_string(size) + " bytes, the list says " + std::to_string(listedSize);
+    } else if (!listedSha.empty() && sha != listedSha) {
+      damage = "the archive does not match its SHA-256";
+    }
+    if (!damage.empty()) {
+      forget();
+      if (kept > 0 && round == 0) continue;  // the kept part may have been another revision's
+      engine::Debug::LogError("Pack download failed: " + damage);
+      fail(PackInstallError::BadArchive, "the archive is damaged: " + damage);
+      co_return;
+    }
+    break;
+  }
+
+  RemoveQuietly(paths->validator);
+  fs::rename(paths->part, paths->archive, error);
   if (error) {
+    forget();
     engine::Debug::LogWarning("Pack installation failed: the archive could not be written: " + error.message());
     fail(PackInstallError::NotReplaced, "the archive could not be written: " + error.message());
     co_return;
   }
-  spool.Release();
-  engine::Debug::Log("Pack archive written: " + archivePath->string());
+  engine::Debug::Log("Pack archive written: " + paths->archive.string());
 
   const PackInstallRequest install{pack, context.installed, context.workManager.Get(), context.userManager.Get()};
-  const auto installed = InstallPackArchive(install, *archivePath);
+  const auto installed = InstallPackArchive(install, paths->archive);
   if (!installed) {
     engine::Debug::LogWarning("Pack installation failed: " + installed.error);
     CallGuarded(done, "Pack installation receiver failed: ", installed);
@@ -219,16 +337,10 @@ std::string PercentEncode(std::string_view text) {
 }
 
 std::optional<fs::path> PackArchivePath(const PackInfo& pack) {
-  const std::string fileName = pack.name.value_or("") + std::string(kPackArchiveSuffix);
-  if (!pack.name || !engine::Path::IsPlainFileName(*pack.name) || !engine::Path::IsPlainFileName(fileName)) {
-    engine::Debug::LogWarning("Pack refused: its name does not form a plain file name");
-    return std::nullopt;
-  }
-  // The application's own folder: the start-up clean-up knows every name in it as its own.
-  const fs::path spool = SpoolFolder(engine::Application::persistentDataPath());
-  std::error_code ignored;
-  fs::create_directories(spool, ignored);
-  return spool / fileName;
+  if (!PackFolderName(pack)) return std::nullopt;
+  const auto paths = PackSpoolPaths(engine::Application::persistentDataPath(), pack);
+  if (!paths) return std::nullopt;
+  return paths->archive;
 }
 
 bool IsPackInstalling(const PackInfo& pack) {
@@ -242,6 +354,7 @@ void ContentApiClient::LoadSettings() {
   baseAddress = engine::Settings::GetString(kBaseAddressSetting, std::string(kDefaultBaseAddress));
   listPath = engine::Settings::GetString(kListPathSetting, std::string(kDefaultListPath));
   itemPath = engine::Settings::GetString(kItemPathSetting, std::string(kDefaultItemPath));
+  stallTimeoutSeconds = std::max(1, engine::Settings::GetInt(kStallTimeoutSetting, kDefaultStallTimeoutSeconds));
   const auto secret = engine::Settings::GetSecret(kCredentialSetting);
   credential = secret.value_or(std::string());
   if (!secret) {
@@ -277,8 +390,9 @@ engine::Coroutine ContentApiClient::ApiGetRoutine(std::string identifier, Reques
 
 engine::Coroutine ContentApiClient::PackDownloadRoutine(PackInfo pack, ProgressCallback progress, DoneCallback done,
                                                         PackInstallContext context) const {
-  return DownloadRoutine(Endpoint{baseAddress, listPath, itemPath, credential}, std::move(pack), std::move(progress),
-                         std::move(done), std::move(context));
+  return DownloadRoutine(
+      Endpoint{baseAddress, listPath, itemPath, credential, std::chrono::seconds(stallTimeoutSeconds)}, std::move(pack),
+      std::move(progress), std::move(done), std::move(context));
 }
 
 }  // namespace wp

@@ -14,7 +14,8 @@
 //   StartCoroutine(client.PackDownloadRoutine(pack, [](float bytes) { ... }, [](bool ok) { ... }));
 //
 // The credential is a setting without a built-in value; it is sent in a header and never logged.
-// Main thread only; transfers advance in engine::WebRequest::PollAll, once per frame.
+// Main thread only; the list and item requests advance in engine::WebRequest::PollAll, once per
+// frame, and a pack download on a worker thread of its own.
 
 #include <cstdint>
 #include <filesystem>
@@ -44,14 +45,15 @@ const char* MethodText(RequestMethod method);
 // alone for an empty credential).
 inline constexpr std::string_view kCredentialHeaderName = "Authorization";
 inline constexpr std::string_view kCredentialHeaderPrefix = "Bearer ";
-// A downloaded archive is <persistent data>/<PackInfo.name><kPackArchiveSuffix> until it is extracted.
-inline constexpr std::string_view kPackArchiveSuffix = ".zip";
 
 // Setting names and the defaults of the three addresses (the credential has no default).
 inline constexpr const char* kBaseAddressSetting = "ContentApiClient.baseAddress";
 inline constexpr const char* kListPathSetting = "ContentApiClient.listPath";
 inline constexpr const char* kItemPathSetting = "ContentApiClient.itemPath";
 inline constexpr const char* kCredentialSetting = "ContentApiClient.credential";
+// Seconds without a byte after which a download fails (its part is kept for the next attempt).
+inline constexpr const char* kStallTimeoutSetting = "ContentApiClient.stallTimeoutSeconds";
+inline constexpr int kDefaultStallTimeoutSeconds = 30;
 inline constexpr std::string_view kDefaultBaseAddress = "http://127.0.0.1:8080";
 inline constexpr std::string_view kDefaultListPath = "/packs";
 inline constexpr std::string_view kDefaultItemPath = "/packs/";
@@ -72,8 +74,8 @@ struct PackInstallContext {
   engine::Ref<engine::DbManager> userManager;
 };
 
-// Where the archive of pack is written before extraction; nullopt when its name would not form a
-// plain file name (logged).
+// Where the checked archive of pack waits for its extraction, in the download spool (PackSpool.h);
+// nullopt when its name or identifier would not form a folder name (logged).
 std::optional<std::filesystem::path> PackArchivePath(const PackInfo& pack);
 
 class ContentApiClient : public engine::Behaviour {
@@ -84,13 +86,14 @@ class ContentApiClient : public engine::Behaviour {
   std::string listPath;
   std::string itemPath;
   std::string credential;  // never logged; empty when not configured (a warning says so, once)
+  int stallTimeoutSeconds = kDefaultStallTimeoutSeconds;
 
   using RequestCallback = std::function<void(const std::shared_ptr<engine::WebRequest>&)>;
   using ProgressCallback = std::function<void(float)>;  // bytes received so far
   using DoneCallback = std::function<void(const PackInstallResult&)>;
 
   void Awake() override;
-  // Reads the four fields from the settings again.
+  // Reads the fields from the settings again.
   void LoadSettings();
 
   // baseAddress + listPath.
@@ -113,13 +116,25 @@ class ContentApiClient : public engine::Behaviour {
   // The same for the item address of identifier.
   engine::Coroutine ApiGetRoutine(std::string identifier, RequestCallback callback) const;
   // Downloads the archive of pack.idText and installs it (InstallPackArchive, with the merge of the
-  // user's data). While the transfer runs, progress (when set) is called once per frame, starting in
-  // the frame of the call, with the bytes received so far; not after the transfer is done. done
-  // (when set) is called exactly once: a success after the installation, a failure with its kind and
-  // reason after a failed transfer (one error line with the request's error text; no file touched),
-  // a failed installation (one warning with the reason), or at once when the same pack is being
-  // installed already (IsPackInstalling). A done receiver that throws on success is logged and not
-  // called again: the pack is installed. Each download spools into a file of its own.
+  // user's data). The transfer runs on a worker thread (engine::FileDownload); the routine only
+  // watches it, once per frame. progress (when set) is called in the frame of the call and then
+  // every 200 ms or so while the transfer runs, with the bytes the spool file holds (a resumed
+  // download starts where its part ends); not after the transfer is done.
+  //
+  // The download goes into the spool (PackSpool.h) and is bounded: refused, its part removed, as
+  // soon as the announced length or the bytes received pass the listed size plus 64 KiB
+  // (BadArchive), or the expansion limit or the free space less its margin (TooLarge); failed when
+  // no byte arrives for stallTimeoutSeconds (Stalled). An interrupted or failed transfer keeps its
+  // part: the next installation of the same pack revision asks for the rest (Range, If-Range) and
+  // starts again only when the service sends the whole archive. The finished archive must have the
+  // listed size and, when the list gives one, the listed SHA-256 (else BadArchive, nothing
+  // extracted). Stopping the routine cancels the transfer and keeps the part.
+  //
+  // done (when set) is called exactly once: a success after the installation, a failure with its
+  // kind and reason after a failed transfer or check (one error line), a failed installation (one
+  // warning with the reason), or at once when the same pack is being installed already
+  // (IsPackInstalling). A done receiver that throws on success is logged and not called again: the
+  // pack is installed.
   engine::Coroutine PackDownloadRoutine(PackInfo pack, ProgressCallback progress, DoneCallback done,
                                         PackInstallContext context = {}) const;
 

@@ -7,6 +7,7 @@
 #include "content/data/PackPaths.h"
 #include "content/packs/PackInfo.h"
 #include "content/packs/PackInstall.h"
+#include "content/packs/PackSpool.h"
 #include "engine/io/Log.h"
 
 namespace wp {
@@ -39,7 +40,10 @@ bool IsRealFolder(const fs::path& path) {
   return fs::is_directory(fs::symlink_status(path, error));
 }
 
-bool IsSpooled(std::string_view name) { return name.ends_with(".zip") || name.ends_with(".part"); }
+bool IsSpooled(std::string_view name) {
+  return name.ends_with(kSpoolArchiveSuffix) || name.ends_with(kSpoolPartSuffix) ||
+         name.ends_with(kSpoolValidatorSuffix);
+}
 
 // The pack folder a working-database folder P/userdata/<pack>/database belongs to, when folder is
 // one; empty otherwise.
@@ -135,7 +139,14 @@ int RemoveCrashLeftovers(const fs::path& dataFolder, const fs::path& configFolde
     const auto spoolLimit = fs::file_time_type::clock::now() - std::chrono::hours(24 * kSpoolDays);
     for (const auto& entry : fs::directory_iterator(SpoolFolder(dataFolder), error)) {
       if (!IsCrashLeftover(entry.path(), dataFolder, configFolder)) continue;
-      if (fs::last_write_time(entry.path(), error) < spoolLimit && !error) found.push_back(entry.path());
+      // A validator goes with its part: it ages from the part's last write while the part is there.
+      fs::path aging = entry.path();
+      if (aging.string().ends_with(kSpoolValidatorSuffix)) {
+        fs::path part = aging;
+        part.replace_extension();
+        if (IsRegularFile(part)) aging = part;
+      }
+      if (fs::last_write_time(aging, error) < spoolLimit && !error) found.push_back(entry.path());
     }
     const fs::path userRoot = dataFolder / PackPaths::UserDataRootName();
     for (const auto& pack : fs::directory_iterator(userRoot, error)) {

@@ -27,7 +27,8 @@ const engine::Schema<PackInfo>& PackInfo::Describe() {
                                  .Field("formatVersion", &PackInfo::formatVersion)
                                  .Field("wordCount", &PackInfo::wordCount)
                                  .Field("homepage", &PackInfo::homepage)
-                                 .Field("publishedAt", &PackInfo::publishedAt);
+                                 .Field("publishedAt", &PackInfo::publishedAt)
+                                 .Field("sha256", &PackInfo::sha256);
   return schema;
 }
 

@@ -31,6 +31,7 @@ struct PackInfo {
   int wordCount = 0;                       // further field
   std::optional<std::string> homepage;     // further field
   std::int64_t publishedAt = 0;            // further field: seconds since 1970, 0 when unknown
+  std::optional<std::string> sha256;       // hex SHA-256 of the archive, when the list gives one
 
   static const engine::Schema<PackInfo>& Describe();
 };

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "content/data/PackPaths.h"
+#include "content/packs/PackSpool.h"
 #include "content/packs/UserDatabaseMerge.h"
 #include "content/records/ContentRecords.h"
 #include "engine/archive/ZipArchive.h"
@@ -30,7 +31,6 @@ constexpr std::string_view kTableNames = "SELECT name FROM sqlite_master WHERE t
 // Reads every page of every table and index once; one row "ok" when the file is sound.
 constexpr std::string_view kQuickCheck = "PRAGMA quick_check";
 
-constexpr std::string_view kSpoolFolderName = ".wordpacks-spool";
 constexpr std::string_view kRenameIntentName = ".wordpacks-rename.json";
 
 void RemoveTree(const fs::path& path) {

@@ -55,6 +55,7 @@ enum class PackInstallError {
   Busy,             // the same pack (or one of the same name) is being installed already
   Refused,          // the pack's name or identifier does not form a folder name
   Download,         // the transfer failed
+  Stalled,          // the service stopped sending for longer than the stall timeout
   TooLarge,         // the archive would expand beyond the limit or the free disk space
   BadArchive,       // damaged, or an entry would leave its folder
   BadPackDatabase,  // the archive holds no usable pack database

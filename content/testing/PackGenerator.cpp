@@ -13,6 +13,7 @@
 #include "content/records/ContentRecords.h"
 #include "content/records/PackSchema.h"
 #include "content/testing/TestPictures.h"
+#include "content/text/PackTextKeys.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Files.h"
 
@@ -183,6 +184,8 @@ std::string GeneratedWordText(const PackSpec& spec, int index) {
 
 std::string GeneratedCategoryName(int index) { return "Category " + std::to_string(index + 1); }
 std::string GeneratedMediaItemName(int index) { return "Media item " + std::to_string(index + 1); }
+std::string GeneratedPackText(std::string_view key) { return "Text of " + std::string(key); }
+
 std::string GeneratedGroupName(int index) { return "Group " + std::to_string(index + 1); }
 
 namespace {
@@ -202,8 +205,15 @@ void WriteLettersAndTexts(sqlite3* db, const PackSpec& spec, MediaWriter& media,
     out.letterNames.push_back(*letter.name);
   }
   Inserter<TextEntry> texts(db);
+  std::vector<std::pair<std::string, std::string>> all = spec.texts;
+  if (spec.textForEveryKey) {
+    for (const PackTextKey& k : kPackTextKeys) {
+      const bool named = std::any_of(all.begin(), all.end(), [&](const auto& kv) { return kv.first == k.key; });
+      if (!named) all.emplace_back(k.key, GeneratedPackText(k.key));
+    }
+  }
   int id = 0;
-  for (const auto& [key, text] : spec.texts) {
+  for (const auto& [key, text] : all) {
     TextEntry entry;
     entry.id = ++id;
     entry.key = key;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct PackSpec {
   // User-interface texts, key and text.
   std::vector<std::pair<std::string, std::string>> texts = {
       {"title", "Words"}, {"search", "Search"}, {"random", "Random word"}, {"empty", "Nothing here yet"}};
+  // Every key the screens look up (kPackTextKeys) gets its own text, GeneratedPackText(key),
+  // unless texts names it already: a label showing the wrong key, or the raw key, shows it.
+  bool textForEveryKey = false;
   // Pictures at the pack root.
   std::vector<std::string> rootPictures = {"home.png", "list.png"};
 
@@ -76,6 +80,9 @@ std::string GeneratedWordText(const PackSpec& spec, int index);
 std::string GeneratedCategoryName(int index);  // "Category 1" for index 0
 std::string GeneratedMediaItemName(int index);
 std::string GeneratedGroupName(int index);
+// The text of a pack-text key in a pack generated with textForEveryKey: distinct for each key and
+// never the key itself.
+std::string GeneratedPackText(std::string_view key);
 
 // Writes the pack into dataFolder/<spec.folderName>, replacing a pack database of that name.
 // Throws std::runtime_error (or engine::DbError) when a file or the database cannot be written.

@@ -20,6 +20,7 @@
 
 #include "engine/core/Coroutine.h"
 #include "engine/core/Object.h"
+#include "engine/core/Vector3.h"
 
 namespace engine {
 
@@ -29,18 +30,6 @@ struct Vector2 {
   Vector2 operator+(const Vector2& o) const { return {x + o.x, y + o.y}; }
   Vector2 operator-(const Vector2& o) const { return {x - o.x, y - o.y}; }
   Vector2 operator*(float s) const { return {x * s, y * s}; }
-};
-
-struct Vector3 {
-  float x = 0, y = 0, z = 0;
-  friend bool operator==(const Vector3&, const Vector3&) = default;
-  Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
-  Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
-};
-
-struct Quaternion {
-  float x = 0, y = 0, z = 0, w = 1;
-  static Quaternion identity() { return {}; }
 };
 
 class GameObject;

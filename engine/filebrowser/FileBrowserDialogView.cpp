@@ -14,18 +14,6 @@ constexpr int kDialogSortOrder = 1000;
 constexpr Vector2 kDialogSize{900, 620};
 constexpr float kRowHeight = 34.0f;
 
-// A quieter button for secondary actions: a light surface with a border and dark text.
-Button* MakeSecondaryButton(GameObject* parent, const std::string& name, const std::string& label) {
-  const ui::Theme& t = ui::theme();
-  Button* button = ui::MakeButton(parent, name, label);
-  auto* image = button->GetComponent<Image>();
-  image->color = t.surface;
-  image->outlineWidth = 1.0f;
-  image->outlineColor = t.border;
-  if (auto* text = button->gameObject()->GetComponentInChildren<TextBase>(true)) text->color = t.text;
-  return button;
-}
-
 void PlaceAt(Component* widget, Vector2 position, Vector2 size) {
   ui::Rect(widget->gameObject())->Place({0, 0}, position, size);
   if (auto* e = widget->GetComponent<LayoutElement>()) {
@@ -91,7 +79,7 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   title->wrap = false;
   dialog->titleLabel = title;
 
-  Button* up = MakeSecondaryButton(f, "Up", texts.upButton);
+  Button* up = ui::MakeButton(f, "Up", texts.upButton, ui::ButtonStyle::Quiet);
   PlaceAt(up, {24, 68}, {64, t.controlHeight});
   dialog->upButton = up;
   TextInputField* path = ui::MakeInputField(f, "Path", texts.folderHint);
@@ -132,7 +120,7 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   TextDropdown* filter = ui::MakeDropdown(f, "Filter");
   PlaceAt(filter, {332, 552}, {320, t.controlHeight});
   dialog->filterDropdown = filter;
-  Button* cancel = MakeSecondaryButton(f, "Cancel", texts.cancelButton);
+  Button* cancel = ui::MakeButton(f, "Cancel", texts.cancelButton, ui::ButtonStyle::Quiet);
   PlaceAt(cancel, {664, 552}, {100, t.controlHeight});
   dialog->cancelButton = cancel;
   Button* load = ui::MakeButton(f, "Load", "Load");

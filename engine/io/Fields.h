@@ -22,19 +22,25 @@
 // Records and Values, are never columns (NotColumn is set for them), and are walked through
 // FieldInfo::nested instead of get/set.
 
+#include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "engine/io/DateTime.h"
+#include "engine/io/Log.h"
 
 namespace engine {
 
@@ -94,7 +100,10 @@ struct FieldInfo {
   unsigned flags = 0;
   // Scalar kinds only; for Record, Records and Values get yields NULL and set does nothing.
   std::function<FieldValue(const void*)> get;
-  // Lenient: converts between numbers and texts, NULL becomes the field's default (null text stays null).
+  // Lenient: converts between numbers and texts, NULL becomes the field's default (null text stays
+  // null). A number outside the field's range (a REAL of 1e308 or an infinity for an integer, a
+  // value past 32 bits for an int) is refused: the field takes its default and a warning names the
+  // table and the field.
   std::function<void(void*, const FieldValue&)> set;
   // Set for the kinds Record, Records and Values, null otherwise.
   std::shared_ptr<const NestedAccess> nested;
@@ -114,10 +123,28 @@ concept Described = requires {
 
 namespace fields_detail {
 
+// Whether d, truncated toward zero, lies in the range of the integer type T (NaN never does).
+template <class T>
+bool DoubleFitsInteger(double d) {
+  // 2^digits is exact in a double: the first value past T's largest.
+  const double past = std::ldexp(1.0, std::numeric_limits<T>::digits);
+  if constexpr (std::is_signed_v<T>) {
+    return d >= -past && d < past;  // -2^digits is T's smallest
+  } else {
+    return d > -1.0 && d < past;
+  }
+}
+
+// Lenient: a text reads as strtoll reads it; a value outside the 64-bit range (a REAL of 1e308, an
+// infinity, a text past the range) reads as 0, never through an overflowing conversion.
 inline std::int64_t ToInt64(const FieldValue& v) {
   if (auto p = std::get_if<std::int64_t>(&v)) return *p;
-  if (auto p = std::get_if<double>(&v)) return static_cast<std::int64_t>(*p);
-  if (auto p = std::get_if<std::string>(&v)) return std::strtoll(p->c_str(), nullptr, 10);
+  if (auto p = std::get_if<double>(&v)) return DoubleFitsInteger<std::int64_t>(*p) ? static_cast<std::int64_t>(*p) : 0;
+  if (auto p = std::get_if<std::string>(&v)) {
+    errno = 0;
+    const long long value = std::strtoll(p->c_str(), nullptr, 10);
+    return errno == ERANGE ? 0 : value;
+  }
   return 0;
 }
 inline double ToDouble(const FieldValue& v) {
@@ -186,15 +213,53 @@ FieldValue Get(const M& m) {
     return m;
 }
 
+// Whether v, read as M, lies in M's range: a number beyond it is a refused value, never converted.
+// NULL, texts that hold no number, and non-numeric fields always fit.
 template <class M>
-void Set(M& m, const FieldValue& v) {
-  if constexpr (std::is_same_v<M, bool>)
-    m = ToInt64(v) != 0;
-  else if constexpr (std::is_enum_v<M>)
-    m = static_cast<M>(ToInt64(v));
-  else if constexpr (std::is_integral_v<M>)
-    m = static_cast<M>(ToInt64(v));
-  else if constexpr (std::is_floating_point_v<M>)
+bool Fits(const FieldValue& v) {
+  if constexpr (std::is_same_v<M, bool>) {
+    if (auto p = std::get_if<double>(&v)) return !std::isnan(*p);
+    return true;
+  } else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>) {
+    using T = typename std::conditional_t<std::is_enum_v<M>, std::underlying_type<M>, std::type_identity<M>>::type;
+    if (auto p = std::get_if<std::int64_t>(&v)) return std::in_range<T>(*p);
+    if (auto p = std::get_if<double>(&v)) return DoubleFitsInteger<T>(*p);
+    if (auto p = std::get_if<std::string>(&v)) {
+      errno = 0;
+      const long long value = std::strtoll(p->c_str(), nullptr, 10);
+      return errno != ERANGE && std::in_range<T>(value);
+    }
+    return true;
+  } else if constexpr (std::is_same_v<M, float>) {
+    const double d = ToDouble(v);
+    // Up to half a unit past the largest float a value still rounds to it, not to an infinity.
+    const double limit =
+        static_cast<double>(std::numeric_limits<float>::max()) +
+        std::ldexp(1.0, std::numeric_limits<float>::max_exponent - std::numeric_limits<float>::digits - 1);
+    return !std::isfinite(d) || std::fabs(d) < limit;
+  } else {
+    return true;
+  }
+}
+
+// Sets m from v; false (m unchanged) when v is outside M's range (see Fits).
+template <class M>
+bool Set(M& m, const FieldValue& v) {
+  if (!Fits<M>(v)) return false;
+  if constexpr (std::is_same_v<M, bool>) {
+    if (auto p = std::get_if<double>(&v)) {
+      m = *p != 0.0;
+    } else {
+      m = ToInt64(v) != 0;
+    }
+  } else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>) {
+    if (auto p = std::get_if<double>(&v)) {
+      using T = typename std::conditional_t<std::is_enum_v<M>, std::underlying_type<M>, std::type_identity<M>>::type;
+      m = static_cast<M>(static_cast<T>(*p));  // in range: checked above
+    } else {
+      m = static_cast<M>(ToInt64(v));
+    }
+  } else if constexpr (std::is_floating_point_v<M>)
     m = static_cast<M>(ToDouble(v));
   else if constexpr (std::is_same_v<M, std::string>)
     m = ToOptString(v).value_or(std::string{});
@@ -204,6 +269,28 @@ void Set(M& m, const FieldValue& v) {
     m = ToDateTime(v);
   else if constexpr (std::is_same_v<M, Blob>)
     m = ToBlob(v);
+  return true;
+}
+
+inline std::string DescribeValue(const FieldValue& v) {
+  if (auto p = std::get_if<double>(&v)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", *p);
+    return text;
+  }
+  if (auto p = std::get_if<std::int64_t>(&v)) return std::to_string(*p);
+  if (auto p = std::get_if<std::string>(&v)) return "\"" + p->substr(0, 40) + "\"";
+  return "a value";
+}
+
+// Sets a field of table from v; a value outside the field's range leaves the field's default and
+// is logged with the table and the field (column) name.
+template <class M>
+void SetOrRefuse(M& m, const FieldValue& v, const std::string& table, const std::string& name) {
+  if (Set(m, v)) return;
+  m = M{};
+  Debug::LogWarning("Refused value: " + (table.empty() ? std::string("?") : table) + "." + name + " holds " +
+                    DescribeValue(v) + ", outside the range of the field; the default is used");
 }
 
 // Nested field shapes: a record, a shared record, a list of either, a list of scalar values.
@@ -282,14 +369,17 @@ std::shared_ptr<const NestedAccess> MakeRecordsAccess(M Base::*member) {
 }
 
 template <class R, class M, class Base>
-std::shared_ptr<const NestedAccess> MakeValuesAccess(M Base::*member) {
+std::shared_ptr<const NestedAccess> MakeValuesAccess(M Base::*member, const std::string& table,
+                                                     const std::string& name) {
   using E = typename IsVector<M>::Element;
   auto a = std::make_shared<NestedAccess>();
   a->elementKind = KindOf<E>();
   a->size = [member](const void* r) { return (static_cast<const R*>(r)->*member).size(); };
   a->clear = [member](void* r) { (static_cast<R*>(r)->*member).clear(); };
   a->valueAt = [member](const void* r, std::size_t i) { return Get((static_cast<const R*>(r)->*member)[i]); };
-  a->appendValue = [member](void* r, const FieldValue& v) { Set((static_cast<R*>(r)->*member).emplace_back(), v); };
+  a->appendValue = [member, table, name](void* r, const FieldValue& v) {
+    SetOrRefuse((static_cast<R*>(r)->*member).emplace_back(), v, table, name);
+  };
   return a;
 }
 
@@ -316,13 +406,13 @@ class Schema {
         Nested(info, FieldKind::Records, fields_detail::MakeRecordsAccess<R>(member));
       } else {
         static_assert(fields_detail::IsScalar<E>() && !std::is_same_v<E, bool>, "unsupported list element type");
-        Nested(info, FieldKind::Values, fields_detail::MakeValuesAccess<R>(member));
+        Nested(info, FieldKind::Values, fields_detail::MakeValuesAccess<R>(member, table_, info.name));
       }
     } else {
       info.kind = fields_detail::KindOf<M>();
       info.get = [member](const void* record) { return fields_detail::Get(static_cast<const R*>(record)->*member); };
-      info.set = [member](void* record, const FieldValue& value) {
-        fields_detail::Set(static_cast<R*>(record)->*member, value);
+      info.set = [member, table = table_, name = info.name](void* record, const FieldValue& value) {
+        fields_detail::SetOrRefuse(static_cast<R*>(record)->*member, value, table, name);
       };
     }
     fields_.push_back(std::move(info));

@@ -55,8 +55,13 @@ std::vector<Locale> ReadIndex(const std::string& root) {
   for (const auto& entry : (*json)["locales"]) {
     Locale locale;
     if (entry.is_object()) {
-      locale.code = entry.value("code", std::string());
-      locale.nativeName = entry.value("nativeName", std::string());
+      // A member that is not a text (a number, an object) counts as missing.
+      const auto text = [&entry](const char* name) {
+        const auto member = entry.find(name);
+        return member != entry.end() && member->is_string() ? member->get<std::string>() : std::string();
+      };
+      locale.code = text("code");
+      locale.nativeName = text("nativeName");
     }
     if (!Path::IsPlainFileName(locale.code) || locale.nativeName.empty()) {
       Debug::LogWarning("Localisation: left out a locale entry without a usable code or name in " + path);

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "engine/net/CurlOptions.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -55,6 +57,8 @@ bool SameName(std::string_view a, std::string_view b) {
 
 WebRequestResult ClassifyFailure(CURLcode code) {
   switch (code) {
+    case CURLE_TOO_MANY_REDIRECTS:
+      return WebRequestResult::ProtocolError;
     case CURLE_WRITE_ERROR:
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_FILESIZE_EXCEEDED:
@@ -76,9 +80,14 @@ std::string Trim(std::string_view text) {
 
 struct WebRequest::Transfer {
   CURL* easy = nullptr;
+  std::string userAgent = UserAgent();
   curl_slist* headers = nullptr;
   std::array<char, CURL_ERROR_SIZE> errorText{};
 };
+
+std::string UserAgent() { return std::string("wordpacks/") + WP_VERSION; }
+
+void EnsureCurlReady() { (void)Transfers(); }
 
 const char* ToString(WebRequestResult result) {
   switch (result) {
@@ -190,11 +199,7 @@ WebRequestAsyncOperation WebRequest::SendWebRequest() {
   }
   CURL* easy = transfer->easy;
   curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  // A connection lives exactly as long as its request: nothing stays open after it is done.
-  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  net_detail::SetCommonOptions(easy, url_, transfer->userAgent);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText.data());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);

@@ -12,10 +12,13 @@
 // when the last owner drops it (for instance the coroutine that waited on it is stopped), the
 // transfer is aborted and its connection released at once.
 //
-// Each request uses a connection of its own, closed when the request is done or dropped.
-// Redirects are never followed, so no request header (the credential travels in one) can reach
-// another host; a 3xx answer ends the request as a ProtocolError. Only http and https URLs are
-// accepted. Header values are never logged or copied into error texts.
+// Each request uses a connection of its own, closed when the request is done or dropped. Redirects
+// are followed up to five hops, each to the first address's scheme only; the Authorization header
+// (the credential travels in it) goes only to the host, port and scheme it was set for, never to
+// the target of a redirect elsewhere. Too many hops end the request as a ProtocolError, a hop to
+// another scheme as a ConnectionError (like any address that is not http or https). Only http and https URLs are
+// accepted. Every request says "User-Agent: wordpacks/<version>". Header values are never logged or copied into error
+// texts.
 
 #include <chrono>
 #include <cstdint>
@@ -33,7 +36,7 @@ enum class WebRequestResult {
   InProgress,           // not sent yet or still transferring
   Success,              // a complete answer with an HTTP status below 300
   ConnectionError,      // no complete answer: refused, unreachable, timed out, cut short, aborted
-  ProtocolError,        // an answer with a status of 400 and above, or a redirect (not followed)
+  ProtocolError,        // an answer with a status of 400 and above, or a redirect that is not followed
   DataProcessingError,  // the answer arrived but its body could not be taken in
 };
 
@@ -185,5 +188,11 @@ inline bool WebRequestAsyncOperation::isDone() const { return !request_ || reque
 inline float WebRequestAsyncOperation::progress() const { return request_ ? request_->downloadProgress() : 1.0f; }
 
 const char* ToString(WebRequestResult result);
+
+// "wordpacks/<version>", the User-Agent of every request.
+std::string UserAgent();
+// Initialises libcurl once for the process; call on the main thread before a transfer starts on
+// another one (WebRequest does it itself).
+void EnsureCurlReady();
 
 }  // namespace engine

@@ -253,7 +253,9 @@ bool ShowErrorMessage(const RunOptions& options, const std::string& title, const
   if (!options.screenshotPath.empty() || options.headless) return false;
   // Needs no video system: the box opens its own connection to the display, and fails at once
   // without one.
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0) return true;
+  Debug::LogWarning(std::string("render: cannot show a message box: ") + SDL_GetError());
+  return false;
 }
 
 std::vector<std::uint8_t> Offscreen::RenderFrame(int width, int height) {

@@ -50,7 +50,7 @@ int RunApplication(const RunOptions& options);
 
 // Tells the person in a small message box of its own (before any window exists), when the run
 // would open a window (neither headless nor screenshot) and a display can be reached. Blocks until
-// the box is closed. False when nothing was shown.
+// the box is closed. False when nothing was shown (a box that could not open is logged as a warning).
 bool ShowErrorMessage(const RunOptions& options, const std::string& title, const std::string& message);
 
 class Offscreen {

@@ -119,7 +119,7 @@ Text* MakeText(GameObject* parent, const std::string& name, const std::string& t
   return AddLabel<Text>(parent, name, text, size, alignment);
 }
 
-Button* MakeButton(GameObject* parent, const std::string& name, const std::string& label) {
+Button* MakeButton(GameObject* parent, const std::string& name, const std::string& label, ButtonStyle style) {
   const Theme& t = theme();
   auto* go = GameObject::Create(name, parent);
   const Vector2 size{180, t.controlHeight};
@@ -132,7 +132,40 @@ Button* MakeButton(GameObject* parent, const std::string& name, const std::strin
   Rect(text->gameObject())->Stretch(8, 2, 8, 2);
   text->color = t.onPrimary;
   text->wrap = false;
+  if (style == ButtonStyle::Quiet) {
+    image->color = t.surface;
+    image->outlineWidth = 1.0f;
+    image->outlineColor = t.border;
+    text->color = t.text;
+  } else if (style == ButtonStyle::Danger) {
+    image->color = t.danger;
+  }
   return button;
+}
+
+Popup MakePopup(GameObject* parent, const std::string& name, Vector2 size, PopupPlacement placement,
+                float bottomInset) {
+  // Far enough for any window: the layer is a child of a page, not of the canvas.
+  constexpr float kOverscan = 4096.0f;
+  const Theme& t = theme();
+  Image* dim = MakePanel(parent, name, {0, 0}, {1, 1}, t.text.WithAlpha(0.45f));
+  dim->cornerRadius = 0;
+  Rect(dim->gameObject())->Stretch(-kOverscan, -kOverscan, -kOverscan, -kOverscan);
+  Image* card = MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, t.panel);
+  card->cornerRadius = t.radius * 1.6f;
+  card->outlineWidth = 1;
+  card->outlineColor = t.border;
+  if (placement == PopupPlacement::Centre) {
+    Rect(card->gameObject())->Place({0.5f, 0.5f}, {0, 0}, size);
+  } else {
+    // The parent's bottom edge, seen from the layer, is kOverscan above the layer's own.
+    RectTransform* rt = Rect(card->gameObject());
+    rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
+    rt->pivot = {0.5f, 1.0f};
+    rt->sizeDelta = size;
+    rt->anchoredPosition = {0, -(kOverscan + bottomInset)};
+  }
+  return {dim->gameObject(), card};
 }
 
 TextInputField* MakeInputField(GameObject* parent, const std::string& name, const std::string& placeholder) {

@@ -38,6 +38,7 @@ struct Theme {
   Color mutedText = Color::Rgb(0x7a8794);
   Color accent = Color::Rgb(0xf4a261);
   Color selection = Color::Rgb(0xdbe7f5);
+  Color danger = Color::Rgb(0xc0504d);
   float radius = 10.0f;
   float bodySize = 20.0f;
   float titleSize = 32.0f;
@@ -65,8 +66,12 @@ TextLabel* MakeLabel(GameObject* parent, const std::string& name, const std::str
 // The legacy label, the same way.
 Text* MakeText(GameObject* parent, const std::string& name, const std::string& text, float size = theme().bodySize,
                TextAnchor alignment = TextAnchor::MiddleLeft);
-// A filled button with a centred label ("Label" child), 180 x controlHeight.
-Button* MakeButton(GameObject* parent, const std::string& name, const std::string& label);
+// The named looks of a button: the one main action of a screen or pop-up (primary), the others
+// (quiet: a surface with a thin border and text-coloured label), an action that destroys (danger).
+enum class ButtonStyle { Primary, Quiet, Danger };
+// A button with a centred label ("Label" child), 180 x controlHeight.
+Button* MakeButton(GameObject* parent, const std::string& name, const std::string& label,
+                   ButtonStyle style = ButtonStyle::Primary);
 // A bordered text box with a placeholder ("Text" and "Placeholder" children), 320 x controlHeight.
 TextInputField* MakeInputField(GameObject* parent, const std::string& name, const std::string& placeholder = "");
 InputField* MakeLegacyInputField(GameObject* parent, const std::string& name, const std::string& placeholder = "");
@@ -74,6 +79,19 @@ InputField* MakeLegacyInputField(GameObject* parent, const std::string& name, co
 TextDropdown* MakeDropdown(GameObject* parent, const std::string& name);
 // A check box with a label on its right, 240 x 36; in group when one is given.
 Toggle* MakeToggle(GameObject* parent, const std::string& name, const std::string& label, ToggleGroup* group = nullptr);
+// A pop-up: a dimmed backdrop stretched far beyond its parent on every side (so that it covers the
+// whole window whatever its shape, takes every click and keeps the keyboard's focus inside the
+// pop-up) holding a rounded card of the given size. The card is centred, or sits at the bottom
+// centre of the parent (insetting it by bottomInset) where the middle of the screen holds what the
+// pop-up asks about. The caller puts the pop-up's behaviour on the layer.
+enum class PopupPlacement { Centre, Bottom };
+struct Popup {
+  GameObject* layer = nullptr;
+  Image* card = nullptr;
+};
+Popup MakePopup(GameObject* parent, const std::string& name, Vector2 size,
+                PopupPlacement placement = PopupPlacement::Centre, float bottomInset = 24.0f);
+
 Scrollbar* MakeScrollbar(GameObject* parent, const std::string& name, Scrollbar::Direction direction);
 
 enum class ScrollAxis { Vertical, Horizontal };

@@ -1,8 +1,11 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -453,6 +456,133 @@ void LayOutTree(GameObject* root) {
   }
 }
 
+// ---- whether a canvas needs a layout ----
+
+// A running hash of the values a layout reads: one multiply-and-fold step per value, texts by the
+// standard library's string hash.
+struct Hasher {
+  std::uint64_t h = 0x243f6a8885a308d3ull;
+  void Add(std::uint64_t v) {
+    h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
+  }
+  void Add(float v) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+  void Add(Vector2 v) {
+    Add(v.x);
+    Add(v.y);
+  }
+  void Add(const void* p) { Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+  void Add(std::string_view text) {
+    Add(static_cast<std::uint64_t>(text.size()));
+    Add(static_cast<std::uint64_t>(std::hash<std::string_view>{}(text)));
+  }
+};
+
+void HashComponent(Hasher& k, const Component* c) {
+  const unsigned roles = RolesOf(c);
+  if (!roles) return;
+  k.Add(static_cast<const void*>(c));
+  k.Add(static_cast<std::uint64_t>(roles));
+  if (!(roles & ui_detail::kRectTransform))
+    k.Add(static_cast<std::uint64_t>(static_cast<const Behaviour*>(c)->enabled()));
+  if (roles & ui_detail::kRectTransform) {
+    const auto* rt = static_cast<const RectTransform*>(c);
+    k.Add(rt->anchorMin);
+    k.Add(rt->anchorMax);
+    k.Add(rt->pivot);
+    k.Add(rt->anchoredPosition);
+    k.Add(rt->sizeDelta);
+  }
+  if (roles & ui_detail::kLayoutElement) {
+    const auto* e = static_cast<const LayoutElement*>(c);
+    k.Add(static_cast<std::uint64_t>(e->ignoreLayout));
+    for (float v :
+         {e->minWidth, e->minHeight, e->preferredWidth, e->preferredHeight, e->flexibleWidth, e->flexibleHeight})
+      k.Add(v);
+  }
+  if (roles & ui_detail::kLayoutGroup) {
+    const auto* g = static_cast<const LayoutGroup*>(c);
+    for (float v : {g->padding.left, g->padding.right, g->padding.top, g->padding.bottom}) k.Add(v);
+    k.Add(static_cast<std::uint64_t>(g->childAlignment));
+  }
+  if (roles & (ui_detail::kVerticalGroup | ui_detail::kHorizontalGroup)) {
+    const auto* g = static_cast<const HorizontalOrVerticalLayoutGroup*>(c);
+    k.Add(g->spacing);
+    k.Add(static_cast<std::uint64_t>(g->childControlWidth | g->childControlHeight << 1 | g->childForceExpandWidth << 2 |
+                                     g->childForceExpandHeight << 3 | g->reverseArrangement << 4));
+  }
+  if (roles & ui_detail::kGridGroup) {
+    const auto* g = static_cast<const GridLayoutGroup*>(c);
+    k.Add(g->cellSize);
+    k.Add(g->spacing);
+    k.Add(static_cast<std::uint64_t>(static_cast<int>(g->startAxis) << 8 | static_cast<int>(g->constraint)));
+    k.Add(static_cast<std::uint64_t>(g->constraintCount));
+  }
+  if (roles & ui_detail::kContentSizeFitter) {
+    const auto* f = static_cast<const ContentSizeFitter*>(c);
+    k.Add(static_cast<std::uint64_t>(static_cast<int>(f->horizontalFit) << 8 | static_cast<int>(f->verticalFit)));
+  }
+  if (roles & ui_detail::kAspectRatioFitter) {
+    const auto* f = static_cast<const AspectRatioFitter*>(c);
+    k.Add(static_cast<std::uint64_t>(f->aspectMode));
+    k.Add(f->aspectRatio);
+  }
+  if (roles & ui_detail::kTextBase) {
+    const auto* t = static_cast<const TextBase*>(c);
+    k.Add(std::string_view(t->text));
+    k.Add(t->fontSize);
+    k.Add(static_cast<std::uint64_t>(static_cast<int>(t->fontStyle) << 2 | t->wrap << 1 | t->richText));
+  }
+  if (roles & ui_detail::kImage) {
+    const auto* image = static_cast<const Image*>(c);
+    k.Add(static_cast<const void*>(image->sprite.get()));
+    if (image->sprite) k.Add(image->preferredSize());
+  }
+  if (roles & ui_detail::kScrollRect) {
+    const auto* s = static_cast<const ScrollRect*>(c);
+    k.Add(s->normalizedPosition());
+    k.Add(static_cast<std::uint64_t>(s->horizontal | s->vertical << 1));
+    k.Add(static_cast<const void*>(s->content.Get()));
+    k.Add(static_cast<const void*>(s->viewport.Get()));
+  }
+  if (roles & ui_detail::kScrollbar) {
+    const auto* b = static_cast<const Scrollbar*>(c);
+    k.Add(b->value());
+    k.Add(b->size());
+  }
+}
+
+// Everything of the tree under go that a layout reads; an inactive object counts by its flag only.
+void HashTree(Hasher& k, const GameObject* go) {
+  k.Add(static_cast<const void*>(go));
+  k.Add(static_cast<std::uint64_t>(go->activeSelf() | go->destroyPending() << 1));
+  if (!go->activeSelf()) return;
+  for (const auto& c : go->components()) HashComponent(k, c.get());
+  const int n = go->childCount();
+  k.Add(static_cast<std::uint64_t>(n));
+  for (int i = 0; i < n; ++i) HashTree(k, go->GetChild(i));
+}
+
+std::uint64_t LayoutInputs(const GameObject* root) {
+  Hasher k;
+  k.Add(static_cast<std::uint64_t>(Screen::width()) << 32 | static_cast<std::uint32_t>(Screen::height()));
+  k.Add(ui_detail::ScaleOf(root));
+  HashTree(k, root);
+  return k.h;
+}
+
+// Per root canvas, what its inputs were right after its last layout.
+std::unordered_map<const Canvas*, std::uint64_t>& LaidOut() {
+  static std::unordered_map<const Canvas*, std::uint64_t> laidOut;
+  return laidOut;
+}
+std::uint64_t gLayoutRuns = 0;
+
+void LayOutCanvas(GameObject* root) {
+  LayOutTree(root);
+  ++gLayoutRuns;
+}
+
 }  // namespace
 
 namespace {
@@ -522,12 +652,25 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
   for (GameObject* go = rect->gameObject(); go; go = go->parent()) {
     if (go->GetComponent<Canvas>()) top = go;
   }
-  LayOutTree(top ? top : rect->gameObject()->root());
+  LayOutCanvas(top ? top : rect->gameObject()->root());
 }
 
 void LayoutRebuilder::RebuildAll() {
-  for (Canvas* c : UISystem::CanvasesInDrawOrder()) LayOutTree(c->gameObject());
+  const std::vector<Canvas*> canvases = UISystem::CanvasesInDrawOrder();
+  auto& laidOut = LaidOut();
+  std::erase_if(laidOut, [&](const auto& entry) {
+    return std::find(canvases.begin(), canvases.end(), entry.first) == canvases.end();
+  });
+  for (Canvas* c : canvases) {
+    GameObject* root = c->gameObject();
+    const std::uint64_t before = LayoutInputs(root);
+    if (auto it = laidOut.find(c); it != laidOut.end() && it->second == before) continue;
+    LayOutCanvas(root);
+    laidOut[c] = LayoutInputs(root);
+  }
 }
+
+std::uint64_t LayoutRebuilder::layoutRuns() { return gLayoutRuns; }
 
 float LayoutUtility::GetMinSize(const GameObject* object, Axis axis) {
   return object ? SizesOf(object, static_cast<int>(axis)).min : 0.0f;

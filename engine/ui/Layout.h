@@ -1,8 +1,12 @@
 #pragma once
 // Automatic layout: groups that place their children, fitters that size their own rectangle.
 //
-// Layout runs once per frame after the LateUpdates (the world's Late hook), over every enabled
-// root canvas, and on demand through LayoutRebuilder::ForceRebuild. It writes the RectTransform
+// Layout runs once per frame after the LateUpdates (the world's Late hook), over each enabled root
+// canvas in which something it reads changed since its last layout (the window size, the objects,
+// their order and active flags, enabled components, rectangles, layout elements, groups, fitters,
+// texts, pictures and scroll positions), and on demand through LayoutRebuilder::ForceRebuild. The
+// check costs one walk over the canvas per frame, hashing those values; the layout it spares
+// measures every text. It writes the RectTransform
 // properties of what it drives (the children of a group get top-left point anchors, a position and
 // a size), so worldRect() is up to date right after it.
 //
@@ -12,6 +16,8 @@
 // Sizes per axis: minimum, preferred and flexible (a weight for the space left over). They come
 // from a LayoutElement where it sets them (values >= 0), otherwise from the object's layout group,
 // text or image, otherwise 0 (flexible 0).
+
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
@@ -98,8 +104,10 @@ class LayoutRebuilder {
   // Lays out the whole canvas that holds rect now (outside a canvas: the tree of rect's root).
   static void ForceRebuildLayoutImmediate(RectTransform* rect);
   static void ForceRebuild(RectTransform* rect) { ForceRebuildLayoutImmediate(rect); }
-  // Lays out every enabled root canvas (what the Late hook runs).
+  // Lays out every enabled root canvas in which something changed (what the Late hook runs).
   static void RebuildAll();
+  // How many canvas layouts ran since the program started (for tests and diagnostics).
+  static std::uint64_t layoutRuns();
 };
 
 class LayoutUtility {

@@ -1,5 +1,8 @@
 #include "screens/editors/CategoryEditorScreen.h"
 
+#include <exception>
+#include <utility>
+
 #include <algorithm>
 #include <exception>
 
@@ -118,7 +121,14 @@ bool CategoryEditorScreen::IsInCategory(const WordPtr& word) const { return comm
 
 void CategoryEditorScreen::AddWordToCategory() {
   if (!CanLink(categoryWords)) return;
-  if (!DataManager::Instance()->LinkWordToCategory(selectedLetterWord, currentCategory)) ReportSaveFailed();
+  const WordPtr word = selectedLetterWord;
+  const CategoryPtr category = currentCategory;
+  // A word or category that is gone by now is refused without a statement: the toast says so as well.
+  bool linked = false;
+  if (Write("Adding the word to the category",
+            [&] { linked = DataManager::Instance()->LinkWordToCategory(word, category); }) &&
+      !linked)
+    ReportSaveFailed();
   RefreshCategoryWords();
 }
 
@@ -127,7 +137,10 @@ void CategoryEditorScreen::RemoveWordFromCategory() {
   DataManager* data = DataManager::Instance();
   // The data manager's own unlink statement; its link cache keeps the link until the next load.
   if (engine::DbManager* db = data->dbManager.Get()) {
-    (void)db->Execute(sql::kUnlinkWordFromCategory, selectedCategoryWord->id, currentCategory->id);
+    const bool done = Write("Removing the word from the category", [&] {
+      (void)db->Execute(sql::kUnlinkWordFromCategory, selectedCategoryWord->id, currentCategory->id);
+    });
+    if (!done) return;  // the word stays listed and chosen
   }
   selectedCategoryWord = nullptr;
   RefreshCategoryWords();
@@ -176,21 +189,26 @@ void CategoryEditorScreen::RelabelCurrentRow() {
 
 void CategoryEditorScreen::DeleteCategory() {
   DataManager* data = DataManager::Instance();
-  if (!currentCategory || data == nullptr) {
+  const CategoryPtr target = std::exchange(deleteTarget, nullptr);
+  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+  if (!target || data == nullptr) {
     Debug::LogWarning(kNoCategoryWarning);
     return;
   }
+  // The data manager's own delete: the row and the cached record; links and picture stay.
+  if (engine::DbManager* db = data->dbManager.Get()) {
+    if (!Write("Deleting the category", [&] { (void)db->Execute(sql::kDeleteCategory, target->id); })) return;
+  }
+  std::erase_if(data->categories, [&](const CategoryPtr& c) { return c && c->id == target->id; });
   for (std::size_t i = 0; i < categoryRows.size(); ++i) {
     CategoryListItem* row = categoryRows[i].Get();
-    if (row == nullptr || !row->Item() || row->Item()->id != currentCategory->id) continue;
+    if (row == nullptr || !row->Item() || row->Item()->id != target->id) continue;
     row->Selected.RemoveListener(this, &CategoryEditorScreen::OnCategorySelected);
     engine::Destroy(row->gameObject());
     categoryRows.erase(categoryRows.begin() + static_cast<std::ptrdiff_t>(i));
     break;
   }
-  // The data manager's own delete: the row and the cached record; links and picture stay.
-  if (engine::DbManager* db = data->dbManager.Get()) (void)db->Execute(sql::kDeleteCategory, currentCategory->id);
-  std::erase(data->categories, currentCategory);
+  if (!currentCategory || currentCategory->id != target->id) return;  // another one stays chosen
 
   currentCategory = nullptr;
   if (engine::TextInputField* input = nameInput.Get()) input->SetText("");
@@ -204,7 +222,12 @@ void CategoryEditorScreen::DeleteCategory() {
     }
   }
   if (!currentCategory) Debug::LogWarning(kNoCategoryWarning);
-  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+}
+
+void CategoryEditorScreen::DropLinkedWord(const WordPtr& word) {
+  if (!common::ContainsWord(categoryWords, word)) return;
+  if (selectedCategoryWord && selectedCategoryWord->id == word->id) selectedCategoryWord = nullptr;
+  RefreshCategoryWords();
 }
 
 // ---- picture ----

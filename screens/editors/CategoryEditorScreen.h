@@ -66,6 +66,7 @@ class CategoryEditorScreen : public WordLinkEditor {
   CategoryPtr currentCategory;
   WordList categoryWords;  // the current category's words as last listed
   WordPtr selectedCategoryWord;
+  CategoryPtr deleteTarget;  // the category the open delete confirmation is for
   std::vector<engine::Ref<CategoryListItem>> categoryRows;
   // After the first build, the data manager's category list itself (null before).
   CategoryList* categories = nullptr;
@@ -92,6 +93,8 @@ class CategoryEditorScreen : public WordLinkEditor {
   void RelabelCurrentRow();
 
   // ---- delete ----
+  // Deletes the category the confirmation was opened for and closes it. A failed delete leaves
+  // the list as it was and says so in the toast.
   void DeleteCategory();
 
   // ---- picture ----
@@ -108,6 +111,9 @@ class CategoryEditorScreen : public WordLinkEditor {
   const WordPtr& SelectedLinkedWord() const override { return selectedCategoryWord; }
   std::string_view NoCurrentWarning() const override { return kNoCategoryWarning; }
   void Rename(const std::string& typed, const std::string& oldName) override;
+  void RememberDeleteTarget() override { deleteTarget = currentCategory; }
+  void ForgetDeleteTarget() override { deleteTarget = nullptr; }
+  void DropLinkedWord(const WordPtr& word) override;
 
  private:
   std::string TextOf(const std::string& key) const;

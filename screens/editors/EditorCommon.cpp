@@ -85,4 +85,13 @@ std::string TextOf(const std::string& key) {
   return data ? data->GetText(key) : key;
 }
 
+std::string WithName(std::string text, const std::string& name) {
+  static constexpr std::string_view kPlaceholder = "{name}";
+  for (std::size_t at = text.find(kPlaceholder); at != std::string::npos;
+       at = text.find(kPlaceholder, at + name.size())) {
+    text.replace(at, kPlaceholder.size(), name);
+  }
+  return text;
+}
+
 }  // namespace wp::editor_common

@@ -41,5 +41,7 @@ void ShowEditMode(bool editing, const engine::Ref<engine::TextInputField>& input
 void ScrollToTop(const engine::Ref<engine::ScrollRect>& scroll);
 // The text of a key of the pack's text table; the key itself without a data manager.
 std::string TextOf(const std::string& key);
+// The text with every "{name}" replaced by name (the text as it is when it has none).
+std::string WithName(std::string text, const std::string& name);
 
 }  // namespace wp::editor_common

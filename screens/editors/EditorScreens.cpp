@@ -3,11 +3,13 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Builders.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
-#include "screens/learning/EscapeCloses.h"
-#include "screens/learning/PackScreens.h"
+#include "screens/kit/EscapeCloses.h"
+#include "screens/kit/Kit.h"
 
 namespace wp {
 
@@ -16,33 +18,28 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
-using pack_layout::Fix;
-using pack_layout::Keyed;
+using kit::ButtonStyle;
+using kit::Fix;
+using kit::Keyed;
 
+// The editors fill a page below the pack scene's tab bar.
+constexpr float kPageHeight = 736.0f;
 constexpr float kTop = 64.0f;  // below the segment row
-constexpr float kCardHeight = pack_layout::kPageHeight - kTop - 16.0f;
+constexpr float kCardHeight = kPageHeight - kTop - 16.0f;
 
 engine::TextLabel* Caption(GameObject* parent, const std::string& name, const std::string& text, Vector2 position,
                            Vector2 size, float fontSize = ui::theme().smallSize,
                            engine::Color color = ui::theme().mutedText,
                            engine::TextAnchor anchor = engine::TextAnchor::MiddleLeft) {
-  engine::TextLabel* label = ui::MakeLabel(parent, name, text, fontSize, anchor);
-  label->color = color;
-  label->raycastTarget = false;
+  engine::TextLabel* label = kit::MakeCaption(parent, name, text, fontSize, anchor, color);
   Fix(label->gameObject(), position, size);
   return label;
 }
 
-engine::Button* PrimaryButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 position,
-                              Vector2 size) {
-  engine::Button* button = ui::MakeButton(parent, name, label);
-  Fix(button->gameObject(), position, size);
-  return button;
-}
-
-engine::Button* QuietButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 position,
-                            Vector2 size) {
-  engine::Button* button = pack_layout::MakeQuietButton(parent, name, label);
+// A button of the kit at a fixed rectangle, its label the pack text of key.
+engine::Button* ButtonAt(GameObject* parent, const std::string& name, const char* key, ButtonStyle style,
+                         Vector2 position, Vector2 size) {
+  engine::Button* button = kit::MakeButton(parent, name, key, style);
   Fix(button->gameObject(), position, size);
   return button;
 }
@@ -54,6 +51,7 @@ void OnClick(engine::Button* button, const engine::Object* owner, std::function<
 // A vertical scroll list at a fixed rectangle, on a white surface; rows go under the content,
 // which carries the rows' toggle group.
 struct List {
+  GameObject* frame = nullptr;
   engine::ScrollRect* scroll = nullptr;
   GameObject* content = nullptr;
   engine::ToggleGroup* group = nullptr;
@@ -68,6 +66,7 @@ List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vec
   GameObject* inner = GameObject::Create("Inner", back->gameObject());
   ui::Rect(inner)->Stretch(6, 6, 6, 6);
   List list;
+  list.frame = back->gameObject();
   list.scroll = ui::MakeScrollView(inner, "Scroll");
   list.content = list.scroll->content->gameObject();
   if (auto* layout = list.content->GetComponent<engine::VerticalLayoutGroup>()) layout->spacing = 4;
@@ -77,8 +76,7 @@ List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vec
 
 // A picture frame at a fixed rectangle; the image inside keeps its aspect.
 engine::Image* MakePictureFrame(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
-  engine::Image* frame = pack_layout::MakeCard(parent, name, position, size);
-  frame->color = ui::theme().surface;
+  engine::Image* frame = kit::MakeCard(parent, name, position, size, kit::CardStyle::Surface);
   engine::Image* image = ui::MakeImage(frame->gameObject(), "Picture", nullptr, {size.x - 24, size.y - 24});
   image->preserveAspect = true;
   image->raycastTarget = false;
@@ -86,45 +84,49 @@ engine::Image* MakePictureFrame(GameObject* parent, const std::string& name, Vec
 }
 
 VideoPanel* MakeVideoFrame(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
-  engine::Image* frame = pack_layout::MakeCard(parent, name, position, size);
-  frame->color = ui::theme().text.WithAlpha(0.06f);
-  return pack_layout::MakeVideoPanel(frame->gameObject(), "Video");
+  engine::Image* frame = kit::MakeCard(parent, name, position, size, kit::CardStyle::Screen);
+  return kit::MakeVideoPanel(frame->gameObject(), "Video");
 }
 
-// A dark rounded message at a fixed rectangle, hidden.
-GameObject* MakeToast(GameObject* parent, Vector2 position, Vector2 size, engine::TextLabel** text) {
-  engine::Image* box = ui::MakePanel(parent, "Toast", {0, 0}, {0, 0}, ui::theme().text.WithAlpha(0.88f));
-  box->cornerRadius = ui::theme().radius;
-  box->raycastTarget = false;
-  Fix(box->gameObject(), position, size);
-  *text = ui::MakeLabel(box->gameObject(), "Text", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter);
-  (*text)->color = ui::theme().onPrimary;
-  (*text)->raycastTarget = false;
-  ui::Rect((*text)->gameObject())->Stretch(16, 6, 16, 6);
-  box->gameObject()->SetActive(false);
-  return box->gameObject();
+// A toast at a fixed rectangle, hidden.
+GameObject* ToastAt(GameObject* parent, Vector2 position, Vector2 size, engine::TextLabel** text) {
+  const kit::MessageBox toast = kit::MakeMessageBox(parent, "Toast", kit::MessageStyle::Toast);
+  Fix(toast.box, position, size);
+  *text = toast.label;
+  return toast.box;
 }
 
-// A confirmation box at a fixed rectangle, hidden: a question, a delete button and a keep button.
+// The delete confirmation, hidden: a pop-up at the foot of the window (clear of the name row, the
+// picture and video previews and their buttons, and of the list the item was chosen in), with a
+// heading, the question naming the item (the editor sets it on opening), a delete button and a
+// keep button, which Escape presses.
 struct Confirm {
   GameObject* panel = nullptr;
+  engine::TextLabel* question = nullptr;
   engine::Button* yes = nullptr;
   engine::Button* no = nullptr;
 };
 
-Confirm MakeConfirm(GameObject* parent, const char* questionKey, Vector2 position) {
-  const Vector2 size{420, 132};
-  engine::Image* box = pack_layout::MakeCard(parent, "Delete confirmation", position, size);
-  box->color = ui::theme().surface;
-  box->outlineColor = ui::theme().accent;
-  box->outlineWidth = 2;
-  Keyed(Caption(box->gameObject(), "Question", "", {20, 14}, {380, 40}, ui::theme().bodySize, ui::theme().text),
-        questionKey);
+Confirm MakeConfirm(GameObject* editorPanel, const char* headingKey) {
+  const Vector2 size{460, 150};
+  // On the canvas, above everything drawn there (the pack scene's tab bar too); made after the
+  // editor's own controls, so drawn over them.
+  GameObject* over = editorPanel;
+  if (auto* canvas = editorPanel->GetComponentInParent<engine::Canvas>()) over = canvas->gameObject();
+  const kit::Popup popup = kit::MakePopup(over, "Delete confirmation", size, nullptr, kit::PopupPlacement::Bottom);
+  GameObject* card = popup.card;
+  if (auto* image = card->GetComponent<engine::Image>()) {
+    image->color = ui::theme().surface;
+    image->outlineColor = ui::theme().accent;
+    image->outlineWidth = 2;
+  }
+  Keyed(Caption(card, "Heading", "", {20, 10}, {420, 24}), headingKey);
   Confirm made;
-  made.yes = Keyed(PrimaryButton(box->gameObject(), "Delete", "", {20, 70}, {180, 44}), PackText("deleteButton"));
-  if (auto* image = made.yes->GetComponent<engine::Image>()) image->color = engine::Color::Rgb(0xc0504d);
-  made.no = Keyed(QuietButton(box->gameObject(), "Keep", "", {220, 70}, {180, 44}), PackText("keepButton"));
-  made.panel = box->gameObject();
+  made.question = Caption(card, "Question", "", {20, 36}, {420, 40}, ui::theme().bodySize, ui::theme().text);
+  made.yes = ButtonAt(card, "Delete", PackText("deleteButton"), ButtonStyle::Danger, {20, 88}, {200, 44});
+  made.no = ButtonAt(card, "Keep", PackText("keepButton"), ButtonStyle::Quiet, {240, 88}, {200, 44});
+  CloseOnEscape(popup.layer, made.no);
+  made.panel = popup.layer;
   made.panel->SetActive(false);
   return made;
 }
@@ -145,10 +147,12 @@ NameRow MakeNameRow(GameObject* parent, Vector2 position, float inputWidth, cons
   Fix(row.input->gameObject(), position, {inputWidth, 44});
   row.input->SetInteractable(false);
   const float x = position.x + inputWidth + 12;
-  row.edit = Keyed(QuietButton(parent, "Edit", "", {x, position.y}, {110, 44}), PackText("editButton"));
-  row.save = Keyed(PrimaryButton(parent, "Save", "", {x, position.y}, {110, 44}), PackText("saveButton"));
-  row.remove = Keyed(QuietButton(parent, "Delete", "", {x + 122, position.y}, {110, 44}), PackText("deleteButton"));
-  row.cancel = Keyed(QuietButton(parent, "Cancel", "", {x + 122, position.y}, {110, 44}), PackText("cancelButton"));
+  row.edit = ButtonAt(parent, "Edit", PackText("editButton"), ButtonStyle::Quiet, {x, position.y}, {110, 44});
+  row.save = ButtonAt(parent, "Save", PackText("saveButton"), ButtonStyle::Primary, {x, position.y}, {110, 44});
+  row.remove =
+      ButtonAt(parent, "Delete", PackText("deleteButton"), ButtonStyle::Quiet, {x + 122, position.y}, {110, 44});
+  row.cancel =
+      ButtonAt(parent, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {x + 122, position.y}, {110, 44});
   row.save->gameObject()->SetActive(false);
   row.cancel->gameObject()->SetActive(false);
   return row;
@@ -156,7 +160,7 @@ NameRow MakeNameRow(GameObject* parent, Vector2 position, float inputWidth, cons
 
 engine::Template<WordListItem> WordRowTemplate() {
   return [](GameObject* parent) {
-    const pack_layout::ToggleRowParts parts = pack_layout::MakeToggleRow(parent, "Word row", {260, 40});
+    const kit::ToggleRowParts parts = kit::MakeToggleRow(parent, "Word row", {260, 40});
     auto* row = parts.object->AddComponent<WordListItem>();
     row->label = parts.label;
     row->toggle = parts.toggle;
@@ -167,7 +171,7 @@ engine::Template<WordListItem> WordRowTemplate() {
 // A category row, whose chosen state is also outlined.
 engine::Template<CategoryListItem> CategoryRowTemplate() {
   return [](GameObject* parent) {
-    const pack_layout::ToggleRowParts parts = pack_layout::MakeToggleRow(parent, "Category row", {260, 44});
+    const kit::ToggleRowParts parts = kit::MakeToggleRow(parent, "Category row", {260, 44});
     parts.fill->outlineWidth = 1.5f;
     parts.fill->outlineColor = ui::theme().primary;
     auto* row = parts.object->AddComponent<CategoryListItem>();
@@ -177,22 +181,12 @@ engine::Template<CategoryListItem> CategoryRowTemplate() {
   };
 }
 
-// A dimmed layer over the whole canvas with a centred card; the pop-up behaviour goes on the layer.
-GameObject* MakePopupLayer(GameObject* parent, const std::string& name, const char* titleKey, Vector2 size,
-                           GameObject** card) {
-  engine::Image* dim = ui::MakePanel(parent, name, {0, 0}, {1, 1}, ui::theme().text.WithAlpha(0.45f));
-  dim->cornerRadius = 0;
-  pack_layout::DimWholeWindow(dim->gameObject());
-  engine::Image* box = ui::MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, ui::theme().panel);
-  box->cornerRadius = ui::theme().radius * 1.6f;
-  box->outlineWidth = 1;
-  box->outlineColor = ui::theme().border;
-  ui::Rect(box->gameObject())->Place({0.5f, 0.5f}, {0, 0}, size);
-  Keyed(Caption(box->gameObject(), "Title", "", {32, 18}, {size.x - 64, 40}, ui::theme().titleSize * 0.8f,
-                ui::theme().text),
-        titleKey);
-  *card = box->gameObject();
-  return dim->gameObject();
+// A pop-up of the kit with its title; the pop-up behaviour goes on the layer.
+GameObject* TitledPopupLayer(GameObject* parent, const std::string& name, const char* titleKey, Vector2 size,
+                             GameObject** card) {
+  const kit::Popup popup = kit::MakePopup(parent, name, size, titleKey);
+  *card = popup.card;
+  return popup.layer;
 }
 
 // ---- the word editor ----
@@ -201,33 +195,39 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   auto* editor = panel->AddComponent<WordEditor>();
   made.wordEditor = editor;
 
-  engine::Image* left = pack_layout::MakeCard(panel, "Words", {24, kTop}, {340, kCardHeight});
+  engine::Image* left = kit::MakeCard(panel, "Words", {24, kTop}, {340, kCardHeight});
+  kit::GrowDown(left->gameObject(), 16);
   GameObject* l = left->gameObject();
   Keyed(Caption(l, "Heading", "", {20, 12}, {300, 28}), PackText("letterHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(l, "Letter");
   Fix(letters->gameObject(), {20, 42}, {300, 44});
   List words = MakeList(l, "Word list", {20, 100}, {300, kCardHeight - 100 - 76});
+  kit::GrowDown(words.frame, 76);
   made.newWordButton =
-      Keyed(PrimaryButton(l, "New word", "", {20, kCardHeight - 64}, {300, 44}), PackText("newWordButton"));
+      ButtonAt(l, "New word", PackText("newWordButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {300, 44});
+  kit::PinToBottom(made.newWordButton->gameObject(), 20);
 
-  engine::Image* right = pack_layout::MakeCard(panel, "Word", {380, kTop}, {876, kCardHeight});
+  engine::Image* right = kit::MakeCard(panel, "Word", {380, kTop}, {876, kCardHeight});
+  kit::GrowDown(right->gameObject(), 16);
   GameObject* r = right->gameObject();
   Keyed(Caption(r, "Heading", "", {24, 12}, {300, 28}), PackText("wordHeading"));
   NameRow name = MakeNameRow(r, {24, 42}, 380, PackText("chooseWordHint"));
   Keyed(Caption(r, "Picture heading", "", {24, 104}, {260, 28}), PackText("pictureHeading"));
   engine::Image* picture = MakePictureFrame(r, "Picture frame", {24, 134}, {260, 260});
   engine::Button* pickPicture =
-      Keyed(QuietButton(r, "Change picture", "", {24, 406}, {260, 44}), PackText("changePicture"));
+      ButtonAt(r, "Change picture", PackText("changePicture"), ButtonStyle::Quiet, {24, 406}, {260, 44});
   Keyed(Caption(r, "Video heading", "", {300, 104}, {268, 28}), PackText("firstVideoHeading"));
   VideoPanel* video = MakeVideoFrame(r, "Video frame", {300, 134}, {268, 200});
-  engine::Button* pickVideo = Keyed(QuietButton(r, "Change video", "", {300, 346}, {268, 44}), PackText("changeVideo"));
+  engine::Button* pickVideo =
+      ButtonAt(r, "Change video", PackText("changeVideo"), ButtonStyle::Quiet, {300, 346}, {268, 44});
   Keyed(Caption(r, "Second video heading", "", {584, 104}, {268, 28}), PackText("secondVideoHeading"));
   VideoPanel* second = MakeVideoFrame(r, "Second video frame", {584, 134}, {268, 200});
   engine::Button* pickSecond =
-      Keyed(QuietButton(r, "Change second video", "", {584, 346}, {268, 44}), PackText("changeSecondVideo"));
+      ButtonAt(r, "Change second video", PackText("changeSecondVideo"), ButtonStyle::Quiet, {584, 346}, {268, 44});
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = MakeToast(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
-  Confirm confirm = MakeConfirm(r, PackText("deleteWordQuestion"), {228, 420});
+  GameObject* toast = ToastAt(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
+  kit::PinToBottom(toast, 24);
+  Confirm confirm = MakeConfirm(panel, PackText("deleteWordQuestion"));
   made.wordDeleteYes = confirm.yes;
 
   editor->newWordPopupPrefab = NewWordPopupTemplate();
@@ -246,6 +246,7 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   editor->saveButton = name.save;
   editor->cancelButton = name.cancel;
   editor->deleteConfirmPanel = confirm.panel;
+  editor->deleteQuestionLabel = confirm.question;
   editor->viewModeButton = name.remove;
 
   OnClick(name.edit, editor, [editor] { editor->BeginEdit(); });
@@ -281,6 +282,7 @@ void WireWordLinkEditor(WordLinkEditor* editor, const WordLinkControls& c) {
   editor->cancelButton = c.name.cancel;
   editor->viewModeButton = c.name.remove;
   editor->deleteConfirmPanel = c.confirm.panel;
+  editor->deleteQuestionLabel = c.confirm.question;
   editor->wordRowPrefab = WordRowTemplate();
   editor->letterDropdown = c.letters;
   editor->letterWordScrollRect = c.letterWords.scroll;
@@ -306,37 +308,47 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   auto* editor = panel->AddComponent<CategoryEditorScreen>();
   made.categoryEditor = editor;
 
-  engine::Image* left = pack_layout::MakeCard(panel, "Categories", {24, kTop}, {300, kCardHeight});
+  engine::Image* left = kit::MakeCard(panel, "Categories", {24, kTop}, {300, kCardHeight});
+  kit::GrowDown(left->gameObject(), 16);
   GameObject* l = left->gameObject();
   Keyed(Caption(l, "Heading", "", {20, 12}, {260, 28}), PackText("categoriesHeading"));
   List categories = MakeList(l, "Category list", {20, 42}, {260, kCardHeight - 42 - 76});
-  made.newCategoryButton =
-      Keyed(PrimaryButton(l, "New category", "", {20, kCardHeight - 64}, {260, 44}), PackText("newCategoryButton"));
+  kit::GrowDown(categories.frame, 76);
+  made.newCategoryButton = ButtonAt(l, "New category", PackText("newCategoryButton"), ButtonStyle::Primary,
+                                    {20, kCardHeight - 64}, {260, 44});
+  kit::PinToBottom(made.newCategoryButton->gameObject(), 20);
 
-  engine::Image* middle = pack_layout::MakeCard(panel, "Category", {340, kTop}, {540, kCardHeight});
+  engine::Image* middle = kit::MakeCard(panel, "Category", {340, kTop}, {540, kCardHeight});
+  kit::GrowDown(middle->gameObject(), 16);
   GameObject* m = middle->gameObject();
   Keyed(Caption(m, "Heading", "", {24, 12}, {300, 28}), PackText("categoryHeading"));
   NameRow name = MakeNameRow(m, {24, 42}, 248, PackText("chooseCategoryHint"));
   engine::Image* picture = MakePictureFrame(m, "Picture frame", {24, 104}, {200, 200});
   engine::Button* pickPicture =
-      Keyed(QuietButton(m, "Change picture", "", {24, 316}, {200, 44}), PackText("changePicture"));
+      ButtonAt(m, "Change picture", PackText("changePicture"), ButtonStyle::Quiet, {24, 316}, {200, 44});
   Keyed(Caption(m, "Words heading", "", {240, 104}, {276, 28}), PackText("categoryWordsHeading"));
   List words = MakeList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76});
+  kit::GrowDown(words.frame, 76);
   engine::Button* remove =
-      Keyed(QuietButton(m, "Remove word", "", {240, kCardHeight - 64}, {276, 44}), PackText("removeWordButton"));
+      ButtonAt(m, "Remove word", PackText("removeWordButton"), ButtonStyle::Quiet, {240, kCardHeight - 64}, {276, 44});
+  kit::PinToBottom(remove->gameObject(), 20);
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = MakeToast(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
-  Confirm confirm = MakeConfirm(m, PackText("deleteCategoryQuestion"), {60, 380});
-  made.categoryDeleteYes = confirm.yes;
+  GameObject* toast = ToastAt(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
+  kit::PinToBottom(toast, 76);
 
-  engine::Image* right = pack_layout::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
+  engine::Image* right = kit::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
+  kit::GrowDown(right->gameObject(), 16);
   GameObject* r = right->gameObject();
   Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
   List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
+  kit::GrowDown(letterWords.frame, 76);
   engine::Button* add =
-      Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("addToCategoryButton"));
+      ButtonAt(r, "Add word", PackText("addToCategoryButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {320, 44});
+  kit::PinToBottom(add->gameObject(), 20);
+  Confirm confirm = MakeConfirm(panel, PackText("deleteCategoryQuestion"));
+  made.categoryDeleteYes = confirm.yes;
 
   editor->newCategoryPopupPrefab = NewCategoryPopupTemplate();
   editor->categoryRowPrefab = CategoryRowTemplate();
@@ -360,33 +372,41 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   auto* editor = panel->AddComponent<MediaItemEditorScreen>();
   made.mediaItemEditor = editor;
 
-  engine::Image* left = pack_layout::MakeCard(panel, "Media item", {24, kTop}, {856, kCardHeight});
+  engine::Image* left = kit::MakeCard(panel, "Media item", {24, kTop}, {856, kCardHeight});
+  kit::GrowDown(left->gameObject(), 16);
   GameObject* l = left->gameObject();
   Keyed(Caption(l, "Heading", "", {24, 12}, {300, 28}), PackText("mediaItemHeading"));
   engine::TextDropdown* items = ui::MakeDropdown(l, "Item");
   Fix(items->gameObject(), {24, 42}, {380, 44});
   made.newMediaItemButton =
-      Keyed(PrimaryButton(l, "New media item", "", {416, 42}, {232, 44}), PackText("newMediaItemButton"));
+      ButtonAt(l, "New media item", PackText("newMediaItemButton"), ButtonStyle::Primary, {416, 42}, {232, 44});
   NameRow name = MakeNameRow(l, {24, 100}, 380, PackText("chooseMediaItemHint"));
   VideoPanel* video = MakeVideoFrame(l, "Video frame", {24, 162}, {480, 300});
-  engine::Button* pickVideo = Keyed(QuietButton(l, "Change video", "", {24, 474}, {232, 44}), PackText("changeVideo"));
+  engine::Button* pickVideo =
+      ButtonAt(l, "Change video", PackText("changeVideo"), ButtonStyle::Quiet, {24, 474}, {232, 44});
   Keyed(Caption(l, "Words heading", "", {520, 162}, {312, 28}), PackText("linkedWordsHeading"));
   List linked = MakeList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76});
+  kit::GrowDown(linked.frame, 76);
   engine::Button* remove =
-      Keyed(QuietButton(l, "Remove word", "", {520, kCardHeight - 64}, {312, 44}), PackText("unlinkWordButton"));
+      ButtonAt(l, "Remove word", PackText("unlinkWordButton"), ButtonStyle::Quiet, {520, kCardHeight - 64}, {312, 44});
+  kit::PinToBottom(remove->gameObject(), 20);
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = MakeToast(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
-  Confirm confirm = MakeConfirm(l, PackText("deleteMediaItemQuestion"), {54, 250});
-  made.mediaItemDeleteYes = confirm.yes;
+  GameObject* toast = ToastAt(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
+  kit::PinToBottom(toast, 12);
 
-  engine::Image* right = pack_layout::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
+  engine::Image* right = kit::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
+  kit::GrowDown(right->gameObject(), 16);
   GameObject* r = right->gameObject();
   Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
   engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
   Fix(letters->gameObject(), {20, 42}, {320, 44});
   List letterWords = MakeList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76});
+  kit::GrowDown(letterWords.frame, 76);
   engine::Button* add =
-      Keyed(PrimaryButton(r, "Add word", "", {20, kCardHeight - 64}, {320, 44}), PackText("linkWordButton"));
+      ButtonAt(r, "Add word", PackText("linkWordButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {320, 44});
+  kit::PinToBottom(add->gameObject(), 20);
+  Confirm confirm = MakeConfirm(panel, PackText("deleteMediaItemQuestion"));
+  made.mediaItemDeleteYes = confirm.yes;
 
   editor->itemDropdown = items;
   editor->newMediaItemPopupPrefab = NewMediaItemPopupTemplate();
@@ -422,12 +442,12 @@ ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const cha
   engine::TextDropdown* letters = ui::MakeDropdown(card, "Letter");
   Fix(letters->gameObject(), {420, 90}, {260, 44});
   List results = MakeList(card, "Results", {420, 146}, {260, 380});
-  parts.add = Keyed(PrimaryButton(card, "Add word", "", {420, 538}, {260, 44}), PackText("addButton"));
+  parts.add = ButtonAt(card, "Add word", PackText("addButton"), ButtonStyle::Primary, {420, 538}, {260, 44});
   Keyed(Caption(card, "Chosen heading", "", {708, 64}, {260, 24}), PackText("chosenWordsHeading"));
   List chips = MakeList(card, "Chosen", {708, 90}, {260, 436});
-  parts.remove = Keyed(QuietButton(card, "Remove word", "", {708, 538}, {260, 44}), PackText("removeButton"));
-  parts.save = Keyed(PrimaryButton(card, "Save", "", {32, 538}, {170, 44}), PackText("saveButton"));
-  parts.cancel = Keyed(QuietButton(card, "Cancel", "", {214, 538}, {170, 44}), PackText("cancelButton"));
+  parts.remove = ButtonAt(card, "Remove word", PackText("removeButton"), ButtonStyle::Quiet, {708, 538}, {260, 44});
+  parts.save = ButtonAt(card, "Save", PackText("saveButton"), ButtonStyle::Primary, {32, 538}, {170, 44});
+  parts.cancel = ButtonAt(card, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {214, 538}, {170, 44});
   parts.add->gameObject()->SetActive(false);
   parts.remove->gameObject()->SetActive(false);
   parts.save->SetInteractable(false);
@@ -450,7 +470,7 @@ ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const cha
 // top).
 void AddSaveFailedMessage(GameObject* card, PopupWordChooser* chooser) {
   engine::TextLabel* text = nullptr;
-  chooser->messagePanel = MakeToast(card, {32, 406}, {360, 60}, &text);
+  chooser->messagePanel = ToastAt(card, {32, 406}, {360, 60}, &text);
   chooser->messageText = text;
 }
 
@@ -459,27 +479,28 @@ void AddSaveFailedMessage(GameObject* card, PopupWordChooser* chooser) {
 engine::Template<NewWordPopup> NewWordPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
-    GameObject* layer = MakePopupLayer(parent, "New word pop-up", PackText("newWordTitle"), {900, 560}, &card);
+    GameObject* layer = TitledPopupLayer(parent, "New word pop-up", PackText("newWordTitle"), {900, 560}, &card);
     auto* popup = layer->AddComponent<NewWordPopup>();
     engine::TextInputField* input = Keyed(ui::MakeInputField(card, "Word", ""), PackText("newWordHint"));
     Fix(input->gameObject(), {32, 72}, {400, 44});
     Keyed(Caption(card, "Picture heading", "", {32, 130}, {240, 24}), PackText("pictureHeading"));
     engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 156}, {240, 240});
     engine::Button* pickPicture =
-        Keyed(QuietButton(card, "Choose picture", "", {32, 408}, {240, 44}), PackText("choosePicture"));
+        ButtonAt(card, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet, {32, 408}, {240, 44});
     Keyed(Caption(card, "Video heading", "", {288, 130}, {280, 24}), PackText("firstVideoHeading"));
     VideoPanel* video = MakeVideoFrame(card, "Video frame", {288, 156}, {280, 240});
     engine::Button* pickVideo =
-        Keyed(QuietButton(card, "Choose video", "", {288, 408}, {280, 44}), PackText("chooseVideo"));
+        ButtonAt(card, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet, {288, 408}, {280, 44});
     Keyed(Caption(card, "Second video heading", "", {584, 130}, {284, 24}), PackText("optionalSecondVideoHeading"));
     VideoPanel* second = MakeVideoFrame(card, "Second video frame", {584, 156}, {284, 240});
     engine::Button* pickSecond =
-        Keyed(QuietButton(card, "Choose second video", "", {584, 408}, {284, 44}), PackText("chooseSecondVideo"));
-    engine::Button* save = Keyed(PrimaryButton(card, "Save", "", {516, 488}, {170, 44}), PackText("saveButton"));
-    engine::Button* cancel = Keyed(QuietButton(card, "Cancel", "", {698, 488}, {170, 44}), PackText("cancelButton"));
+        ButtonAt(card, "Choose second video", PackText("chooseSecondVideo"), ButtonStyle::Quiet, {584, 408}, {284, 44});
+    engine::Button* save = ButtonAt(card, "Save", PackText("saveButton"), ButtonStyle::Primary, {516, 488}, {170, 44});
+    engine::Button* cancel =
+        ButtonAt(card, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {698, 488}, {170, 44});
     save->SetInteractable(false);
     engine::TextLabel* toastText = nullptr;
-    GameObject* toast = MakeToast(card, {32, 484}, {460, 52}, &toastText);
+    GameObject* toast = ToastAt(card, {32, 484}, {460, 52}, &toastText);
 
     popup->wordInput = input;
     popup->picturePreview = picture;
@@ -501,12 +522,13 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
 engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
-    GameObject* layer = MakePopupLayer(parent, "New category pop-up", PackText("newCategoryTitle"), {1000, 610}, &card);
+    GameObject* layer =
+        TitledPopupLayer(parent, "New category pop-up", PackText("newCategoryTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewCategoryPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("categoryNameHint"));
     engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 146}, {360, 320});
     engine::Button* pick =
-        Keyed(QuietButton(card, "Choose picture", "", {32, 478}, {360, 44}), PackText("choosePicture"));
+        ButtonAt(card, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet, {32, 478}, {360, 44});
     popup->picturePreview = picture;
     AddSaveFailedMessage(card, popup);
     OnClick(pick, popup, [popup] { popup->ChoosePicture(); });
@@ -521,11 +543,12 @@ engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
   return [](GameObject* parent) {
     GameObject* card = nullptr;
     GameObject* layer =
-        MakePopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
+        TitledPopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewMediaItemPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("mediaItemNameHint"));
     VideoPanel* video = MakeVideoFrame(card, "Video frame", {32, 146}, {360, 320});
-    engine::Button* pick = Keyed(QuietButton(card, "Choose video", "", {32, 478}, {360, 44}), PackText("chooseVideo"));
+    engine::Button* pick =
+        ButtonAt(card, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet, {32, 478}, {360, 44});
     popup->videoPreview = video;
     AddSaveFailedMessage(card, popup);
     OnClick(pick, popup, [popup] { popup->ChooseVideo(); });
@@ -541,25 +564,28 @@ EditorScreens BuildEditorScreens(GameObject* page) {
   made.root = GameObject::Create("Editors", page);
   ui::Rect(made.root)->Stretch();
 
-  GameObject* row = GameObject::Create("Editor segments", made.root);
-  Fix(row, {24, 8}, {600, 44});
-  auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
-  layout->spacing = 8;
-  auto* group = row->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 3> names = {"Words", "Categories", "Media items"};
   const std::array<const char*, 3> keys = {PackText("editorWords"), PackText("editorCategories"),
                                            PackText("editorMediaItems")};
+  std::vector<kit::SegmentSpec> specs;
+  for (std::size_t i = 0; i < names.size(); ++i) specs.push_back({std::string("Segment ") + names[i], keys[i], 160.0f});
+  const kit::SegmentedControl segments = kit::MakeSegmentedControl(made.root, "Editor segments", specs);
+  Fix(segments.row, {24, 8}, {600, 44});
   for (std::size_t i = 0; i < names.size(); ++i) {
-    engine::Toggle* tab =
-        Keyed(pack_layout::MakeSegment(row, std::string("Segment ") + names[i], "", group, 160.0f), keys[i]);
     GameObject* panel = GameObject::Create(std::string(names[i]) + " editor", made.root);
     ui::Rect(panel)->Stretch();
-    made.tabs.push_back(tab);
+    made.tabs.push_back(segments.segments[i]);
     made.panels.push_back(panel);
   }
   BuildWordPanel(made.panels[0], made);
   BuildCategoryPanel(made.panels[1], made);
   BuildMediaItemPanel(made.panels[2], made);
+  // A word deleted in the word editor leaves the word lists of the other two.
+  WordEditor* words = made.wordEditor;
+  for (WordLinkEditor* editor :
+       {static_cast<WordLinkEditor*>(made.categoryEditor), static_cast<WordLinkEditor*>(made.mediaItemEditor)}) {
+    words->wordDeleted.AddListener(editor, [editor](const WordPtr& word) { editor->OnWordDeleted(word); });
+  }
 
   for (std::size_t i = 0; i < made.tabs.size(); ++i) {
     GameObject* panel = made.panels[i];

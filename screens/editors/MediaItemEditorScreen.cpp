@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "content/data/PackPaths.h"
 #include "content/records/PackSchema.h"
@@ -150,7 +151,14 @@ bool MediaItemEditorScreen::IsLinked(const WordPtr& word) const { return common:
 
 void MediaItemEditorScreen::AddWordToItem() {
   if (!CanLink(linkedWords)) return;
-  if (!DataManager::Instance()->LinkWordToMediaItem(selectedLetterWord, currentItem)) ReportSaveFailed();
+  const WordPtr word = selectedLetterWord;
+  const MediaItemPtr item = currentItem;
+  // A word or item that is gone by now is refused without a statement: the toast says so as well.
+  bool linked = false;
+  if (Write("Linking the word to the media item",
+            [&] { linked = DataManager::Instance()->LinkWordToMediaItem(word, item); }) &&
+      !linked)
+    ReportSaveFailed();
   RefreshLinkedWords();
 }
 
@@ -158,7 +166,10 @@ void MediaItemEditorScreen::UnlinkSelectedWord() {
   if (!CanUnlink(linkedWords)) return;
   DataManager* data = DataManager::Instance();
   if (engine::DbManager* db = data->dbManager.Get()) {
-    (void)db->Execute(sql::kUnlinkWordFromMediaItem, selectedLinkedWord->id, currentItem->id);
+    const bool done = Write("Unlinking the word from the media item", [&] {
+      (void)db->Execute(sql::kUnlinkWordFromMediaItem, selectedLinkedWord->id, currentItem->id);
+    });
+    if (!done) return;  // the word stays listed and chosen
   }
   selectedLinkedWord = nullptr;
   RefreshLinkedWords();
@@ -185,14 +196,21 @@ void MediaItemEditorScreen::Rename(const std::string& typed, const std::string& 
 
 void MediaItemEditorScreen::DeleteItem() {
   DataManager* data = DataManager::Instance();
-  if (!currentItem || data == nullptr) {
+  const MediaItemPtr target = std::exchange(deleteTarget, nullptr);
+  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+  if (!target || data == nullptr) {
     Debug::LogWarning(kNoItemWarning);
-    if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
     return;
   }
   // The data manager's own delete: the row and that very record; links and video stay.
-  if (engine::DbManager* db = data->dbManager.Get()) (void)db->Execute(sql::kDeleteMediaItem, currentItem->id);
-  std::erase(data->mediaItems, currentItem);
+  if (engine::DbManager* db = data->dbManager.Get()) {
+    if (!Write("Deleting the media item", [&] { (void)db->Execute(sql::kDeleteMediaItem, target->id); })) return;
+  }
+  std::erase_if(data->mediaItems, [&](const MediaItemPtr& m) { return m && m->id == target->id; });
+  if (currentItem && currentItem->id != target->id) {  // another one stays chosen
+    ReloadItemsKeepingSelection();
+    return;
+  }
 
   currentItem = nullptr;
   if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
@@ -201,7 +219,12 @@ void MediaItemEditorScreen::DeleteItem() {
   linkedWords.clear();
   LoadMediaItems();
   if (!currentItem) Debug::LogWarning(kNoItemWarning);
-  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+}
+
+void MediaItemEditorScreen::DropLinkedWord(const WordPtr& word) {
+  if (!common::ContainsWord(linkedWords, word)) return;
+  if (selectedLinkedWord && selectedLinkedWord->id == word->id) selectedLinkedWord = nullptr;
+  RefreshLinkedWords();
 }
 
 // ---- video ----

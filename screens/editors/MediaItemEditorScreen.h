@@ -36,7 +36,7 @@
 #include "screens/editors/NewMediaItemPopup.h"
 #include "screens/editors/WordLinkEditor.h"
 #include "screens/editors/WordListItem.h"
-#include "screens/learning/VideoPanel.h"
+#include "screens/kit/VideoPanel.h"
 
 namespace wp {
 
@@ -65,6 +65,7 @@ class MediaItemEditorScreen : public WordLinkEditor {
   std::string itemAddedKey = kItemAddedKey;
   std::string videoChangedKey = kVideoChangedKey;
   WordPtr selectedLinkedWord;
+  MediaItemPtr deleteTarget;  // the item the open delete confirmation is for
   engine::Ref<NewMediaItemPopup> openPopup;
 
   // ---- life cycle ----
@@ -89,6 +90,8 @@ class MediaItemEditorScreen : public WordLinkEditor {
   void UnlinkSelectedWord();
 
   // ---- delete ----
+  // Deletes the item the confirmation was opened for and closes it. A failed delete leaves the
+  // list as it was and says so in the toast.
   void DeleteItem();
 
   // ---- video ----
@@ -105,6 +108,9 @@ class MediaItemEditorScreen : public WordLinkEditor {
   const WordPtr& SelectedLinkedWord() const override { return selectedLinkedWord; }
   std::string_view NoCurrentWarning() const override { return kNoItemWarning; }
   void Rename(const std::string& typed, const std::string& oldName) override;
+  void RememberDeleteTarget() override { deleteTarget = currentItem; }
+  void ForgetDeleteTarget() override { deleteTarget = nullptr; }
+  void DropLinkedWord(const WordPtr& word) override;
 
  private:
   // Reads the items again and rebuilds the drop-down's options (its value is clamped, not raised).

@@ -27,40 +27,24 @@ void NewCategoryPopup::OnPictureChosen(const std::vector<std::string>& paths) {
 }
 
 void NewCategoryPopup::Save() {
-  if (!RequiredFieldsSet()) {
-    engine::Debug::LogWarning(kMissingFieldsWarning);
-    return;
-  }
-  DataManager* data = DataManager::Instance();
-  if (!data) {
-    engine::Debug::LogWarning(kNoDataManagerWarning);
-    return;
-  }
-  HideMessage();
-  const std::string typed = *typedName;
+  CategoryPtr added;
   // The category picture carries no kind tag: the separator stands in its place.
-  const std::string fileName = MediaImport::FileName(MediaImport::ReplaceNameText(typed), engine::DateTime::Now(),
-                                                     MediaImport::NameSeparator(), *pickedPath);
-  const auto copied = MediaImport::CopyInto(ImportDestination::CategoryPicture, *pickedPath, fileName);
-  if (!copied) return SaveFailed(std::nullopt);
-
-  typedName = engine::intl::CapitalizeFirst(typed);
-  auto category = std::make_shared<Category>();
-  category->name = typedName;
-  category->pictureFile = fileName;
-  category->firstMergeFlag = 0;
-  category->baseLetter = std::nullopt;
-  category->createdAt = engine::DateTime::Now();
-  category->updatedAt = engine::DateTime::Now();
-  category->isCustom = 1;
-
-  // The row and its links all or nothing; a failure keeps nothing (logged by the save).
-  const CategoryPtr added = data->SaveNewCategory(category, chosenWords);
-  if (!added) {
-    engine::Debug::LogError(kAddFailedError);
-    return SaveFailed(copied);
-  }
-  Close(true, added);
+  const bool saved = SaveNewEntry({ImportDestination::CategoryPicture, MediaImport::NameSeparator(),
+                                   [&](DataManager& data, const std::string& typed, const std::string& fileName) {
+                                     typedName = engine::intl::CapitalizeFirst(typed);
+                                     auto category = std::make_shared<Category>();
+                                     category->name = typedName;
+                                     category->pictureFile = fileName;
+                                     category->firstMergeFlag = 0;
+                                     category->baseLetter = std::nullopt;
+                                     category->createdAt = engine::DateTime::Now();
+                                     category->updatedAt = engine::DateTime::Now();
+                                     category->isCustom = 1;
+                                     added = data.SaveNewCategory(category, chosenWords);
+                                     if (!added) engine::Debug::LogError(kAddFailedError);
+                                     return added != nullptr;
+                                   }});
+  if (saved) Close(true, added);
 }
 
 void NewCategoryPopup::Cancel() { Close(false, nullptr); }

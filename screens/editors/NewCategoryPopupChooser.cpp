@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/input/KeyboardLetterInput.h"
+#include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
@@ -60,6 +61,32 @@ void PopupWordChooser::SaveFailed(const std::optional<std::string>& copied) {
   if (copied) MediaImport::RemoveImported(*copied);
   if (engine::TextLabel* label = messageText.Get()) label->text = editor_common::TextOf(saveFailedKey);
   if (engine::GameObject* panel = messagePanel.Get()) panel->SetActive(true);
+}
+
+bool PopupWordChooser::SaveNewEntry(const NewEntrySave& save) {
+  if (!RequiredFieldsSet()) {
+    engine::Debug::LogWarning(kMissingFieldsWarning);
+    return false;
+  }
+  DataManager* data = DataManager::Instance();
+  if (!data) {
+    engine::Debug::LogWarning(kNoDataManagerWarning);
+    return false;
+  }
+  HideMessage();
+  const std::string typed = *typedName;
+  const std::string fileName =
+      MediaImport::FileName(MediaImport::ReplaceNameText(typed), engine::DateTime::Now(), save.tag, *pickedPath);
+  const auto copied = MediaImport::CopyInto(save.destination, *pickedPath, fileName);
+  if (!copied) {
+    SaveFailed(std::nullopt);
+    return false;
+  }
+  if (!save.saveRecord(*data, typed, fileName)) {
+    SaveFailed(copied);
+    return false;
+  }
+  return true;
 }
 
 void PopupWordChooser::HideMessage() {

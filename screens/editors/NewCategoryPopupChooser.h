@@ -15,6 +15,7 @@
 // The pop-up's letter and ready handlers are removed when it closes or is destroyed, so a letter
 // typed after the pop-up closed never reaches it. Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,19 @@ class PopupWordChooser : public engine::Behaviour {
   // save-failed text; the pop-up stays open. HideMessage at the start of the next save.
   void SaveFailed(const std::optional<std::string>& copied);
   void HideMessage();
+
+  // The save sequence of both pop-ups: the fields and the data manager are checked (a warning, and
+  // nothing else, when one is missing), the picked file is copied into the kind's user-data folder
+  // under a new time-stamped name made of the typed name and the tag, then saveRecord builds the
+  // record naming that file and saves it with its links in one transaction. False when nothing was
+  // saved: after a failed copy or save the message shows, the copy is removed again and the
+  // pop-up stays open. saveRecord returns whether the save succeeded and logs its own failure.
+  struct NewEntrySave {
+    ImportDestination destination;
+    std::string tag;
+    std::function<bool(DataManager& data, const std::string& typed, const std::string& fileName)> saveRecord;
+  };
+  [[nodiscard]] bool SaveNewEntry(const NewEntrySave& save);
 
  private:
   bool letterListenerAdded_ = false;

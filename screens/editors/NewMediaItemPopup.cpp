@@ -30,41 +30,26 @@ void NewMediaItemPopup::OnVideoChosen(const std::vector<std::string>& paths) {
 }
 
 void NewMediaItemPopup::Save() {
-  if (!RequiredFieldsSet()) {
-    engine::Debug::LogWarning(kMissingFieldsWarning);
-    return;
-  }
-  DataManager* data = DataManager::Instance();
-  if (!data) {
-    engine::Debug::LogWarning(kNoDataManagerWarning);
-    return;
-  }
-  HideMessage();
-  const std::string typed = *typedName;
-  const std::string fileName = MediaImport::FileName(MediaImport::ReplaceNameText(typed), engine::DateTime::Now(),
-                                                     MediaImport::MediaItemTag(), *pickedPath);
-  const auto copied = MediaImport::CopyInto(ImportDestination::MediaItemVideo, *pickedPath, fileName);
-  if (!copied) return SaveFailed(std::nullopt);
-
-  auto item = std::make_shared<MediaItem>();
-  item->name = typed;
-  item->videoFile = fileName;
-  item->firstMergeFlag = 0;
-  item->createdAt = engine::DateTime::Now();
-  item->updatedAt = engine::DateTime::Now();
-  item->extraText = std::nullopt;
-  item->isCustom = 1;
-  engine::Debug::Log("Adding the media item \"" + typed + "\": video " + fileName + ", merge flag " +
-                     std::to_string(item->firstMergeFlag) + ", custom " + std::to_string(item->isCustom) +
-                     ", created " + item->createdAt.ToString());
-
-  // The row and its links all or nothing; a failure keeps nothing (logged by the save).
-  const MediaItemPtr added = data->SaveNewMediaItem(item, chosenWords);
-  if (!added) {
-    engine::Debug::LogError(std::string(kAddFailedPrefix) + typed);
-    return SaveFailed(copied);
-  }
-  Close(true, added);
+  MediaItemPtr added;
+  const bool saved =
+      SaveNewEntry({ImportDestination::MediaItemVideo, MediaImport::MediaItemTag(),
+                    [&](DataManager& data, const std::string& typed, const std::string& fileName) {
+                      auto item = std::make_shared<MediaItem>();
+                      item->name = typed;
+                      item->videoFile = fileName;
+                      item->firstMergeFlag = 0;
+                      item->createdAt = engine::DateTime::Now();
+                      item->updatedAt = engine::DateTime::Now();
+                      item->extraText = std::nullopt;
+                      item->isCustom = 1;
+                      engine::Debug::Log("Adding the media item \"" + typed + "\": video " + fileName +
+                                         ", merge flag " + std::to_string(item->firstMergeFlag) + ", custom " +
+                                         std::to_string(item->isCustom) + ", created " + item->createdAt.ToString());
+                      added = data.SaveNewMediaItem(item, chosenWords);
+                      if (!added) engine::Debug::LogError(std::string(kAddFailedPrefix) + typed);
+                      return added != nullptr;
+                    }});
+  if (saved) Close(true, added);
 }
 
 void NewMediaItemPopup::Cancel() { Close(false, nullptr); }

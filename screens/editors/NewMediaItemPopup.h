@@ -17,7 +17,7 @@
 
 #include "engine/core/Event.h"
 #include "screens/editors/NewCategoryPopupChooser.h"
-#include "screens/learning/VideoPanel.h"
+#include "screens/kit/VideoPanel.h"
 
 namespace wp {
 

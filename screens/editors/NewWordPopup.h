@@ -30,7 +30,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "screens/editors/MediaImport.h"
-#include "screens/learning/VideoPanel.h"
+#include "screens/kit/VideoPanel.h"
 
 namespace wp {
 

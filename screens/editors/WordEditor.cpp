@@ -1,6 +1,7 @@
 #include "screens/editors/WordEditor.h"
 
 #include <exception>
+#include <utility>
 
 #include "content/data/PackPaths.h"
 #include "content/input/KeyboardLetterInput.h"
@@ -172,6 +173,7 @@ int WordEditor::OptionIndexOf(const std::string& letter) const {
 }
 
 void WordEditor::OnLetterTyped(char32_t letter) {
+  if (IsDeleteConfirmOpen()) return;  // the confirmation is modal
   const std::string name = editor_common::TypedLetterName(letter, letters);
   engine::TextDropdown* dropdown = letterDropdown.Get();
   if (name.empty() || dropdown == nullptr) return;
@@ -244,29 +246,48 @@ void WordEditor::SaveWord() {
 
 void WordEditor::ShowDeleteConfirm(bool show) {
   engine::GameObject* panel = deleteConfirmPanel.Get();
-  if (!currentWord) {
-    Debug::LogWarning(kNoWordWarning);
+  if (!show || !currentWord) {
+    if (show) Debug::LogWarning(kNoWordWarning);
+    deleteTarget = nullptr;
     if (panel != nullptr) panel->SetActive(false);
     return;
   }
-  if (panel != nullptr) panel->SetActive(show);
+  deleteTarget = currentWord;
+  if (engine::TextLabel* label = deleteQuestionLabel.Get()) {
+    label->text = editor_common::WithName(TextOf(deleteQuestionKey), currentWord->text.value_or(""));
+  }
+  if (panel != nullptr) panel->SetActive(true);
+}
+
+bool WordEditor::IsDeleteConfirmOpen() const {
+  const engine::GameObject* panel = deleteConfirmPanel.Get();
+  return panel != nullptr && panel->activeSelf();
 }
 
 void WordEditor::DeleteWord() {
   DataManager* data = DataManager::Instance();
-  if (!currentWord || data == nullptr) {
+  const WordPtr target = std::exchange(deleteTarget, nullptr);
+  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+  if (!target || data == nullptr) {
     Debug::LogWarning(kNoWordWarning);
-    if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
     return;
   }
-  data->DeleteWord(currentWord);
-  currentWord = nullptr;
-  if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::DefaultSprite();
-  if (engine::TextInputField* input = wordInput.Get()) input->SetText("");
-  StopPanel(videoPanel);
-  StopPanel(secondVideoPanel);
+  try {
+    data->DeleteWord(target);
+  } catch (const std::exception& e) {  // the word and the lists stay as they were
+    Debug::LogError(std::string("Deleting the word failed: ") + e.what());
+    RestartToast(TextOf(saveFailedKey));
+    return;
+  }
+  if (currentWord && currentWord->id == target->id) {
+    currentWord = nullptr;
+    if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::DefaultSprite();
+    if (engine::TextInputField* input = wordInput.Get()) input->SetText("");
+    StopPanel(videoPanel);
+    StopPanel(secondVideoPanel);
+  }
   RefreshWordList();
-  if (engine::GameObject* panel = deleteConfirmPanel.Get()) panel->SetActive(false);
+  wordDeleted.Invoke(target);
 }
 
 // ---- media ----

@@ -27,6 +27,7 @@
 #include "content/records/ContentRecords.h"
 #include "content/text/PackTextKeys.h"
 #include "engine/core/Coroutine.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
@@ -37,7 +38,7 @@
 #include "screens/editors/MediaImport.h"
 #include "screens/editors/NewWordPopup.h"
 #include "screens/editors/WordListItem.h"
-#include "screens/learning/VideoPanel.h"
+#include "screens/kit/VideoPanel.h"
 
 namespace wp {
 
@@ -71,8 +72,14 @@ class WordEditor : public engine::Behaviour {
   engine::Ref<engine::Button> editButton;
   engine::Ref<engine::Button> saveButton;
   engine::Ref<engine::Button> cancelButton;
+  // The delete confirmation: a pop-up over the whole window (nothing behind it reacts until it is
+  // answered) whose question names the word it was opened for.
   engine::Ref<engine::GameObject> deleteConfirmPanel;
+  engine::Ref<engine::TextLabel> deleteQuestionLabel;
   engine::Ref<engine::Button> viewModeButton;
+
+  // Raised after a word was deleted, for the other screens that list words.
+  engine::Event<const WordPtr&> wordDeleted;
 
   // ---- state ----
   engine::CoroutineHandle toastRoutine;
@@ -91,8 +98,11 @@ class WordEditor : public engine::Behaviour {
   std::string videoChangedKey = kVideoChangedKey;
   std::string secondVideoChangedKey = kSecondVideoChangedKey;
   std::string saveFailedKey = MediaImport::kSaveFailedKey;
+  // The confirmation's question; "{name}" in its text stands for the word.
+  std::string deleteQuestionKey = "deleteNamedQuestion";
 
-  WordPtr currentWord;  // null when none is chosen
+  WordPtr currentWord;   // null when none is chosen
+  WordPtr deleteTarget;  // the word the open delete confirmation is for
 
   // ---- life cycle ----
   void Awake() override;
@@ -114,7 +124,10 @@ class WordEditor : public engine::Behaviour {
   void SaveWord();
 
   // ---- delete ----
+  // Opening remembers the current word: the confirmation's delete acts on that word, whatever is
+  // chosen by the time it is pressed. Closing forgets it.
   void ShowDeleteConfirm(bool show);
+  bool IsDeleteConfirmOpen() const;
   void DeleteWord();
 
   // ---- media ----

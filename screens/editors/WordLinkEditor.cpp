@@ -1,5 +1,6 @@
 #include "screens/editors/WordLinkEditor.h"
 
+#include <exception>
 #include <utility>
 
 #include "content/input/KeyboardLetterInput.h"
@@ -74,6 +75,7 @@ void WordLinkEditor::ShowLetterWords(const WordList& words) {
 }
 
 void WordLinkEditor::OnLetterTyped(char32_t letter) {
+  if (IsDeleteConfirmOpen()) return;  // the confirmation is modal
   const std::string name = common::TypedLetterName(letter, letters);
   engine::TextDropdown* dropdown = letterDropdown.Get();
   if (name.empty() || dropdown == nullptr) return;
@@ -150,12 +152,40 @@ void WordLinkEditor::SaveName() {
 
 void WordLinkEditor::ShowDeleteConfirm(bool show) {
   engine::GameObject* panel = deleteConfirmPanel.Get();
-  if (!HasCurrent()) {
-    Debug::LogWarning(NoCurrentWarning());
+  if (!show || !HasCurrent()) {
+    if (show) Debug::LogWarning(NoCurrentWarning());
+    ForgetDeleteTarget();
     if (panel != nullptr) panel->SetActive(false);
     return;
   }
-  if (panel != nullptr) panel->SetActive(show);
+  RememberDeleteTarget();
+  if (engine::TextLabel* label = deleteQuestionLabel.Get()) {
+    label->text = common::WithName(common::TextOf(deleteQuestionKey), CurrentName().value_or(""));
+  }
+  if (panel != nullptr) panel->SetActive(true);
+}
+
+bool WordLinkEditor::IsDeleteConfirmOpen() const {
+  const engine::GameObject* panel = deleteConfirmPanel.Get();
+  return panel != nullptr && panel->activeSelf();
+}
+
+bool WordLinkEditor::Write(std::string_view what, const std::function<void()>& write) {
+  try {
+    write();
+    return true;
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string(what) + " failed: " + e.what());
+    ReportSaveFailed();
+    return false;
+  }
+}
+
+void WordLinkEditor::OnWordDeleted(const WordPtr& word) {
+  if (!word) return;
+  if (selectedLetterWord && selectedLetterWord->id == word->id) selectedLetterWord = nullptr;
+  if (engine::TextDropdown* dropdown = letterDropdown.Get()) OnLetterSelected(dropdown->value());
+  DropLinkedWord(word);
 }
 
 // ---- the entry's file ----

@@ -7,6 +7,7 @@
 // A derived editor supplies the entry: whether one is current, its name, its linked words, how a
 // word is linked and unlinked, how a typed name is saved. Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,10 @@ class WordLinkEditor : public engine::Behaviour {
   engine::Ref<engine::Button> saveButton;
   engine::Ref<engine::Button> cancelButton;
   engine::Ref<engine::Button> viewModeButton;
+  // The delete confirmation: a pop-up over the whole window (nothing behind it reacts until it is
+  // answered) whose question names the entry it was opened for.
   engine::Ref<engine::GameObject> deleteConfirmPanel;
+  engine::Ref<engine::TextLabel> deleteQuestionLabel;
   engine::Template<WordListItem> wordRowPrefab;  // both word lists
   engine::Ref<engine::TextDropdown> letterDropdown;
   engine::Ref<engine::ScrollRect> letterWordScrollRect;
@@ -68,6 +72,8 @@ class WordLinkEditor : public engine::Behaviour {
   engine::Ref<engine::GameObject> popupParent;  // the nearest canvas above the screen
   std::string loadButtonKey = MediaImport::kLoadButtonKey;
   std::string saveFailedKey = MediaImport::kSaveFailedKey;
+  // The confirmation's question; "{name}" in its text stands for the entry's name.
+  std::string deleteQuestionKey = "deleteNamedQuestion";
 
   // ---- life cycle ----
   void Awake() override;
@@ -87,7 +93,14 @@ class WordLinkEditor : public engine::Behaviour {
   void SaveName();
 
   // ---- delete ----
+  // Opening remembers the current entry: the confirmation's delete acts on that entry, whatever is
+  // chosen by the time it is pressed. Closing forgets it.
   void ShowDeleteConfirm(bool show);
+  bool IsDeleteConfirmOpen() const;
+
+  // ---- a word deleted elsewhere (the word editor) ----
+  // Drops the word from the letter list and the entry's own list, and its choice in either.
+  void OnWordDeleted(const WordPtr& word);
 
   // ---- toast ----
   void HideToast();
@@ -104,6 +117,11 @@ class WordLinkEditor : public engine::Behaviour {
   virtual std::string_view NoCurrentWarning() const = 0;
   // Saves a typed name that differs from the old one (ignoring case and leading white space).
   virtual void Rename(const std::string& typed, const std::string& oldName) = 0;
+  // The entry the open confirmation is for: remembered when it opens, forgotten when it closes.
+  virtual void RememberDeleteTarget() = 0;
+  virtual void ForgetDeleteTarget() = 0;
+  // Drops a deleted word from the entry's own linked-word list (rows and choice).
+  virtual void DropLinkedWord(const WordPtr& word) = 0;
 
   // Subscribes the letter hub and builds the letter drop-down once the data are ready; the
   // derived editor's Start calls it.
@@ -145,6 +163,9 @@ class WordLinkEditor : public engine::Behaviour {
                                            const std::string& tag) const;
   // After a save that failed (the row and the files are as they were): the toast says so.
   void ReportSaveFailed();
+  // Runs a write of the working database (a link, an unlink, a delete); a write that fails (the
+  // statement raises) is logged with what it was and the toast says so. Whether it succeeded.
+  bool Write(std::string_view what, const std::function<void()>& write);
   // The same after an import: the copy that no record names goes first.
   void ReportImportNotSaved(const ImportedFile& file);
 };

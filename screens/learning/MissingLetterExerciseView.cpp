@@ -6,7 +6,7 @@
 #include "engine/io/Log.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
-#include "screens/learning/EscapeCloses.h"
+#include "screens/kit/EscapeCloses.h"
 #include "screens/learning/PackScreens.h"
 #include "screens/learning/WordLookupScreen.h"
 #include "screens/learning/WordMediaPanel.h"
@@ -18,7 +18,7 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
-using pack_layout::Keyed;
+using kit::Keyed;
 
 constexpr float kInset = 28.0f;
 constexpr float kBarHeight = 48.0f;
@@ -36,7 +36,7 @@ void PinToBottom(GameObject* object, float bottom, float height) {
 }
 
 // The preferred width inside a layout group; controls made by the builders carry their element.
-void PreferWidth(GameObject* object, float width) { pack_layout::LayoutOf(object)->preferredWidth = width; }
+void PreferWidth(GameObject* object, float width) { kit::LayoutOf(object)->preferredWidth = width; }
 
 struct ModeChoice {
   const char* name;
@@ -52,10 +52,8 @@ constexpr std::array<ModeChoice, 4> kModes = {{{"First letter", PackText("exerci
 
 MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLookupScreen* lookup) {
   MissingLetterExerciseView view;
-  engine::Image* card = ui::MakePanel(parent, "Missing letter", {0, 0}, {1, 1}, ui::theme().panel);
-  card->cornerRadius = ui::theme().radius * 1.6f;
-  card->outlineWidth = 1;
-  card->outlineColor = ui::theme().border;
+  engine::Image* card = kit::MakeCard(parent, "Missing letter", {0, 0}, {0, 0});
+  ui::Rect(card->gameObject())->Stretch();
   GameObject* c = card->gameObject();
   view.root = c;
 
@@ -63,7 +61,7 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
                                    PackText("exerciseTitle"));
   title->color = ui::theme().mutedText;
   ui::Rect(title->gameObject())->Place({0, 0}, {kInset, 18}, {360, 30});
-  view.closeButton = Keyed(pack_layout::MakeQuietButton(c, "Close", ""), PackText("closeButton"));
+  view.closeButton = kit::MakeButton(c, "Close", PackText("closeButton"), kit::ButtonStyle::Quiet);
   ui::Rect(view.closeButton->gameObject())->Place({1, 0}, {-kInset, 16}, {110, 36});
 
   // The word, large and centred in a white well.
@@ -118,7 +116,7 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
     view.modeToggles.push_back(toggle);
   }
   // The reveal control sits beside the close button, leaving the bottom row to the four modes.
-  view.revealButton = Keyed(pack_layout::MakeQuietButton(c, "Next letter", ""), PackText("revealButton"));
+  view.revealButton = kit::MakeButton(c, "Next letter", PackText("revealButton"), kit::ButtonStyle::Quiet);
   ui::Rect(view.revealButton->gameObject())->Place({1, 0}, {-kInset - 110 - 12, 16}, {180, 36});
   view.revealButton->onClick.AddListener(exercise, [exercise] { exercise->RevealNextLetter(); });
   view.closeButton->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, false); });

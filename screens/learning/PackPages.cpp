@@ -15,9 +15,13 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
-
-constexpr float kMargin = 24.0f;
-constexpr float kGap = 16.0f;
+using kit::Fix;
+using kit::Keyed;
+using kit::kGap;
+using kit::kMargin;
+using kit::MakeCaption;
+using kit::MakeCard;
+using kit::MakeVideoPanel;
 // Text-table key of the label a tile shows while the pointer is over it.
 constexpr const char* kTileHoverKey = PackText("tileHint");
 constexpr float kTileWidth = 128.0f;
@@ -33,14 +37,6 @@ class PreviewPicture : public engine::Behaviour {
     if (engine::Image* from = source.Get(); from && target) target->sprite = from->sprite;
   }
 };
-
-engine::TextLabel* MakeCaption(GameObject* parent, const std::string& name, const std::string& text, float size,
-                               engine::TextAnchor alignment, engine::Color color) {
-  engine::TextLabel* label = ui::MakeLabel(parent, name, text, size, alignment);
-  label->color = color;
-  label->raycastTarget = false;
-  return label;
-}
 
 // A small muted heading at the top-left of a card.
 void MakeHeading(GameObject* card, const char* key) {
@@ -132,7 +128,7 @@ engine::Template<ChoiceTile> ChoiceTileTemplate() {
 // A word row: a flat toggle with the word on the left; the chosen row is filled.
 engine::Template<learning::WordListItem> WordRowTemplate() {
   return [](GameObject* parent) {
-    const pack_layout::ToggleRowParts parts = pack_layout::MakeToggleRow(parent, "Word row", {300, 44});
+    const kit::ToggleRowParts parts = kit::MakeToggleRow(parent, "Word row", {300, 44});
     auto* row = parts.object->AddComponent<learning::WordListItem>();
     row->label = parts.label;
     row->toggle = parts.toggle;
@@ -142,7 +138,7 @@ engine::Template<learning::WordListItem> WordRowTemplate() {
 
 engine::Template<engine::Button> GroupButtonTemplate() {
   return [](GameObject* parent) {
-    engine::Button* button = MakeQuietButton(parent, "Group", "");
+    engine::Button* button = ui::MakeButton(parent, "Group", "", ui::ButtonStyle::Quiet);
     if (auto* text = button->gameObject()->GetComponentInChildren<engine::TextBase>(true)) {
       text->alignment = engine::TextAnchor::MiddleLeft;
       ui::Rect(text->gameObject())->Stretch(16, 0, 8, 0);
@@ -186,19 +182,17 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   made.page = parent;
 
   // The two ways of choosing, as a segmented control.
-  GameObject* modes = GameObject::Create("Browse modes", parent);
-  Fix(modes, {kMargin, 8}, {400, t.controlHeight});
-  auto* row = modes->AddComponent<engine::HorizontalLayoutGroup>();
-  row->spacing = 8;
-  row->childForceExpandWidth = false;
-  auto* modeGroup = modes->AddComponent<engine::ToggleGroup>();
-  made.letterModeToggle = Keyed(MakeSegment(modes, "By letter", "", modeGroup, 150), PackText("byLetter"));
-  made.categoryModeToggle = Keyed(MakeSegment(modes, "By category", "", modeGroup, 170), PackText("byCategory"));
+  const kit::SegmentedControl modes = kit::MakeSegmentedControl(
+      parent, "Browse modes", {{"By letter", PackText("byLetter"), 150}, {"By category", PackText("byCategory"), 170}});
+  Fix(modes.row, {kMargin, 8}, {400, t.controlHeight});
+  made.letterModeToggle = modes.segments[0];
+  made.categoryModeToggle = modes.segments[1];
 
   // The words of the chosen tile, and the chosen word's video.
   constexpr float kListTop = 266;
   const float listHeight = kPageHeight - kListTop - 24;
   engine::Image* words = MakeCard(parent, "Words", {kMargin, kListTop}, {360, listHeight});
+  kit::GrowDown(words->gameObject(), 24);
   MakeHeading(words->gameObject(), PackText("wordsHeading"));
   engine::ScrollRect* wordScroll = MakeCardList(words->gameObject(), "Word scroll", 44);
   GameObject* wordContainer = wordScroll->content->gameObject();
@@ -213,6 +207,7 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   engine::Image* stage = ui::MakePanel(parent, "Word video", {0, 0}, {0, 0}, t.text);
   stage->cornerRadius = t.radius * 1.6f;
   Fix(stage->gameObject(), {videoX, kListTop}, {kPageWidth - kMargin - videoX, listHeight});
+  kit::GrowDown(stage->gameObject(), 24);
   engine::TextLabel* idle =
       Keyed(MakeCaption(stage->gameObject(), "Idle", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
             PackText("browseHint"));
@@ -264,6 +259,7 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   constexpr float kTop = 68;
   const float height = kPageHeight - kTop - 24;
   engine::Image* list = MakeCard(parent, "Groups", {kMargin, kTop}, {300, height});
+  kit::GrowDown(list->gameObject(), 24);
   MakeHeading(list->gameObject(), PackText("groupsHeading"));
   engine::ScrollRect* groupScroll = MakeCardList(list->gameObject(), "Group scroll", 44);
 
@@ -273,6 +269,7 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   constexpr float kControlsHeight = 56;
   engine::Image* detailCard =
       MakeCard(parent, "Member", {detailX, kTop}, {detailWidth, height - kControlsHeight - kGap});
+  kit::GrowDown(detailCard->gameObject(), 24 + kControlsHeight + kGap);
   engine::TextLabel* empty = Keyed(
       MakeCaption(detailCard->gameObject(), "Empty", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
       PackText("groupsHint"));
@@ -327,11 +324,12 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
 
   GameObject* controls = GameObject::Create("Member controls", parent);
   Fix(controls, {detailX, kTop + height - kControlsHeight}, {detailWidth, kControlsHeight});
-  made.previousButton = Keyed(MakeQuietButton(controls, "Previous", ""), PackText("previousButton"));
+  kit::PinToBottom(controls, 24);
+  made.previousButton = kit::MakeButton(controls, "Previous", PackText("previousButton"), kit::ButtonStyle::Quiet);
   Fix(made.previousButton->gameObject(), {0, 6}, {150, t.controlHeight});
-  made.backButton = Keyed(MakeQuietButton(controls, "Back", ""), PackText("backButton"));
+  made.backButton = kit::MakeButton(controls, "Back", PackText("backButton"), kit::ButtonStyle::Quiet);
   Fix(made.backButton->gameObject(), {detailWidth - 300 - 12, 6}, {150, t.controlHeight});
-  made.nextButton = Keyed(ui::MakeButton(controls, "Next", ""), PackText("nextButton"));
+  made.nextButton = kit::MakeButton(controls, "Next", PackText("nextButton"));
   Fix(made.nextButton->gameObject(), {detailWidth - 150, 6}, {150, t.controlHeight});
   GameObject* dots = GameObject::Create("Members", controls);
   Fix(dots, {166, 14}, {detailWidth - 166 - 312 - 16, 28});
@@ -366,12 +364,14 @@ HomePage BuildHomePage(GameObject* parent) {
 
   // First panel: the pack's picture, a greeting and the way out.
   engine::Image* first = MakeCard(parent, "Home panel", cardPosition, cardSize);
+  kit::GrowDown(first->gameObject(), 24);
   GameObject* f = first->gameObject();
   engine::Image* frame = ui::MakePanel(f, "Pack picture frame", {0, 0}, {0, 0}, t.surface);
   frame->cornerRadius = t.radius;
   frame->outlineWidth = 1;
   frame->outlineColor = t.border;
   Fix(frame->gameObject(), {32, 32}, {620, cardSize.y - 64});
+  kit::GrowDown(frame->gameObject(), 32);
   engine::Image* firstPicture = ui::MakeImage(frame->gameObject(), "Pack picture", nullptr);
   ui::Rect(firstPicture->gameObject())->Stretch(16, 16, 16, 16);
   firstPicture->preserveAspect = true;
@@ -397,17 +397,21 @@ HomePage BuildHomePage(GameObject* parent) {
 
   engine::Toggle* more = Keyed(ui::MakeToggle(f, "More pictures", ""), PackText("morePictures"));
   Fix(more->gameObject(), {textX, cardSize.y - 32 - t.controlHeight * 2 - 16}, {textWidth, t.controlHeight});
-  made.closeButton = Keyed(MakeQuietButton(f, "Close pack", ""), PackText("closePackButton"));
+  kit::PinToBottom(more->gameObject(), 32 + t.controlHeight + 16);
+  made.closeButton = kit::MakeButton(f, "Close pack", PackText("closePackButton"), kit::ButtonStyle::Quiet);
   Fix(made.closeButton->gameObject(), {textX, cardSize.y - 32 - t.controlHeight}, {textWidth, t.controlHeight});
+  kit::PinToBottom(made.closeButton->gameObject(), 32);
 
   // Second panel: the pack's second picture, and back.
   engine::Image* second = MakeCard(parent, "Second home panel", cardPosition, cardSize);
+  kit::GrowDown(second->gameObject(), 24);
   GameObject* s = second->gameObject();
   engine::Image* secondFrame = ui::MakePanel(s, "Second picture frame", {0, 0}, {0, 0}, t.surface);
   secondFrame->cornerRadius = t.radius;
   secondFrame->outlineWidth = 1;
   secondFrame->outlineColor = t.border;
   Fix(secondFrame->gameObject(), {32, 32}, {cardSize.x - 64, cardSize.y - 64 - t.controlHeight - 24});
+  kit::GrowDown(secondFrame->gameObject(), 32 + t.controlHeight + 24);
   engine::Image* secondPicture = ui::MakeImage(secondFrame->gameObject(), "Second picture", nullptr);
   ui::Rect(secondPicture->gameObject())->Stretch(16, 16, 16, 16);
   secondPicture->preserveAspect = true;
@@ -416,9 +420,11 @@ HomePage BuildHomePage(GameObject* parent) {
       Keyed(MakeCaption(s, "No picture", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
             PackText("noMorePictures"));
   Fix(nothing->gameObject(), {32, 32}, {cardSize.x - 64, cardSize.y - 64 - t.controlHeight - 24});
+  kit::GrowDown(nothing->gameObject(), 32 + t.controlHeight + 24);
   nothing->gameObject()->SetAsFirstSibling();
-  made.secondPanelBackButton = Keyed(MakeQuietButton(s, "Back", ""), PackText("backButton"));
+  made.secondPanelBackButton = kit::MakeButton(s, "Back", PackText("backButton"), kit::ButtonStyle::Quiet);
   Fix(made.secondPanelBackButton->gameObject(), {32, cardSize.y - 32 - t.controlHeight}, {160, t.controlHeight});
+  kit::PinToBottom(made.secondPanelBackButton->gameObject(), 32);
   s->SetActive(false);
 
   auto* home = parent->AddComponent<HomeScreen>();

@@ -8,7 +8,7 @@
 #include "engine/media/Texture2D.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/Layout.h"
-#include "screens/learning/EscapeCloses.h"
+#include "screens/kit/EscapeCloses.h"
 
 namespace wp {
 
@@ -18,114 +18,12 @@ using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
 
-void Fix(GameObject* object, Vector2 position, Vector2 size) { ui::Rect(object)->Place({0, 0}, position, size); }
-
 void CentreColumn(GameObject* object, float top) {
   engine::RectTransform* rt = ui::Rect(object);
   rt->Stretch(0, top, 0, 0);
   rt->anchorMin.x = rt->anchorMax.x = 0.5f;
   rt->anchoredPosition.x = 0;
   rt->sizeDelta.x = kPageWidth;
-}
-
-engine::LayoutElement* LayoutOf(GameObject* object) {
-  auto* element = object->GetComponent<engine::LayoutElement>();
-  return element ? element : object->AddComponent<engine::LayoutElement>();
-}
-
-void DimWholeWindow(GameObject* layer) {
-  ui::Rect(layer)->Stretch(-kDimOverscan, -kDimOverscan, -kDimOverscan, -kDimOverscan);
-}
-
-engine::Button* MakeQuietButton(GameObject* parent, const std::string& name, const std::string& label) {
-  engine::Button* button = ui::MakeButton(parent, name, label);
-  if (auto* image = button->GetComponent<engine::Image>()) {
-    image->color = ui::theme().surface;
-    image->outlineWidth = 1.0f;
-    image->outlineColor = ui::theme().border;
-  }
-  if (auto* text = button->gameObject()->GetComponentInChildren<engine::TextBase>(true)) text->color = ui::theme().text;
-  return button;
-}
-
-engine::Image* MakeCard(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
-  engine::Image* card = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().panel);
-  card->cornerRadius = ui::theme().radius * 1.6f;
-  card->outlineWidth = 1;
-  card->outlineColor = ui::theme().border;
-  Fix(card->gameObject(), position, size);
-  return card;
-}
-
-VideoPanel* MakeVideoPanel(GameObject* parent, const std::string& name) {
-  GameObject* holder = GameObject::Create(name, parent);
-  ui::Rect(holder)->Stretch(12, 12, 12, 12);
-  engine::RawImage* raw = ui::MakeRawImage(holder, "Video");
-  ui::Rect(raw->gameObject())->Stretch();
-  raw->color = engine::Color::clear();
-  raw->raycastTarget = false;
-  auto* fitter = raw->gameObject()->AddComponent<engine::AspectRatioFitter>();
-  fitter->aspectMode = engine::AspectRatioFitter::AspectMode::FitInParent;
-  fitter->aspectRatio = 16.0f / 9.0f;
-  auto* player = holder->AddComponent<engine::VideoPlayer>();
-  player->isLooping = true;
-  auto* panel = holder->AddComponent<VideoPanel>();
-  panel->rawImage = raw;
-  panel->videoPlayer = player;
-  panel->aspectFitter = fitter;
-  return panel;
-}
-
-ToggleRowParts MakeToggleRow(GameObject* parent, const std::string& name, Vector2 size) {
-  const ui::Theme& t = ui::theme();
-  ToggleRowParts row;
-  row.object = GameObject::Create(name, parent);
-  ui::Rect(row.object)->Place({0, 0}, {0, 0}, size);
-  row.object->AddComponent<engine::LayoutElement>()->preferredHeight = size.y;
-  engine::Image* back = row.object->AddComponent<engine::Image>();
-  back->color = t.surface;
-  back->cornerRadius = 6;
-  row.toggle = row.object->AddComponent<engine::Toggle>();
-  row.fill = ui::MakePanel(row.object, "Selected", {0, 0}, {1, 1}, t.selection);
-  row.fill->cornerRadius = 6;
-  row.fill->raycastTarget = false;
-  row.fill->widgetAlpha = 0.0f;
-  row.label = ui::MakeLabel(row.object, "Label", "", t.bodySize, engine::TextAnchor::MiddleLeft);
-  row.label->color = t.text;
-  row.label->raycastTarget = false;
-  ui::Rect(row.label->gameObject())->Stretch(14, 0, 8, 0);
-  row.toggle->targetGraphic = back;
-  row.toggle->graphic = row.fill;
-  return row;
-}
-
-engine::Toggle* MakeSegment(GameObject* parent, const std::string& name, const std::string& label,
-                            engine::ToggleGroup* group, float width) {
-  const ui::Theme& t = ui::theme();
-  GameObject* go = GameObject::Create(name, parent);
-  ui::Rect(go)->Place({0, 0}, {0, 0}, {width, t.controlHeight});
-  auto* element = go->AddComponent<engine::LayoutElement>();
-  element->preferredWidth = width;
-  element->preferredHeight = t.controlHeight;
-  engine::Image* back = go->AddComponent<engine::Image>();
-  back->color = t.surface;
-  back->cornerRadius = t.radius;
-  back->outlineWidth = 1;
-  back->outlineColor = t.border;
-  auto* toggle = go->AddComponent<engine::Toggle>();
-  engine::Image* fill = ui::MakePanel(go, "Selected", {0, 0}, {1, 1}, t.selection);
-  fill->cornerRadius = t.radius;
-  fill->outlineWidth = 1.5f;
-  fill->outlineColor = t.primary;
-  fill->raycastTarget = false;
-  fill->widgetAlpha = 0.0f;
-  engine::TextLabel* text = ui::MakeLabel(go, "Label", label, t.bodySize, engine::TextAnchor::MiddleCenter);
-  text->color = t.text;
-  text->raycastTarget = false;
-  toggle->targetGraphic = back;
-  toggle->graphic = fill;
-  if (group) toggle->SetGroup(group);
-  return toggle;
 }
 
 }  // namespace pack_layout
@@ -135,10 +33,9 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
-using pack_layout::Fix;
-using pack_layout::Keyed;
-using pack_layout::MakeQuietButton;
-using pack_layout::MakeVideoPanel;
+using kit::Fix;
+using kit::Keyed;
+using kit::MakeVideoPanel;
 
 constexpr float kBarHeight = 800.0f - pack_layout::kPageHeight;  // the tab bar above the pages
 constexpr float kMargin = 24.0f;
@@ -148,6 +45,9 @@ constexpr float kCardX = 836.0f;                             // left edge of the
 constexpr float kBottom = pack_layout::kPageHeight - 24.0f;  // bottom edge of the stage block and the word card
 constexpr float kStageWidth = kCardX - kMargin - kGap;
 constexpr float kStageHeight = kBottom - kTop - 64;
+// On a taller page the stage and the word card grow; the mode bar stays at the foot.
+constexpr float kStageBottomInset = pack_layout::kPageHeight - kTop - kStageHeight;
+constexpr float kFootInset = pack_layout::kPageHeight - kBottom;
 
 // The label of a widget made by the builders.
 engine::TextBase* LabelOf(GameObject* object) { return object->GetComponentInChildren<engine::TextBase>(true); }
@@ -159,36 +59,13 @@ std::shared_ptr<engine::Sprite> MakeBlankSprite() {
   return engine::Sprite::Create(texture, engine::Rect{0, 0, 1, 1});
 }
 
-// A rounded message box with a centred label, hidden.
-GameObject* MakeMessageBox(GameObject* parent, const std::string& name, engine::TextLabel** label) {
-  engine::Image* box = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().text.WithAlpha(0.88f));
-  box->cornerRadius = ui::theme().radius;
-  *label = ui::MakeLabel(box->gameObject(), "Text", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter);
-  (*label)->color = ui::theme().onPrimary;
-  ui::Rect((*label)->gameObject())->Stretch(16, 8, 16, 8);
-  box->gameObject()->SetActive(false);
-  return box->gameObject();
-}
-
-// A dimmed full-window layer holding a centred card; returns the card.
-engine::Image* MakePopup(GameObject* parent, const std::string& name, Vector2 size, GameObject** layer) {
-  engine::Image* dim = ui::MakePanel(parent, name, {0, 0}, {1, 1}, ui::theme().text.WithAlpha(0.45f));
-  dim->cornerRadius = 0;
-  pack_layout::DimWholeWindow(dim->gameObject());
-  engine::Image* card = ui::MakePanel(dim->gameObject(), "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, ui::theme().panel);
-  card->cornerRadius = ui::theme().radius * 1.6f;
-  ui::Rect(card->gameObject())->Place({0.5f, 0.5f}, {0, 0}, size);
-  *layer = dim->gameObject();
-  return card;
-}
-
 // Letter toggles start on, like every letter of the filter after a load; category toggles take
 // their state from the filter when they are built.
 engine::Template<engine::Toggle> FilterToggleTemplate(float width, bool on) {
   return [width, on](GameObject* parent) {
     engine::Toggle* toggle = ui::MakeToggle(parent, "Filter toggle", "");
     toggle->SetIsOnWithoutNotify(on);
-    auto* element = pack_layout::LayoutOf(toggle->gameObject());
+    auto* element = kit::LayoutOf(toggle->gameObject());
     element->preferredWidth = width;
     element->preferredHeight = 36;
     return toggle;
@@ -197,7 +74,7 @@ engine::Template<engine::Toggle> FilterToggleTemplate(float width, bool on) {
 
 engine::Template<GameObject> SuggestionTemplate() {
   return [](GameObject* parent) {
-    engine::Button* button = MakeQuietButton(parent, "Suggestion", "");
+    engine::Button* button = ui::MakeButton(parent, "Suggestion", "", ui::ButtonStyle::Quiet);
     if (auto* image = button->GetComponent<engine::Image>()) {
       image->outlineWidth = 0;
       image->cornerRadius = 6;
@@ -206,7 +83,7 @@ engine::Template<GameObject> SuggestionTemplate() {
       text->alignment = engine::TextAnchor::MiddleLeft;
       ui::Rect(text->gameObject())->Stretch(14, 0, 8, 0);
     }
-    auto* element = pack_layout::LayoutOf(button->gameObject());
+    auto* element = kit::LayoutOf(button->gameObject());
     element->preferredHeight = 40;
     return button->gameObject();
   };
@@ -232,11 +109,9 @@ struct StageParts {
 
 StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   StageParts parts{};
-  engine::Image* stage = ui::MakePanel(root, "Stage", {0, 0}, {0, 0}, ui::theme().surface);
-  stage->cornerRadius = ui::theme().radius * 1.6f;
-  stage->outlineWidth = 1;
-  stage->outlineColor = ui::theme().border;
-  Fix(stage->gameObject(), {kMargin, kTop}, {kStageWidth, kStageHeight});
+  engine::Image* stage =
+      kit::MakeCard(root, "Stage", {kMargin, kTop}, {kStageWidth, kStageHeight}, kit::CardStyle::Surface);
+  kit::GrowDown(stage->gameObject(), kStageBottomInset);
   auto* clip = stage->gameObject()->AddComponent<engine::RectMask2D>();
   (void)clip;
 
@@ -268,6 +143,7 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   // Mode controls under the stage: one choice among four, and stop.
   GameObject* bar = GameObject::Create("Media modes", root);
   Fix(bar, {kMargin, kBottom - 48}, {kStageWidth, 48});
+  kit::PinToBottom(bar, kFootInset);
   auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
   row->spacing = 8;
   row->childForceExpandWidth = false;
@@ -281,7 +157,7 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     engine::Toggle* toggle = Keyed(ui::MakeToggle(bar, std::string("Mode ") + names[static_cast<size_t>(i)], "", group),
                                    keys[static_cast<size_t>(i)]);
-    auto* element = pack_layout::LayoutOf(toggle->gameObject());
+    auto* element = kit::LayoutOf(toggle->gameObject());
     element->preferredWidth = kModeWidths[static_cast<size_t>(i)];
     toggle->SetIsOnWithoutNotify(i == media->mode);
     toggle->onValueChanged.AddListener(media, [media, i](bool on) {
@@ -291,10 +167,10 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   }
   GameObject* spacer = GameObject::Create("Spacer", bar);
   spacer->AddComponent<engine::LayoutElement>()->flexibleWidth = 1;
-  parts.practise = Keyed(MakeQuietButton(bar, "Practise", ""), PackText("practiseButton"));
-  pack_layout::LayoutOf(parts.practise->gameObject())->preferredWidth = 112;
-  engine::Button* stop = Keyed(MakeQuietButton(bar, "Stop", ""), PackText("stopButton"));
-  pack_layout::LayoutOf(stop->gameObject())->preferredWidth = 90;
+  parts.practise = kit::MakeButton(bar, "Practise", PackText("practiseButton"), kit::ButtonStyle::Quiet);
+  kit::LayoutOf(parts.practise->gameObject())->preferredWidth = 112;
+  engine::Button* stop = kit::MakeButton(bar, "Stop", PackText("stopButton"), kit::ButtonStyle::Quiet);
+  kit::LayoutOf(stop->gameObject())->preferredWidth = 90;
   stop->onClick.AddListener(media, [media] { media->StopMedia(); });
   return parts;
 }
@@ -305,9 +181,9 @@ struct PagerParts {
 };
 
 PagerParts BuildPager(GameObject* root) {
-  GameObject* layer = nullptr;
-  engine::Image* card = MakePopup(root, "Media items", {760, 600}, &layer);
-  GameObject* c = card->gameObject();
+  const kit::Popup popup = kit::MakePopup(root, "Media items", {760, 600});
+  GameObject* layer = popup.layer;
+  GameObject* c = popup.card;
   engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::UpperLeft),
                                    PackText("relatedTitle"));
   title->color = ui::theme().mutedText;
@@ -321,11 +197,11 @@ PagerParts BuildPager(GameObject* root) {
   Fix(screen->gameObject(), {28, 100}, {704, 396});
   VideoPanel* video = MakeVideoPanel(screen->gameObject(), "Pager video");
 
-  engine::Button* previous = Keyed(MakeQuietButton(c, "Previous", ""), PackText("previousButton"));
+  engine::Button* previous = kit::MakeButton(c, "Previous", PackText("previousButton"), kit::ButtonStyle::Quiet);
   Fix(previous->gameObject(), {28, 520}, {160, 48});
-  engine::Button* next = Keyed(ui::MakeButton(c, "Next", ""), PackText("nextButton"));
+  engine::Button* next = kit::MakeButton(c, "Next", PackText("nextButton"));
   Fix(next->gameObject(), {572, 520}, {160, 48});
-  engine::Button* close = Keyed(MakeQuietButton(c, "Close", ""), PackText("closeButton"));
+  engine::Button* close = kit::MakeButton(c, "Close", PackText("closeButton"), kit::ButtonStyle::Quiet);
   Fix(close->gameObject(), {300, 520}, {160, 48});
 
   auto* pager = layer->AddComponent<MediaItemPager>();
@@ -362,9 +238,9 @@ Section BuildSection(GameObject* card, const std::string& title, const char* tit
   Section s{};
   s.enable = Keyed(ui::MakeToggle(card, title + " switch", ""), titleKey);
   Fix(s.enable->gameObject(), {32, y}, {360, 36});
-  s.all = Keyed(MakeQuietButton(card, title + " all", ""), PackText("allButton"));
+  s.all = kit::MakeButton(card, title + " all", PackText("allButton"), kit::ButtonStyle::Quiet);
   Fix(s.all->gameObject(), {600, y}, {100, 36});
-  s.none = Keyed(MakeQuietButton(card, title + " none", ""), PackText("noneButton"));
+  s.none = kit::MakeButton(card, title + " none", PackText("noneButton"), kit::ButtonStyle::Quiet);
   Fix(s.none->gameObject(), {712, y}, {100, 36});
   engine::Image* well = ui::MakePanel(card, title + " list", {0, 0}, {0, 0}, ui::theme().surface);
   well->outlineWidth = 1;
@@ -386,9 +262,9 @@ Section BuildSection(GameObject* card, const std::string& title, const char* tit
 }
 
 FilterParts BuildFilter(GameObject* root) {
-  GameObject* layer = nullptr;
-  engine::Image* card = MakePopup(root, "Filters", {844, 690}, &layer);
-  GameObject* c = card->gameObject();
+  const kit::Popup popup = kit::MakePopup(root, "Filters", {844, 690});
+  GameObject* layer = popup.layer;
+  GameObject* c = popup.card;
   engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft),
                                    PackText("filtersTitle"));
   title->color = ui::theme().text;
@@ -397,10 +273,11 @@ FilterParts BuildFilter(GameObject* root) {
   Section categories = BuildSection(c, "By category", PackText("byCategory"), 80, 200, false);
   Section letters = BuildSection(c, "By letter", PackText("byLetter"), 344, 200, true);
 
-  engine::Button* close = Keyed(ui::MakeButton(c, "Done", ""), PackText("doneButton"));
+  engine::Button* close = kit::MakeButton(c, "Done", PackText("doneButton"));
   Fix(close->gameObject(), {652, 616}, {160, 48});
-  engine::TextLabel* messageLabel = nullptr;
-  GameObject* message = MakeMessageBox(c, "Filter message", &messageLabel);
+  const kit::MessageBox messageBox = kit::MakeMessageBox(c, "Filter message", kit::MessageStyle::Message);
+  GameObject* message = messageBox.box;
+  engine::TextLabel* messageLabel = messageBox.label;
   Fix(message, {32, 616}, {600, 48});
 
   auto* filter = layer->AddComponent<WordFilterPanel>();
@@ -449,21 +326,19 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
   ui::Rect(rule->gameObject())->sizeDelta.y = 1;
   GameObject* column = GameObject::Create("Tab column", bar->gameObject());
   pack_layout::CentreColumn(column, 0);
-  GameObject* row = GameObject::Create("Tabs", column);
-  Fix(row, {kMargin, 6}, {900, ui::theme().controlHeight});
-  auto* layout = row->AddComponent<engine::HorizontalLayoutGroup>();
-  layout->spacing = 8;
-  layout->childForceExpandWidth = false;
-  auto* group = row->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, PackScreens::kTabCount> names = {"Home", "Look up", "Browse words", "Item groups",
                                                                  "Edit"};
   const std::array<const char*, PackScreens::kTabCount> keys = {
       PackText("tabHome"), PackText("tabLookup"), PackText("tabBrowse"), PackText("tabGroups"), PackText("tabEdit")};
+  std::vector<kit::SegmentSpec> specs;
   for (int i = 0; i < PackScreens::kTabCount; ++i) {
-    const std::string name = names[static_cast<size_t>(i)];
-    engine::Toggle* tab =
-        Keyed(pack_layout::MakeSegment(row, "Tab " + name, "", group, i == 2 || i == 3 ? 170.0f : 130.0f),
-              keys[static_cast<size_t>(i)]);
+    specs.push_back({std::string("Tab ") + names[static_cast<size_t>(i)], keys[static_cast<size_t>(i)],
+                     i == 2 || i == 3 ? 170.0f : 130.0f});
+  }
+  const kit::SegmentedControl tabs = kit::MakeSegmentedControl(column, "Tabs", specs);
+  Fix(tabs.row, {kMargin, 6}, {900, ui::theme().controlHeight});
+  for (int i = 0; i < PackScreens::kTabCount; ++i) {
+    engine::Toggle* tab = tabs.segments[static_cast<size_t>(i)];
     GameObject* page = made.pages[static_cast<size_t>(i)];
     const bool first = i == PackScreens::kLookupTab;
     tab->SetIsOnWithoutNotify(first);
@@ -509,12 +384,9 @@ PackScreens BuildPackScreens() {
   made.modeToggles = stage.modeToggles;
 
   // The word card: the word's picture and text, then the lookup controls.
-  engine::Image* card = ui::MakePanel(root, "Word card", {0, 0}, {0, 0}, ui::theme().panel);
-  card->cornerRadius = ui::theme().radius * 1.6f;
-  card->outlineWidth = 1;
-  card->outlineColor = ui::theme().border;
   const float cardWidth = 1280.0f - kMargin - kCardX;
-  Fix(card->gameObject(), {kCardX, kTop}, {cardWidth, kBottom - kTop});
+  engine::Image* card = kit::MakeCard(root, "Word card", {kCardX, kTop}, {cardWidth, kBottom - kTop});
+  kit::GrowDown(card->gameObject(), kFootInset);
   GameObject* c = card->gameObject();
 
   engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
@@ -534,12 +406,14 @@ PackScreens BuildPackScreens() {
   Fix(controls, {0, kControlsY}, {cardWidth, 260});
   engine::TextInputField* input = Keyed(ui::MakeInputField(controls, "Search", ""), PackText("searchHint"));
   Fix(input->gameObject(), {24, 0}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* random = Keyed(ui::MakeButton(controls, "Random", ""), PackText("randomButton"));
+  engine::Button* random = kit::MakeButton(controls, "Random", PackText("randomButton"));
   Fix(random->gameObject(), {24, 64}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* filters = Keyed(MakeQuietButton(controls, "Open filters", ""), PackText("filtersButton"));
+  engine::Button* filters =
+      kit::MakeButton(controls, "Open filters", PackText("filtersButton"), kit::ButtonStyle::Quiet);
   const float half = (cardWidth - 48 - 12) / 2;
   Fix(filters->gameObject(), {24, 120}, {half, ui::theme().controlHeight});
-  engine::Button* related = Keyed(MakeQuietButton(controls, "Related items", ""), PackText("relatedButton"));
+  engine::Button* related =
+      kit::MakeButton(controls, "Related items", PackText("relatedButton"), kit::ButtonStyle::Quiet);
   Fix(related->gameObject(), {36 + half, 120}, {half, ui::theme().controlHeight});
   related->gameObject()->SetActive(false);
   engine::TextLabel* hint =
@@ -573,10 +447,12 @@ PackScreens BuildPackScreens() {
       engine::ContentSizeFitter::FitMode::PreferredSize;
   GameObject* list = MakeColumn(suggestions->gameObject(), "Suggestion list", {6, 6}, {cardWidth - 60, 5 * 44}, 4);
 
-  engine::TextLabel* messageLabel = nullptr;
-  GameObject* message = MakeMessageBox(root, "Message", &messageLabel);
+  const kit::MessageBox messageBox = kit::MakeMessageBox(root, "Message", kit::MessageStyle::Message);
+  GameObject* message = messageBox.box;
+  engine::TextLabel* messageLabel = messageBox.label;
   // Over the lower edge of the stage, where it does not hide the word card.
   Fix(message, {kMargin + (kStageWidth - 640) / 2, kTop + kStageHeight - 88}, {640, 60});
+  kit::PinToBottom(message, kStageBottomInset + 28);
 
   // The exercise card over the stage, above the message box.
   GameObject* exerciseArea = GameObject::Create("Exercise area", root);
@@ -584,6 +460,11 @@ PackScreens BuildPackScreens() {
   constexpr float kExerciseHeight = 420;
   Fix(exerciseArea, {kMargin + (kStageWidth - kExerciseWidth) / 2, kTop + (kStageHeight - kExerciseHeight) / 2},
       {kExerciseWidth, kExerciseHeight});
+  // Centred on the stage however tall the stage grows.
+  engine::RectTransform* exerciseRect = ui::Rect(exerciseArea);
+  exerciseRect->anchorMin.y = exerciseRect->anchorMax.y = 0.5f;
+  exerciseRect->pivot.y = 0.5f;
+  exerciseRect->anchoredPosition.y = (kTop - kStageBottomInset) / 2;
   made.exercise = BuildMissingLetterExercise(exerciseArea, lookup);
   made.practiseButton = stage.practise;
   MissingLetterExercise* exercise = made.exercise.exercise;

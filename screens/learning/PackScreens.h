@@ -23,22 +23,21 @@
 // wakes.
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "content/text/PackTextKeys.h"
-#include "content/text/TextKeyLabel.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "screens/kit/Kit.h"
+#include "screens/kit/VideoPanel.h"
 #include "screens/learning/EmptyDataHider.h"
 #include "screens/learning/HomeScreen.h"
 #include "screens/learning/ItemGroupBrowser.h"
 #include "screens/learning/MediaItemPager.h"
 #include "screens/learning/MissingLetterExerciseView.h"
 #include "screens/learning/SoundToggle.h"
-#include "screens/learning/VideoPanel.h"
 #include "screens/learning/WordBrowserScreen.h"
 #include "screens/learning/WordFilterPanel.h"
 #include "screens/learning/WordLookupScreen.h"
@@ -115,53 +114,10 @@ namespace pack_layout {
 // The rectangle of the pages below the tab bar, in canvas units.
 inline constexpr float kPageWidth = 1280.0f;
 inline constexpr float kPageHeight = 736.0f;
-// How far a pop-up's dimmed layer reaches beyond its parent on every side, so that it covers the
-// whole window (and takes every click) whatever the window's shape.
-inline constexpr float kDimOverscan = 4096.0f;
 
 // Lays a page out as a column of kPageWidth centred in its parent, from top down to the bottom:
 // on a window wider than the layout, the free space goes to both sides equally.
 void CentreColumn(engine::GameObject* object, float top);
-// The object's layout element, added when it has none. The builders' controls come with one:
-// a second one would be ignored by the layout groups.
-engine::LayoutElement* LayoutOf(engine::GameObject* object);
-// Stretches a pop-up's dimmed layer over the whole window.
-void DimWholeWindow(engine::GameObject* layer);
-
-// A fixed rectangle from the parent's top-left corner.
-void Fix(engine::GameObject* object, engine::Vector2 position, engine::Vector2 size);
-// A surface-coloured button with a thin border and text-coloured label.
-engine::Button* MakeQuietButton(engine::GameObject* parent, const std::string& name, const std::string& label);
-// A rounded card of the panel colour with a thin border, at a fixed rectangle.
-engine::Image* MakeCard(engine::GameObject* parent, const std::string& name, engine::Vector2 position,
-                        engine::Vector2 size);
-// A video panel filling parent: a raw image kept at the video's aspect ratio, with its player.
-VideoPanel* MakeVideoPanel(engine::GameObject* parent, const std::string& name);
-// The drawing of a list row: a flat rounded toggle of the given size with a selection fill while
-// on and a body-text label on the left. The caller adds the row's behaviour and binds the parts.
-struct ToggleRowParts {
-  engine::GameObject* object = nullptr;
-  engine::Toggle* toggle = nullptr;
-  engine::Image* fill = nullptr;
-  engine::TextLabel* label = nullptr;
-};
-ToggleRowParts MakeToggleRow(engine::GameObject* parent, const std::string& name, engine::Vector2 size);
-// A toggle drawn as a segment of a segmented control: a rounded surface, a primary fill while on,
-// a centred label.
-engine::Toggle* MakeSegment(engine::GameObject* parent, const std::string& name, const std::string& label,
-                            engine::ToggleGroup* group, float width);
-
-// Makes a widget show a pack text (PackText("key")) instead of a fixed label: a field its
-// placeholder, anything else its first label. Returns the widget.
-template <class W>
-W* Keyed(W* widget, const char* key) {
-  engine::GameObject* target = widget->gameObject();
-  if constexpr (std::is_base_of_v<engine::InputFieldBase, W>) {
-    if (engine::Graphic* placeholder = widget->placeholder.Get()) target = placeholder->gameObject();
-  }
-  ShowPackText(target, key);
-  return widget;
-}
 
 WordBrowserPage BuildWordBrowserPage(engine::GameObject* parent);
 ItemGroupPage BuildItemGroupPage(engine::GameObject* parent);

@@ -21,8 +21,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "screens/kit/VideoPanel.h"
 #include "screens/learning/ChoiceTile.h"
-#include "screens/learning/VideoPanel.h"
 #include "screens/learning/WordBrowserRow.h"
 
 namespace wp {

@@ -9,7 +9,7 @@
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
-#include "screens/learning/VideoPanel.h"
+#include "screens/kit/VideoPanel.h"
 #include "screens/learning/WordLookupScreen.h"
 
 namespace wp {

@@ -156,6 +156,7 @@ const engine::LocalizedString& PackManagerScreen::FailureText(const PackInstallR
   if (outcome.kind == PackInstallError::TooLarge || diskFull) return noSpaceText;
   if (outcome.kind == PackInstallError::BadArchive || outcome.kind == PackInstallError::BadPackDatabase)
     return damagedText;
+  if (outcome.kind == PackInstallError::Stalled) return stalledText;
   return installFailedText;
 }
 

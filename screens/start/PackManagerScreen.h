@@ -78,6 +78,8 @@ class PackManagerScreen : public engine::Behaviour {
   // that arrived damaged.
   engine::LocalizedString noSpaceText{kTextTable, "install-failed-no-space"};
   engine::LocalizedString damagedText{kTextTable, "install-failed-damaged"};
+  // Said when the service stopped sending the pack; the part that arrived is kept for the next try.
+  engine::LocalizedString stalledText{kTextTable, "install-failed-stalled"};
   // Said when an installation or an update has succeeded.
   engine::LocalizedString installDoneText{kTextTable, "install-done"};
   engine::LocalizedString updateDoneText{kTextTable, "update-done"};
@@ -162,7 +164,7 @@ class PackManagerScreen : public engine::Behaviour {
   void OnPackDownloadDone(const PackInfo& pack, const PackInstallResult& outcome);
   // Shows every row's state against installedPacks; ended is the installation that has just ended.
   void ShowRowStates(const PackInfo& ended);
-  // The message for a failed installation: noSpaceText, damagedText or installFailedText.
+  // The message for a failed installation: noSpaceText, damagedText, stalledText or installFailedText.
   const engine::LocalizedString& FailureText(const PackInstallResult& outcome) const;
 
   // Releases the merge's connections (user first, then work), then closes both managers; a manager

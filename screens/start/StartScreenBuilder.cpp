@@ -7,6 +7,7 @@
 #include "engine/localization/LocalizedLabel.h"
 #include "engine/media/Resources.h"
 #include "engine/ui/Builders.h"
+#include "screens/kit/Kit.h"
 
 namespace wp {
 
@@ -60,14 +61,9 @@ engine::TextLabel* Hint(GameObject* parent, const char* key, Vector2 position, f
   return label;
 }
 
-// A white card with a thin border, placed at a fixed rectangle of the canvas.
+// A white card of the kit, placed at a fixed rectangle of the canvas.
 engine::Image* Card(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
-  engine::Image* card = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().surface);
-  ui::Rect(card->gameObject())->Place(kTopLeft, position, size);
-  card->cornerRadius = 14.0f;
-  card->outlineWidth = 1.0f;
-  card->outlineColor = ui::theme().border;
-  return card;
+  return kit::MakeCard(parent, name, position, size, kit::CardStyle::Surface);
 }
 
 engine::Button* LocalizedButton(GameObject* parent, const std::string& name, const char* key, Vector2 anchor,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -145,33 +146,42 @@ std::string CommandOutput(const std::string& command) {
 }
 
 // A virtual X display of its own for the test's life; empty name when none could be started.
+// The server picks a free display number itself and writes it to a pipe once it accepts clients
+// (-displayfd), so two tests (or two test runs on one machine) never share a display, and nobody
+// has to poll it. -noreset keeps it from resetting when its last client leaves: a client that
+// connects during a reset is refused, and the box would fail for no fault of the application.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
     if (!fs::exists("/usr/bin/Xvfb")) return;
-    const std::string candidate = ":" + std::to_string(300 + ::getpid() % 600);
-    const std::string number = candidate.substr(1);
-    if (fs::exists("/tmp/.X" + number + "-lock")) return;
-    const std::vector<std::string> args = {"/usr/bin/Xvfb", candidate,   "-screen", "0",
-                                           "1024x768x24",   "-nolisten", "tcp"};
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
+                                           "-noreset",      "-screen",    "0",
+                                           "1024x768x24",   "-nolisten",  "tcp"};
     std::vector<char*> argv;
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const bool spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) return;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      if (!CommandOutput("DISPLAY=" + candidate + " xwininfo -root 2>/dev/null").empty()) {
-        name_ = candidate;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(ready[1]);
+    if (!spawned) {
+      pid_ = -1;
+      ::close(ready[0]);
+      return;
     }
+    // The number arrives as one line; end of file means the server gave up.
+    std::string number;
+    pollfd waiting{ready[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&waiting, 1, 30000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if (c == '\n' && !number.empty()) name_ = ":" + number;
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "engine/io/Log.h"
 
@@ -24,6 +28,24 @@ inline void Require(bool condition, const char* promise) {
   std::fprintf(stderr, "fuzz target: broken promise: %s\n", promise);
   std::abort();
 }
+
+// A folder of the process's own below the temporary folder, removed when the process ends.
+class ProcessFolder {
+ public:
+  explicit ProcessFolder(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ProcessFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 inline void WriteBytes(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +18,7 @@
 #include "engine/archive/ZipArchive.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/JsonUtility.h"
+#include "engine/net/FileDownload.h"
 #include "tests/tools/TestServers.h"
 #include "tools/pack/PackBuilder.h"
 
@@ -164,13 +164,16 @@ TEST(PackBuilder, RowsReadBackThroughTheRecordsAsWritten) {
 
   // The list entry and the list: the pack's members as written, the archive's real size.
   EXPECT_EQ(result.entry.sizeBytes, static_cast<std::int64_t>(fs::file_size(result.archive)));
-  const auto list = engine::JsonUtility::FromJson<wp::PackList>(ReadFile(scratch.path() / "out" / "packs.json"));
+  EXPECT_EQ(result.archive, fs::canonical(scratch.path() / "out") / "packs" / "tiny-1");
+  const auto list = wp::ReadRemotePackList(ReadFile(scratch.path() / "out" / "packs.json"));
   ASSERT_EQ(list.packs.size(), 1u);
   EXPECT_EQ(list.packs[0].idText, "tiny-1");
   EXPECT_EQ(list.packs[0].versionText, "3");
   EXPECT_EQ(list.packs[0].author, "tests");
   EXPECT_EQ(list.packs[0].wordCount, 2);
   EXPECT_EQ(list.packs[0].sizeBytes, result.entry.sizeBytes);
+  EXPECT_EQ(list.packs[0].sha256, engine::FileSha256(result.archive));
+  EXPECT_EQ(list.packs[0].sha256->size(), 64u);
   EXPECT_EQ(engine::JsonUtility::FromJson<wp::PackInfo>(ReadFile(result.entryFile)).sizeBytes, result.entry.sizeBytes);
 }
 
@@ -196,7 +199,7 @@ TEST(PackBuilder, RefusesFileNamesThatLeaveTheSourceFolder) {
   ScratchFolder scratch;
   WriteSources(scratch.path() / "src", Manifest());
   ASSERT_TRUE(Build(scratch.path()).ok);
-  const auto archiveBefore = ReadFile(scratch.path() / "out" / "tiny-1.zip");
+  const auto archiveBefore = ReadFile(scratch.path() / "out" / "packs" / "tiny-1");
   const auto listBefore = ReadFile(scratch.path() / "out" / "packs.json");
 
   WriteFile(scratch.path() / "outside.png", "outside the source folder");
@@ -212,7 +215,7 @@ TEST(PackBuilder, RefusesFileNamesThatLeaveTheSourceFolder) {
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("words[0].picture"), std::string::npos) << result.error;
     // Nothing that was built before is touched, and nothing is left half-built.
-    EXPECT_EQ(ReadFile(scratch.path() / "out" / "tiny-1.zip"), archiveBefore);
+    EXPECT_EQ(ReadFile(scratch.path() / "out" / "packs" / "tiny-1"), archiveBefore);
     EXPECT_EQ(ReadFile(scratch.path() / "out" / "packs.json"), listBefore);
     EXPECT_TRUE(fs::exists(scratch.path() / "out" / "pack_Tiny_tiny-1" / "media" / "words" / "ala.png"));
     EXPECT_FALSE(fs::exists(scratch.path() / "out" / "pack_Tiny_tiny-1.building"));
@@ -265,9 +268,23 @@ TEST(PackBuilder, ListKeepsOtherPacksAndReplacesTheSameIdentifier) {
   EXPECT_EQ(written["packs"][1]["versionText"], "2");
   EXPECT_EQ(written["note"], "kept");
 
-  WriteFile(list, R"({"packs": {"not": "a list"}})");
-  EXPECT_FALSE(tools::AddToPackList(list, entry, error));
-  EXPECT_EQ(ReadFile(list), R"({"packs": {"not": "a list"}})");
+  // A new list, and a list in the form the builder writes, are the bare array.
+  const fs::path fresh = scratch.path() / "fresh.json";
+  ASSERT_TRUE(tools::AddToPackList(fresh, entry, error)) << error;
+  entry.idText = "second";
+  ASSERT_TRUE(tools::AddToPackList(fresh, entry, error)) << error;
+  const auto array = nlohmann::json::parse(ReadFile(fresh));
+  ASSERT_TRUE(array.is_array());
+  ASSERT_EQ(array.size(), 2u);
+  EXPECT_EQ(array[1]["idText"], "second");
+  EXPECT_EQ(wp::ReadRemotePackList(ReadFile(fresh)).packs.size(), 2u);
+
+  for (const char* damaged : {R"({"packs": {"not": "a list"}})", "7", "[1,"}) {
+    SCOPED_TRACE(damaged);
+    WriteFile(list, damaged);
+    EXPECT_FALSE(tools::AddToPackList(list, entry, error));
+    EXPECT_EQ(ReadFile(list), damaged);
+  }
 }
 
 // ---- identifiers across revisions ----
@@ -430,8 +447,9 @@ TEST(PackBuilder, DemoRevisionsBuildAndAreServed) {
 
   testing_servers::RunningPackServer server(served);
   ASSERT_EQ(server.bindError(), "");
-  httplib::Client client(server.baseAddress());
-  const httplib::Headers headers = {{"Authorization", std::string("Bearer ") + testing_servers::kTestCredential}};
+  testing_servers::HttpClient client(server.baseAddress());
+  const testing_servers::Headers headers = {
+      {"Authorization", std::string("Bearer ") + testing_servers::kTestCredential}};
 
   // The content each revision's manifest lists, which the built pack must hold.
   const auto manifest = [](const char* revision) {

@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <csignal>
+#include <fstream>
+
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -33,20 +36,20 @@ class PackServerTest : public ::testing::Test {
     WriteFile(root / "sub" / "nested.zip", "below a folder");
     server = std::make_unique<RunningPackServer>(root);
     ASSERT_EQ(server->bindError(), "");
-    client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    client = std::make_unique<HttpClient>("127.0.0.1", server->port());
   }
 
-  httplib::Result Get(const std::string& path,
-                      std::optional<std::string> authorization = std::string("Bearer ") + kTestCredential) {
-    httplib::Headers headers;
-    if (authorization) headers.emplace("Authorization", *authorization);
+  std::optional<HttpResponse> Get(const std::string& path,
+                                  std::optional<std::string> authorization = std::string("Bearer ") + kTestCredential) {
+    Headers headers;
+    if (authorization) headers.emplace_back("Authorization", *authorization);
     return client->Get(path.c_str(), headers);
   }
 
   ScratchFolder scratch;
   fs::path root;
   std::unique_ptr<RunningPackServer> server;
-  std::unique_ptr<httplib::Client> client;
+  std::unique_ptr<HttpClient> client;
 };
 
 TEST_F(PackServerTest, ListIsTheArrayOfThePackObjectsAsWritten) {
@@ -55,6 +58,14 @@ TEST_F(PackServerTest, ListIsTheArrayOfThePackObjectsAsWritten) {
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->get_header_value("Content-Type"), "application/json");
   EXPECT_EQ(nlohmann::json::parse(response->body), nlohmann::json::parse(kList)["packs"]);
+
+  // The form the builder writes: the array itself.
+  const std::string bare = nlohmann::json::parse(kList)["packs"].dump();
+  WriteFile(root / "packs.json", bare);
+  response = Get("/packs");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(nlohmann::json::parse(response->body), nlohmann::json::parse(bare));
 }
 
 TEST_F(PackServerTest, ArchiveIsServedByItsDecodedIdentifier) {
@@ -68,6 +79,13 @@ TEST_F(PackServerTest, ArchiveIsServedByItsDecodedIdentifier) {
   ASSERT_TRUE(spaced);
   EXPECT_EQ(spaced->status, 200);
   EXPECT_EQ(spaced->body, "plants archive");
+
+  // The builder's layout, where the item path points, comes first.
+  WriteFile(root / "packs" / "plants two", "plants as built");
+  auto built = Get("/packs/plants%20two");
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->status, 200);
+  EXPECT_EQ(built->body, "plants as built");
 }
 
 TEST_F(PackServerTest, IdentifiersNeverReachOutsideTheFolder) {
@@ -121,14 +139,14 @@ TEST_F(PackServerTest, EveryRequestNeedsTheCredentialHeader) {
       EXPECT_EQ(response->body.find("database"), std::string::npos);
     }
   }
-  httplib::Headers twice{{"Authorization", "Bearer wrong"}, {"Authorization", "Bearer " + credential}};
+  Headers twice{{"Authorization", "Bearer wrong"}, {"Authorization", "Bearer " + credential}};
   auto response = client->Get("/packs", twice);
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 401);
 }
 
 TEST_F(PackServerTest, UnreadableListIsAServerErrorThatIsLogged) {
-  for (const char* content : {"", "{not json", R"({"packs":{}})", R"([{"name":"bare array"}])"}) {
+  for (const char* content : {"", "{not json", R"({"packs":{}})", R"({"other":[]})", "7"}) {
     SCOPED_TRACE(content);
     WriteFile(root / "packs.json", content);
     auto response = Get("/packs");
@@ -206,6 +224,7 @@ TEST(ServerOptionsTest, CommandLineAndEnvironment) {
     EXPECT_EQ(parsed.options->itemPath, "/i/");
   }
   EXPECT_TRUE(tools::ParseServerOptions({"--help"}, nullptr).help);
+  EXPECT_TRUE(tools::ParseServerOptions({"--version"}, nullptr).version);
 
   const std::pair<Args, const char*> failing[] = {
       {{"--root", "r"}, nullptr},
@@ -223,6 +242,28 @@ TEST(ServerOptionsTest, CommandLineAndEnvironment) {
     EXPECT_FALSE(parsed.error.empty());
   }
 }
+
+#ifdef WP_SERVER_TOOL
+TEST(ServerOptionsTest, HelpAndVersionExitAtOnce) {
+  struct Case {
+    const char* flag;
+    const char* start;
+  };
+  for (const Case& c : {Case{"--help", "usage: wordpacks-server"}, Case{"--version", "wordpacks-server "}}) {
+    SCOPED_TRACE(c.flag);
+    const std::string command = std::string("timeout 20 '" WP_SERVER_TOOL "' ") + c.flag + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_TRUE(output.starts_with(c.start)) << output;
+  }
+}
+#endif
 
 TEST(ServerOptionsTest, CredentialComparison) {
   EXPECT_TRUE(tools::ConstantTimeEquals("Bearer abc", "Bearer abc"));
@@ -293,7 +334,7 @@ class PackServerHostileTest : public ::testing::Test {
     server = std::make_unique<RunningPackServer>(scratch.path());
     ASSERT_EQ(server->bindError(), "");
   }
-  httplib::Result AuthorizedGet(httplib::Client& client, const char* path = "/packs") {
+  std::optional<HttpResponse> AuthorizedGet(HttpClient& client, const char* path = "/packs") {
     return client.Get(path, {{"Authorization", std::string("Bearer ") + kTestCredential}});
   }
 
@@ -336,7 +377,7 @@ TEST_F(PackServerHostileTest, ATakenPortIsNeverShared) {
   EXPECT_EQ(WEXITSTATUS(status), 1) << output;
   EXPECT_NE(output.find("already in use"), std::string::npos) << output;
 
-  httplib::Client client("127.0.0.1", server->port());
+  HttpClient client("127.0.0.1", server->port());
   auto response = AuthorizedGet(client);
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
@@ -371,7 +412,7 @@ TEST_F(PackServerHostileTest, BodiesOverTheSmallLimitAreRefusedEvenWithTheCreden
       {"no body", "GET /packs HTTP/1.1\r\nHost: a\r\n" + authorization + "\r\n", "200"},
       {"small body", "GET /packs HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n" + authorization + "\r\nhello", "200"},
       {"large body", "POST /packs HTTP/1.1\r\nHost: a\r\nContent-Length: 1048576\r\n" + authorization + "\r\n", "413"},
-      {"negative length", "GET /packs HTTP/1.1\r\nHost: a\r\nContent-Length: -1\r\n" + authorization + "\r\n", "413"},
+      {"negative length", "GET /packs HTTP/1.1\r\nHost: a\r\nContent-Length: -1\r\n" + authorization + "\r\n", "400"},
       {"chunked", "POST /packs HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n" + authorization + "\r\n", "413"},
   };
   for (const Case& c : cases) {
@@ -392,7 +433,7 @@ TEST_F(PackServerHostileTest, IdleConnectionsDoNotDelayAnAuthorizedRequest) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of them accepted and waiting
 
-  httplib::Client client("127.0.0.1", server->port());
+  HttpClient client("127.0.0.1", server->port());
   auto fastest = std::chrono::steady_clock::duration::max();
   for (int attempt = 0; attempt < 3; ++attempt) {
     const auto start = std::chrono::steady_clock::now();
@@ -403,5 +444,303 @@ TEST_F(PackServerHostileTest, IdleConnectionsDoNotDelayAnAuthorizedRequest) {
   }
   EXPECT_LT(fastest, std::chrono::milliseconds(100));
 }
+
+}  // namespace
+
+namespace {
+
+using namespace testing_servers;
+
+const std::string kAuthorizationLine = std::string("Authorization: Bearer ") + kTestCredential + "\r\n";
+
+class PackServerRangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(scratch.path() / "packs.json", R"({"packs":[]})");
+    WriteFile(scratch.path() / "animals.zip", RandomBytes(10000, 3));
+    WriteFile(scratch.path() / "empty.zip", "");
+    archive = ReadFile(scratch.path() / "animals.zip");
+    server = std::make_unique<RunningPackServer>(scratch.path());
+    ASSERT_EQ(server->bindError(), "");
+  }
+  std::optional<HttpResponse> Get(const std::string& path, Headers headers) {
+    headers.emplace_back("Authorization", std::string("Bearer ") + kTestCredential);
+    return HttpClient(server->port()).Get(path, headers);
+  }
+
+  ScratchFolder scratch;
+  std::string archive;
+  std::unique_ptr<RunningPackServer> server;
+};
+
+TEST_F(PackServerRangeTest, OneRangeGetsItsBytesAndABadOne416) {
+  const auto whole = Get("/packs/animals", {});
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, archive);
+  const std::string tag = whole->get_header_value("ETag");
+  const std::string lastModified = whole->get_header_value("Last-Modified");
+  EXPECT_FALSE(tag.empty());
+  EXPECT_FALSE(lastModified.empty());
+  EXPECT_EQ(whole->get_header_value("Accept-Ranges"), "bytes");
+  const std::string size = std::to_string(archive.size());
+
+  struct Case {
+    const char* label;
+    Headers headers;
+    int status;
+    std::size_t first;  // of the bytes expected; count 0 means none
+    std::size_t count;
+    std::string contentRange;
+  };
+  const std::size_t n = archive.size();
+  const Case cases[] = {
+      {"first bytes", {{"Range", "bytes=0-9"}}, 206, 0, 10, "bytes 0-9/" + size},
+      {"from an offset",
+       {{"Range", "bytes=6000-"}},
+       206,
+       6000,
+       n - 6000,
+       "bytes 6000-" + std::to_string(n - 1) + "/" + size},
+      {"last bytes",
+       {{"Range", "bytes=-5"}},
+       206,
+       n - 5,
+       5,
+       "bytes " + std::to_string(n - 5) + "-" + std::to_string(n - 1) + "/" + size},
+      {"end past the size", {{"Range", "bytes=9990-20000"}}, 206, 9990, 10, "bytes 9990-9999/" + size},
+      {"same revision", {{"Range", "bytes=100-"}, {"If-Range", tag}}, 206, 100, n - 100, "bytes 100-9999/" + size},
+      {"same date", {{"Range", "bytes=100-"}, {"If-Range", lastModified}}, 206, 100, n - 100, "bytes 100-9999/" + size},
+      {"another revision", {{"Range", "bytes=100-"}, {"If-Range", "\"other\""}}, 200, 0, n, ""},
+      {"several ranges", {{"Range", "bytes=0-1,5-6"}}, 200, 0, n, ""},
+      {"malformed", {{"Range", "bytes=x-"}}, 200, 0, n, ""},
+      {"start past the end", {{"Range", "bytes=" + size + "-"}}, 416, 0, 0, "bytes */" + size},
+      {"empty suffix", {{"Range", "bytes=-0"}}, 416, 0, 0, "bytes */" + size},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto response = Get("/packs/animals", c.headers);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_EQ(response->get_header_value("Content-Range"), c.contentRange);
+    if (c.status != 416) {
+      EXPECT_EQ(response->body, archive.substr(c.first, c.count));
+    }
+  }
+  const auto empty = Get("/packs/empty", {{"Range", "bytes=0-"}});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 416);
+  EXPECT_EQ(empty->get_header_value("Content-Range"), "bytes */0");
+}
+
+TEST_F(PackServerRangeTest, TheTagChangesWithTheArchive) {
+  const auto before = Get("/packs/animals", {});
+  ASSERT_TRUE(before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WriteFile(scratch.path() / "animals.zip", RandomBytes(10000, 4));
+  const auto after = Get("/packs/animals", {{"Range", "bytes=100-"}, {"If-Range", before->get_header_value("ETag")}});
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->get_header_value("ETag"), before->get_header_value("ETag"));
+  EXPECT_EQ(after->status, 200);
+  EXPECT_EQ(after->body, ReadFile(scratch.path() / "animals.zip"));
+}
+
+// The raw bytes of a request, through a socket pair: the limits on lines and heads.
+TEST_F(PackServerRangeTest, LongLinesAndHeadsAreRefusedAndTheConnectionClosed) {
+  const std::string longName(9 * 1024, 'a');
+  std::string manyHeaders;
+  for (int i = 0; i < 40; ++i) manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(2000, 'f') + "\r\n";
+  struct Case {
+    const char* label;
+    std::string request;
+    std::vector<int> statuses;
+  };
+  const Case cases[] = {
+      {"plain", "GET /packs HTTP/1.1\r\nHost: a\r\n" + kAuthorizationLine + "\r\n", {200}},
+      {"request line of 9 KiB",
+       "GET /packs/" + longName + " HTTP/1.1\r\nHost: a\r\n" + kAuthorizationLine + "\r\n",
+       {414}},
+      {"header line of 9 KiB",
+       "GET /packs HTTP/1.1\r\nHost: a\r\nX-Long: " + longName + "\r\n" + kAuthorizationLine + "\r\n",
+       {431}},
+      {"head of 80 KB", "GET /packs HTTP/1.1\r\nHost: a\r\n" + manyHeaders + kAuthorizationLine + "\r\n", {431}},
+      {"endless line", "GET /packs HTTP/1.1\r\nX-Long: " + std::string(2 * 1024 * 1024, 'b'), {414, 431}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string answer = server->server().AnswerRawRequest(c.request);
+    const auto response = ParseResponse(answer);
+    ASSERT_TRUE(response) << answer.substr(0, 200);
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), response->status), c.statuses.end()) << response->status;
+    EXPECT_EQ(response->body.find(kTestCredential), std::string::npos);
+  }
+}
+
+TEST(PackServerDeadlineTest, AHeadThatTricklesInIsCutOffAtTheDeadline) {
+  ScratchFolder scratch;
+  WriteFile(scratch.path() / "packs.json", R"({"packs":[]})");
+  RunningPackServer server(scratch.path(), kTestCredential,
+                           [](tools::PackServerOptions& options) { options.headDeadline = std::chrono::seconds(1); });
+  ASSERT_EQ(server.bindError(), "");
+  const int fd = ConnectLoopback(server.port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(SendAll(fd, "GET /packs HTTP/1.1\r\nX-Slow: "));
+  // 100 bytes at 50 ms each would take 5 s, well past the deadline, with never a silence.
+  bool cutOff = false;
+  for (int i = 0; i < 100 && !cutOff; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cutOff = !SendAll(fd, "x");
+  }
+  if (!cutOff) {
+    char byte;
+    cutOff = ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+  }
+  ::close(fd);
+  EXPECT_TRUE(cutOff);
+  const auto response =
+      HttpClient(server.port()).Get("/packs", {{"Authorization", std::string("Bearer ") + kTestCredential}});
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+}
+
+#ifdef WP_SERVER_TOOL
+// The built program in a process of its own, so that its memory is its own.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const fs::path& root) {
+    int output[2];
+    if (::pipe(output) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(output[1], 2);
+      ::dup2(output[1], 1);
+      ::close(output[0]);
+      ::setenv("WORDPACKS_SERVER_CREDENTIAL", kTestCredential, 1);
+      ::execl(WP_SERVER_TOOL, WP_SERVER_TOOL, "--root", root.c_str(), "--port", "0", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(output[1]);
+    // The start line names the port: "... on http://127.0.0.1:<port>".
+    std::string text;
+    char buffer[512];
+    while (text.find("serving") == std::string::npos || text.find('\n', text.find("serving")) == std::string::npos) {
+      const auto got = ::read(output[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    const auto line = text.find("serving");
+    if (line != std::string::npos) {
+      const auto end = text.find('\n', line);
+      port_ = std::atoi(text.c_str() + text.rfind(':', end) + 1);
+    }
+    // The log of the requests is drained so that the program never blocks on it.
+    drain_ = std::thread([fd = output[0]] {
+      char sink[4096];
+      while (::read(fd, sink, sizeof sink) > 0) {
+      }
+      ::close(fd);
+    });
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (drain_.joinable()) drain_.join();
+  }
+  int port() const { return port_; }
+  // The peak resident memory of the process so far, in KiB (VmHWM).
+  long PeakKilobytes() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::thread drain_;
+};
+
+class PackServerProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(scratch.path() / "packs.json", R"({"packs":[{"name":"Animals","idText":"animals"}]})");
+    process = std::make_unique<ServerProcess>(scratch.path());
+    ASSERT_GT(process->port(), 0);
+  }
+  bool AnsweredAuthorized() const {
+    const auto response =
+        HttpClient(process->port()).Get("/packs", {{"Authorization", std::string("Bearer ") + kTestCredential}});
+    return response && response->status == 200;
+  }
+
+  ScratchFolder scratch;
+  std::unique_ptr<ServerProcess> process;
+};
+
+TEST_F(PackServerProcessTest, HugeHeaderLinesCostLittleMemory) {
+  constexpr int kConnections = 32;
+  constexpr std::size_t kLineBytes = 50u * 1024 * 1024;
+  const long before = process->PeakKilobytes();
+  ASSERT_GT(before, 0);
+  std::atomic<int> refused{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kConnections; ++i) {
+    senders.emplace_back([&] {
+      const int fd = ConnectLoopback(process->port());
+      if (fd < 0) return;
+      timeval timeout{10, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+      const std::string slice(256 * 1024, 'h');
+      std::size_t sent = 0;
+      bool open = SendAll(fd, "GET /packs HTTP/1.1\r\nHost: a\r\nX-Huge: ");
+      while (open && sent < kLineBytes) {
+        open = SendAll(fd, slice);
+        sent += slice.size();
+      }
+      if (!open) ++refused;
+      ::close(fd);
+    });
+  }
+  int answered = 0;
+  for (int i = 0; i < 20; ++i) answered += AnsweredAuthorized() ? 1 : 0;
+  for (auto& sender : senders) sender.join();
+  EXPECT_EQ(answered, 20);
+  EXPECT_EQ(refused, kConnections) << "a 50 MB line was read whole";
+  EXPECT_TRUE(AnsweredAuthorized());
+  const long peak = process->PeakKilobytes();
+  EXPECT_LT(peak, 64 * 1024) << "peak " << peak << " KiB, before " << before << " KiB";
+}
+
+TEST_F(PackServerProcessTest, ThreeHundredTricklingClientsDoNotDelayAnAuthorizedRequest) {
+  constexpr int kClients = 300;
+  std::vector<int> clients;
+  for (int i = 0; i < kClients; ++i) {
+    const int fd = ConnectLoopback(process->port());
+    ASSERT_GE(fd, 0) << i;
+    clients.push_back(fd);
+  }
+  const auto trickle = [&](const char* bytes) {
+    for (const int fd : clients) SendAll(fd, bytes);
+  };
+  trickle("GET /packs HTTP/1.1\r\nX-Slow: ");
+  auto slowest = std::chrono::steady_clock::duration::zero();
+  for (int second = 0; second < 3; ++second) {
+    trickle("s");
+    for (int i = 0; i < 4; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(AnsweredAuthorized());
+      slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  }
+  for (const int fd : clients) ::close(fd);
+  EXPECT_LT(slowest, std::chrono::seconds(1));
+}
+#endif
 
 }  // namespace

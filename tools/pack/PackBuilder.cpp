@@ -20,8 +20,14 @@
 #include "engine/archive/ZipArchive.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/JsonUtility.h"
+#include "engine/net/FileDownload.h"
 #include "tools/pack/PackCheck.h"
 #include "tools/pack/StableIds.h"
+
+namespace {
+// The folder of the archives in the output: the application's default item path.
+constexpr std::string_view kArchiveFolderName = "packs";
+}  // namespace
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -366,7 +372,9 @@ PackBuildResult Build(const PackBuildOptions& options) {
   if (ec) throw BuildError("cannot create " + options.outputFolder.string() + ": " + ec.message());
   const fs::path output = fs::canonical(options.outputFolder);
   result.packFolder = output / *folderName;
-  result.archive = output / (idText + ".zip");
+  // Where the application asks for it with its default item path (/packs/<idText>), so that the
+  // output folder can be served as it is by a plain web server.
+  result.archive = output / std::string(kArchiveFolderName) / idText;
   result.entryFile = output / (idText + ".json");
 
   // Identifiers of the previous revision: the one named, else the pack database of the last build
@@ -412,6 +420,7 @@ PackBuildResult Build(const PackBuildOptions& options) {
     if (const auto added = zip.AddFolderTree(staging); !added) throw BuildError("archive: " + added.error);
 
     // Save reads the files, so the archive is written while the staging folder still holds them.
+    fs::create_directories(result.archive.parent_path());
     if (const auto saved = zip.Save(result.archive); !saved) throw BuildError("archive: " + saved.error);
     RemoveTree(result.packFolder);
     fs::rename(staging, result.packFolder);
@@ -422,6 +431,7 @@ PackBuildResult Build(const PackBuildOptions& options) {
   }
 
   result.entry.sizeBytes = static_cast<std::int64_t>(fs::file_size(result.archive));
+  result.entry.sha256 = engine::FileSha256(result.archive);
   WriteReplacing(result.entryFile, engine::JsonUtility::ToJson(result.entry, /*prettyPrint=*/true) + "\n");
   if (options.listFile) {
     std::string error;
@@ -470,18 +480,20 @@ std::optional<fs::path> ResolveSourceFile(const fs::path& sourceFolder, std::str
 }
 
 bool AddToPackList(const fs::path& listFile, const wp::PackInfo& entry, std::string& error) {
-  Json list = Json::object();
+  // A new list is the bare array the application reads; an existing list keeps its form (the bare
+  // array, or the array under "packs" beside other members).
+  Json list = Json::array();
   std::error_code ec;
   if (fs::exists(listFile, ec)) {
     std::ifstream in(listFile, std::ios::binary);
     list = Json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (!in.is_open() || list.is_discarded() || !list.is_object() ||
-        (list.contains("packs") && !list["packs"].is_array())) {
+    const bool wrapped = list.is_object() && (!list.contains("packs") || list["packs"].is_array());
+    if (!in.is_open() || list.is_discarded() || !(list.is_array() || wrapped)) {
       error = listFile.string() + " is not a pack list";
       return false;
     }
   }
-  Json& packs = list["packs"];
+  Json& packs = list.is_array() ? list : list["packs"];
   if (packs.is_null()) packs = Json::array();
   const Json written = Json::parse(engine::JsonUtility::ToJson(entry));
   const auto same = std::find_if(packs.begin(), packs.end(), [&](const Json& pack) {
@@ -517,9 +529,11 @@ std::string PackToolUsage() {
          "       wordpacks-pack --manifest FILE --check [--allow-missing-texts]\n"
          "       wordpacks-pack --help | --version\n"
          "Builds the pack the manifest describes (its files are named relative to the manifest's\n"
-         "folder) into FOLDER: the pack folder, <idText>.zip and the list entry <idText>.json.\n"
+         "folder) into FOLDER: the pack folder, the archive packs/<idText> and the list entry\n"
+         "<idText>.json (with the archive's size and SHA-256).\n"
          "With --list, the entry also replaces the pack's entry in that pack list (packs.json of the\n"
-         "folder the pack web service serves), which is created when missing.\n"
+         "folder the pack web service serves), which is created when missing as the JSON array the\n"
+         "application reads.\n"
          "With --previous, the rows keep the identifiers they had in that pack database (the previous\n"
          "revision's); without it, a pack database of the same pack already in FOLDER serves as such.\n"
          "Build every later revision of a pack this way: the application finds the user's changes to\n"

@@ -12,11 +12,14 @@
 //
 //   <pack folder>/                      what installation extracts: the root pictures, the
 //                                       database folder with <pack folder>.db, the media folders
-//   <idText>.zip                        the archive of the pack folder's contents
-//   <idText>.json                       the list entry (PackInfo; sizeBytes is the archive's size)
+//   packs/<idText>                      the archive of the pack folder's contents, where the
+//                                       application asks for it (its default item path)
+//   <idText>.json                       the list entry (PackInfo; sizeBytes and sha256 are the
+//                                       archive's size and SHA-256)
 //
-// and, when a list file is given, the entry replaces the one with the same idText in that list
-// ({"packs": [...]}, other entries and their members kept as written) or is appended to it.
+// and, when a list file is given, the entry replaces the one with the same idText in that list or
+// is appended to it (other entries and their members kept as written). A new list is the bare JSON
+// array the application reads; an existing one keeps its form (the array, or {"packs": [...]}).
 //
 // Rows are pack content: firstMergeFlag 1, secondMergeFlag 0, isCustom 0. A member's extraNumber
 // holds its group's identifier. The merge finds the pack rows a user changed by their identifiers,

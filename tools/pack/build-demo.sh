@@ -5,7 +5,7 @@
 #
 # OUTPUT_DIR/revision-1/ and OUTPUT_DIR/revision-2/ each hold one build (pack folder, archive, list
 # entry) with its own packs.json, so each can be served by itself. OUTPUT_DIR itself is the folder
-# the service serves (wordpacks-server --root OUTPUT_DIR): packs.json and demo-es.zip of REVISION
+# the service serves (wordpacks-server --root OUTPUT_DIR): packs.json and packs/demo-es of REVISION
 # (default 1). The service reads both files per request, so running this again with REVISION 2
 # while it serves publishes the update without a restart.
 set -euo pipefail
@@ -41,8 +41,10 @@ done
 
 # The archive first, then the list that announces it; each is renamed into place whole.
 source="$out/revision-$published"
-cp "$source/$id.zip" "$out/.$id.zip.tmp"
-mv -f "$out/.$id.zip.tmp" "$out/$id.zip"
+mkdir -p "$out/packs"
+cp "$source/packs/$id" "$out/packs/.$id.tmp"
+mv -f "$out/packs/.$id.tmp" "$out/packs/$id"
+rm -f "$out/$id.zip"  # the layout of earlier builds
 cp "$source/packs.json" "$out/.packs.json.tmp"
 mv -f "$out/.packs.json.tmp" "$out/packs.json"
 echo "build-demo.sh: serving revision $published from $out"

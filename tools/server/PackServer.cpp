@@ -1,19 +1,28 @@
 #include "tools/server/PackServer.h"
 
-#include <httplib.h>
-
-#include <nlohmann/json.hpp>
-
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/io/Log.h"
 
@@ -43,147 +52,365 @@ namespace {
 
 // The service takes no request body.
 constexpr std::size_t kMaxBodyBytes = 4 * 1024;
+// The read buffer of a connection grows to hold the head; beyond the head's own limit it needs
+// room for the parsed header records and the answer's head.
+constexpr std::size_t kConnectionMemoryBytes = kMaxHeadBytes + 16 * 1024;
 
-// No chunked body, and at most one Content-Length that is a plain number within the limit.
-bool BodyWithinLimit(const httplib::Request& request) {
-  if (request.has_header("Transfer-Encoding")) return false;
-  const std::size_t lengths = request.get_header_value_count("Content-Length");
-  if (lengths == 0) return true;
-  if (lengths > 1) return false;
-  const std::string value = request.get_header_value("Content-Length");
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::vector<std::string_view> Values(const Headers& headers, std::string_view name) {
+  std::vector<std::string_view> values;
+  for (const auto& [key, value] : headers) {
+    if (SameName(key, name)) values.push_back(value);
+  }
+  return values;
+}
+
+MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+                         std::size_t valueSize) {
+  auto* headers = static_cast<Headers*>(cls);
+  headers->emplace_back(std::string(key, keySize), value != nullptr ? std::string(value, valueSize) : std::string());
+  return MHD_YES;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ParseNumber(std::string_view text, std::uint64_t& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// What one answer holds before it is handed to the library.
+struct Answer {
+  int status = 200;
+  std::string contentType = "text/plain";
+  std::string body;
+  int fd = -1;  // a file to send instead of the body, from offset, length bytes
+  std::uint64_t offset = 0;
   std::uint64_t length = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-  return !value.empty() && error == std::errc() && end == value.data() + value.size() && length <= kMaxBodyBytes;
+  Headers headers;
+
+  static Answer Text(int status, std::string body) {
+    Answer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    return answer;
+  }
+};
+
+std::string HttpDate(std::time_t time) {
+  std::tm parts{};
+  gmtime_r(&time, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return text;
 }
 
-void Refuse(httplib::Response& response, int status, const char* text) {
-  response.status = status;
-  response.set_content(text, "text/plain");
+// The first of the requested bytes and their count, or nullopt for the whole file. A single
+// "bytes=" range is honoured; a malformed header or several ranges mean the whole file, as if no
+// range had been asked for. Unsatisfiable sets the flag.
+struct ByteRange {
+  std::uint64_t first = 0;
+  std::uint64_t count = 0;
+};
+std::optional<ByteRange> ParseRange(std::string_view header, std::uint64_t size, bool& unsatisfiable) {
+  unsatisfiable = false;
+  constexpr std::string_view kUnit = "bytes=";
+  if (header.size() < kUnit.size() || !SameName(header.substr(0, kUnit.size()), kUnit)) return std::nullopt;
+  std::string_view spec = header.substr(kUnit.size());
+  while (!spec.empty() && spec.front() == ' ') spec.remove_prefix(1);
+  while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
+  if (spec.find(',') != std::string_view::npos) return std::nullopt;
+  const auto dash = spec.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::string_view from = spec.substr(0, dash);
+  const std::string_view to = spec.substr(dash + 1);
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (from.empty()) {  // the last bytes
+    if (!ParseNumber(to, last)) return std::nullopt;
+    if (last == 0 || size == 0) {
+      unsatisfiable = true;
+      return std::nullopt;
+    }
+    const std::uint64_t count = std::min(last, size);
+    return ByteRange{size - count, count};
+  }
+  if (!ParseNumber(from, first)) return std::nullopt;
+  if (to.empty()) {
+    last = size == 0 ? 0 : size - 1;
+  } else if (!ParseNumber(to, last) || last < first) {
+    return std::nullopt;
+  }
+  if (first >= size) {
+    unsatisfiable = true;
+    return std::nullopt;
+  }
+  last = std::min(last, size - 1);
+  return ByteRange{first, last - first + 1};
 }
+
+// Per connection, from its opening: the fd and when its head must be complete.
+struct ConnectionContext {
+  int fd = -1;
+};
+
+// Per request, from the end of its head to its completion: what the log line names.
+struct RequestRecord {
+  std::string method;
+  std::string path;
+  int status = 0;
+};
 
 }  // namespace
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = HexDigit(text[i + 1]);
+      const int low = HexDigit(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
 
 struct PackServer::Impl {
   PackServerOptions options;
   std::string expectedHeader;  // prefix + credential
-  httplib::Server http;
   int port = -1;
-  int listenSocket = -1;  // the last socket the library made for listening
-  std::thread thread;
+  int listenSocket = -1;  // owned until the daemon takes it over
+  MHD_Daemon* daemon = nullptr;
 
-  bool Authorized(const httplib::Request& request) const {
-    const std::string header(kCredentialHeader);
-    if (request.get_header_value_count(header) != 1) return false;
-    return ConstantTimeEquals(expectedHeader, request.get_header_value(header));
+  // Connections whose head is not complete yet, with their deadlines. An entry leaves when the head
+  // is complete or the library closes the connection (before it closes the fd, so an fd in here is
+  // always the connection's own).
+  std::mutex headsMutex;
+  std::unordered_map<int, std::chrono::steady_clock::time_point> pendingHeads;
+  std::condition_variable sweepWake;
+  bool sweeping = false;
+  std::thread sweeper;
+
+  std::mutex runMutex;
+  std::condition_variable runEnded;
+  bool running = false;
+
+  bool Authorized(const Headers& headers) const {
+    const auto values = Values(headers, kCredentialHeader);
+    if (values.size() != 1) return false;
+    return ConstantTimeEquals(expectedHeader, values.front());
   }
 
-  void Route(const httplib::Request& request, httplib::Response& response) const {
-    if (request.path == options.listPath) {
-      ServeList(response);
-    } else if (request.path.starts_with(options.itemPath)) {
-      ServeArchive(request.path.substr(options.itemPath.size()), response);
-    } else {
-      response.status = 404;
-      response.set_content("not found\n", "text/plain");
+  Answer Respond(std::string_view method, std::string_view rawPath, const std::string& path,
+                 const Headers& headers) const {
+    if (rawPath.size() + method.size() > kMaxLineBytes) return Answer::Text(414, "request line too long\n");
+    std::size_t headBytes = rawPath.size() + method.size();
+    for (const auto& [name, value] : headers) {
+      if (name.size() + value.size() + 2 > kMaxLineBytes) return Answer::Text(431, "header line too long\n");
+      headBytes += name.size() + value.size() + 4;
     }
+    if (headBytes > kMaxHeadBytes) return Answer::Text(431, "request head too large\n");
+    if (!Authorized(headers)) {
+      Answer answer = Answer::Text(401, "unauthorized\n");
+      answer.headers.emplace_back("WWW-Authenticate", "Bearer");
+      return answer;
+    }
+    // No chunked body, and at most one Content-Length within the limit (the library has checked
+    // that it is a number).
+    const auto lengths = Values(headers, "Content-Length");
+    std::uint64_t length = 0;
+    if (!Values(headers, "Transfer-Encoding").empty() || lengths.size() > 1 ||
+        (lengths.size() == 1 && (!ParseNumber(lengths.front(), length) || length > kMaxBodyBytes))) {
+      return Answer::Text(413, "request body too large\n");
+    }
+    if (method != "GET" && method != "HEAD") {
+      Answer answer = Answer::Text(405, "method not allowed\n");
+      answer.headers.emplace_back("Allow", "GET, HEAD");
+      return answer;
+    }
+    if (path == options.listPath) return ServeList();
+    if (path.starts_with(options.itemPath)) return ServeArchive(path.substr(options.itemPath.size()), headers);
+    return Answer::Text(404, "not found\n");
   }
 
-  // The list file is read for every request, so a new list is served without a restart.
-  void ServeList(httplib::Response& response) const {
+  // The list file is read for every request, so a new list is served without a restart. It holds
+  // the array the application reads, or that array under "packs" (the older form).
+  Answer ServeList() const {
     const fs::path file = options.root / kListFileName;
     std::ifstream in(file, std::ios::binary);
     nlohmann::ordered_json list = nlohmann::ordered_json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (!in.is_open() || list.is_discarded() || !list.is_object() || !list.contains("packs") ||
-        !list["packs"].is_array()) {
+    const bool wrapped = list.is_object() && list.contains("packs") && list["packs"].is_array();
+    if (!in.is_open() || list.is_discarded() || !(list.is_array() || wrapped)) {
       engine::Debug::LogError("pack list " + file.string() + " is missing or is not a pack list");
-      response.status = 500;
-      response.set_content("pack list unavailable\n", "text/plain");
-      return;
+      return Answer::Text(500, "pack list unavailable\n");
     }
-    response.status = 200;
-    response.set_content(list["packs"].dump(), "application/json");
+    Answer answer;
+    answer.contentType = "application/json";
+    answer.body = wrapped ? list["packs"].dump() : list.dump();
+    return answer;
   }
 
-  // id arrives percent-decoded (once) from the request path.
-  void ServeArchive(const std::string& id, httplib::Response& response) const {
-    if (!IsPlainFileName(id)) {
-      response.status = 400;
-      response.set_content("invalid pack identifier\n", "text/plain");
-      return;
+  // id is the percent-decoded rest of the path.
+  Answer ServeArchive(const std::string& id, const Headers& headers) const {
+    if (!IsPlainFileName(id)) return Answer::Text(400, "invalid pack identifier\n");
+    // The builder's layout (where the item path points below the folder), else <id>.zip.
+    const fs::path asBuilt = options.root / options.itemPath.substr(1) / id;
+    int fd = ::open(asBuilt.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+      const fs::path file = options.root / (id + std::string(kArchiveSuffix));
+      fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     }
-    const fs::path file = options.root / (id + std::string(kArchiveSuffix));
-    std::error_code ec;
-    const bool isFile = fs::is_regular_file(file, ec);
-    const auto size = isFile ? fs::file_size(file, ec) : 0;
-    auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
-    if (!isFile || ec || !in->is_open()) {
-      response.status = 404;
-      response.set_content("no such pack\n", "text/plain");
-      return;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      if (fd >= 0) ::close(fd);
+      return Answer::Text(404, "no such pack\n");
     }
-    response.status = 200;
-    // Streamed in slices, so a large pack never sits in memory whole.
-    response.set_content_provider(static_cast<std::size_t>(size), "application/zip",
-                                  [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                    std::array<char, 64 * 1024> buffer;
-                                    in->seekg(static_cast<std::streamoff>(offset));
-                                    in->read(buffer.data(),
-                                             static_cast<std::streamsize>(std::min(length, buffer.size())));
-                                    const auto got = in->gcount();
-                                    if (got <= 0) return false;
-                                    return sink.write(buffer.data(), static_cast<std::size_t>(got));
-                                  });
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    // Changes whenever the file is replaced or rewritten: a resumed download that names an older
+    // revision in If-Range gets the whole new archive.
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ull +
+                      static_cast<unsigned long long>(info.st_mtim.tv_nsec));
+    const std::string lastModified = HttpDate(info.st_mtim.tv_sec);
+
+    Answer answer;
+    answer.contentType = "application/zip";
+    answer.fd = fd;
+    answer.length = size;
+    answer.headers = {{"ETag", tag}, {"Last-Modified", lastModified}, {"Accept-Ranges", "bytes"}};
+
+    const auto ranges = Values(headers, "Range");
+    const auto ifRange = Values(headers, "If-Range");
+    const bool sameRevision =
+        ifRange.empty() || (ifRange.size() == 1 && (ifRange.front() == tag || ifRange.front() == lastModified));
+    if (ranges.size() != 1 || !sameRevision) return answer;
+    bool unsatisfiable = false;
+    const auto range = ParseRange(ranges.front(), size, unsatisfiable);
+    if (unsatisfiable) {
+      ::close(fd);
+      Answer refused = Answer::Text(416, "range not satisfiable\n");
+      refused.headers = {{"Content-Range", "bytes */" + std::to_string(size)}, {"ETag", tag}};
+      return refused;
+    }
+    if (!range) return answer;
+    answer.status = 206;
+    answer.offset = range->first;
+    answer.length = range->count;
+    answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                                     std::to_string(range->first + range->count - 1) + "/" +
+                                                     std::to_string(size));
+    return answer;
   }
+
+  void HeadArrived(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info == nullptr) return;
+    const std::lock_guard lock(headsMutex);
+    pendingHeads.erase(info->connect_fd);
+  }
+
+  // Cuts off the connections whose head is overdue; the library then sees them end and closes them.
+  void Sweep() {
+    std::unique_lock lock(headsMutex);
+    while (sweeping) {
+      const auto now = std::chrono::steady_clock::now();
+      for (auto it = pendingHeads.begin(); it != pendingHeads.end();) {
+        if (it->second <= now) {
+          ::shutdown(it->first, SHUT_RDWR);
+          it = pendingHeads.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      sweepWake.wait_for(lock, std::chrono::milliseconds(100));
+    }
+  }
+
+  static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                           const char* /*version*/, const char* /*uploadData*/, std::size_t* uploadDataSize,
+                           void** requestContext) {
+    auto* impl = static_cast<Impl*>(cls);
+    if (*requestContext != nullptr) {
+      // The answer is queued already; a body that still arrives is dropped.
+      *uploadDataSize = 0;
+      return MHD_YES;
+    }
+    impl->HeadArrived(connection);
+    Headers headers;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &CollectHeader, &headers);
+    auto record = std::make_unique<RequestRecord>();
+    record->method = method;
+    record->path = PercentDecode(url);
+    Answer answer = impl->Respond(record->method, url, record->path, headers);
+
+    MHD_Response* response =
+        answer.fd >= 0 ? MHD_create_response_from_fd_at_offset64(answer.length, answer.fd, answer.offset)
+                       : MHD_create_response_from_buffer(answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) {
+      if (answer.fd >= 0) ::close(answer.fd);
+      return MHD_NO;
+    }
+    MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
+    for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+    MHD_add_response_header(response, "Connection", "close");
+    record->status = answer.status;
+    const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+    MHD_destroy_response(response);
+    *requestContext = record.release();
+    return queued;
+  }
+
+  // Method, path and status only: the query and the headers (the credential) stay out of the log.
+  static void Completed(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
+    std::unique_ptr<RequestRecord> record(static_cast<RequestRecord*>(*requestContext));
+    *requestContext = nullptr;
+    if (record) engine::Debug::Log(record->method + " " + record->path + " " + std::to_string(record->status));
+  }
+
+  static void ConnectionEvent(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+    auto* impl = static_cast<Impl*>(cls);
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info == nullptr) return;
+    const std::lock_guard lock(impl->headsMutex);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      impl->pendingHeads[info->connect_fd] = std::chrono::steady_clock::now() + impl->options.headDeadline;
+    } else {
+      impl->pendingHeads.erase(info->connect_fd);
+    }
+  }
+
+  // The library decodes nothing: the path is decoded once in Access, keeping a decoded NUL.
+  static std::size_t KeepEscapes(void*, MHD_Connection*, char* text) { return std::strlen(text); }
 };
 
 PackServer::PackServer(PackServerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->expectedHeader = std::string(kCredentialPrefix) + impl_->options.credential;
-
-  // Runs once the request line and headers are read and before any body is: the credential and
-  // the announced body size are checked from the headers alone.
-  impl_->http.set_pre_routing_handler(
-      [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
-        if (!impl->Authorized(request)) {
-          response.set_header("WWW-Authenticate", "Bearer");
-          Refuse(response, 401, "unauthorized\n");
-          return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!BodyWithinLimit(request)) {
-          Refuse(response, 413, "request body too large\n");
-          return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-      });
-  impl_->http.set_payload_max_length(kMaxBodyBytes);
-  // One request per connection: the library reads whatever follows a request's head as the next
-  // request, without bound, so the unread body of a refused request must never be read on. The
-  // keep-alive timeout is then how long a connection may stay silent before its request.
-  impl_->http.set_keep_alive_max_count(1);
-  impl_->http.set_read_timeout(impl_->options.readTimeout);
-  impl_->http.set_write_timeout(impl_->options.writeTimeout);
-  impl_->http.set_keep_alive_timeout(impl_->options.keepAliveTimeout.count());
-  impl_->http.new_task_queue = [workers = impl_->options.workers] {
-    return new httplib::ThreadPool(static_cast<std::size_t>(workers));
-  };
-  // Address reuse lets a restart bind while old connections wait out their close; port reuse (the
-  // library's default) would let a second service share the port and take part of the requests.
-  impl_->http.set_socket_options([impl = impl_.get()](int socket) {
-    int yes = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    impl->listenSocket = socket;
-  });
-  const auto route = [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
-    impl->Route(request, response);
-  };
-  impl_->http.Get(R"([\s\S]*)", route);  // any path, also one holding a decoded line break
-  // Method, path and status only: the query and the headers (the credential) stay out of the log.
-  impl_->http.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    engine::Debug::Log(request.method + " " + request.path + " " + std::to_string(response.status));
-  });
 }
 
-PackServer::~PackServer() { Stop(); }
+PackServer::~PackServer() {
+  Stop();
+  if (impl_->listenSocket >= 0) ::close(impl_->listenSocket);
+}
 
 std::string PackServer::Bind() {
   const auto& options = impl_->options;
@@ -193,43 +420,137 @@ std::string PackServer::Bind() {
   if (!options.listPath.starts_with("/") || !options.itemPath.starts_with("/")) {
     return "the list and item paths must start with /";
   }
-  if (options.workers < 1 || options.listenBacklog < 1)
-    return "the worker count and the listen backlog must be positive";
-  errno = 0;
-  if (options.port == 0) {
-    impl_->port = impl_->http.bind_to_any_port(options.host);
-  } else {
-    impl_->port = impl_->http.bind_to_port(options.host, options.port) ? options.port : -1;
-  }
-  const int bindError = errno;
+  if (options.threads < 1 || options.listenBacklog < 1 || options.maxConnections < 1)
+    return "the thread count, the listen backlog and the connection limit must be positive";
+  if (impl_->listenSocket >= 0 || impl_->daemon != nullptr) return "the service is bound already";
   const std::string address = options.host + ":" + std::to_string(options.port);
-  if (impl_->port < 0) {
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(options.port);
+  if (const int error = ::getaddrinfo(options.host.c_str(), service.c_str(), &hints, &found); error != 0) {
+    return "cannot listen on " + address + ": " + ::gai_strerror(error);
+  }
+  const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
+  if (fd < 0) {
+    ::freeaddrinfo(found);
+    return "cannot listen on " + address + ": " + std::strerror(errno);
+  }
+  // Address reuse lets a restart bind while old connections wait out their close; port reuse is
+  // never asked for, so no second service can share the port and take part of the requests.
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  const int bound = ::bind(fd, found->ai_addr, found->ai_addrlen);
+  const int bindError = errno;
+  ::freeaddrinfo(found);
+  if (bound != 0) {
+    ::close(fd);
     if (bindError == EADDRINUSE) return "cannot listen on " + address + ": the port is already in use";
-    return "cannot listen on " + address + (bindError != 0 ? ": " + std::string(std::strerror(bindError)) : "");
+    return "cannot listen on " + address + ": " + std::strerror(bindError);
   }
-  // The library listens with a short fixed backlog; listening again on the socket sets ours.
-  if (::listen(impl_->listenSocket, options.listenBacklog) != 0) {
-    return "cannot set the listen backlog on " + address + ": " + std::strerror(errno);
+  if (::listen(fd, options.listenBacklog) != 0) {
+    const int listenError = errno;
+    ::close(fd);
+    return "cannot listen on " + address + ": " + std::strerror(listenError);
   }
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+  impl_->port = local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
+                                            : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+  impl_->listenSocket = fd;
   return {};
 }
 
 int PackServer::port() const { return impl_->port; }
 
 void PackServer::Run() {
-  if (impl_->port >= 0) impl_->http.listen_after_bind();
+  Start();
+  std::unique_lock lock(impl_->runMutex);
+  impl_->runEnded.wait(lock, [&] { return !impl_->running; });
 }
 
 void PackServer::Start() {
-  if (impl_->port < 0 || impl_->thread.joinable()) return;
-  impl_->thread = std::thread([impl = impl_.get()] { impl->http.listen_after_bind(); });
-  // stop() before the accept loop runs would be lost, so wait for it.
-  while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto& impl = *impl_;
+  if (impl.listenSocket < 0 || impl.daemon != nullptr) return;
+  const auto& options = impl.options;
+  impl.daemon = MHD_start_daemon(
+      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, &Impl::Access, &impl, MHD_OPTION_LISTEN_SOCKET,
+      impl.listenSocket, MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(options.threads),
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options.maxConnections), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      kConnectionMemoryBytes, MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options.idleTimeout.count()),
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, &impl, MHD_OPTION_NOTIFY_CONNECTION, &Impl::ConnectionEvent, &impl,
+      MHD_OPTION_UNESCAPE_CALLBACK, &Impl::KeepEscapes, &impl, MHD_OPTION_END);
+  if (impl.daemon == nullptr) {
+    engine::Debug::LogError("the pack web service could not start its connection threads");
+    return;
+  }
+  impl.listenSocket = -1;  // the daemon closes it when it stops
+  {
+    const std::lock_guard lock(impl.headsMutex);
+    impl.sweeping = true;
+  }
+  impl.sweeper = std::thread([&impl] { impl.Sweep(); });
+  const std::lock_guard lock(impl.runMutex);
+  impl.running = true;
 }
 
 void PackServer::Stop() {
-  impl_->http.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  auto& impl = *impl_;
+  if (impl.daemon == nullptr) return;
+  MHD_stop_daemon(impl.daemon);
+  impl.daemon = nullptr;
+  {
+    const std::lock_guard lock(impl.headsMutex);
+    impl.sweeping = false;
+    impl.pendingHeads.clear();
+  }
+  impl.sweepWake.notify_all();
+  if (impl.sweeper.joinable()) impl.sweeper.join();
+  {
+    const std::lock_guard lock(impl.runMutex);
+    impl.running = false;
+  }
+  impl.runEnded.notify_all();
+}
+
+std::string PackServer::AnswerRawRequest(std::string_view bytes) {
+  if (impl_->daemon == nullptr) return {};
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // The library owns pair[0] from here, also when it refuses it.
+  if (MHD_add_connection(impl_->daemon, pair[0], reinterpret_cast<sockaddr*>(&peer), sizeof peer) != MHD_YES) {
+    ::close(pair[1]);
+    return {};
+  }
+  const int ours = pair[1];
+  // Written from a thread of its own: the service may answer (and stop reading) before the input
+  // ends, and an answer larger than the socket buffer must be read meanwhile.
+  std::thread writer([ours, bytes] {
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const auto sent = ::send(ours, rest.data(), rest.size(), MSG_NOSIGNAL);
+      if (sent <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    ::shutdown(ours, SHUT_WR);
+  });
+  std::string answer;
+  char buffer[16 * 1024];
+  while (true) {
+    const auto got = ::recv(ours, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  writer.join();
+  ::close(ours);
+  return answer;
 }
 
 // ---- command line ----
@@ -237,11 +558,15 @@ void PackServer::Stop() {
 std::string ServerUsage() {
   return "usage: wordpacks-server --root FOLDER [--host ADDRESS] [--port N] [--credential TEXT]\n"
          "                        [--list-path PATH] [--item-path PATH]\n"
-         "Serves the pack list (FOLDER/packs.json) and the pack archives (FOLDER/<id>.zip).\n"
+         "       wordpacks-server --help | --version\n"
+         "Serves the pack list (FOLDER/packs.json) and the pack archives (FOLDER/<item path><id>, as\n"
+         "the pack builder writes them, or FOLDER/<id>.zip).\n"
          "Listens on 127.0.0.1:8080 by default. The credential is taken from --credential or from\n"
          "the environment variable WORDPACKS_SERVER_CREDENTIAL (preferred: the command line is\n"
          "visible to other users); clients send it as 'Authorization: Bearer <credential>'.\n";
 }
+
+std::string ServerVersionText() { return std::string("wordpacks-server ") + WP_VERSION; }
 
 ParsedOptions ParseServerOptions(const std::vector<std::string>& args, const char* environmentCredential) {
   ParsedOptions parsed;
@@ -251,6 +576,10 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& args, const cha
     const std::string& flag = args[i];
     if (flag == "--help" || flag == "-h") {
       parsed.help = true;
+      return parsed;
+    }
+    if (flag == "--version") {
+      parsed.version = true;
       return parsed;
     }
     if (i + 1 >= args.size()) {

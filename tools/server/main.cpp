@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
     std::cout << tools::ServerUsage();
     return 0;
   }
+  if (parsed.version) {
+    std::cout << tools::ServerVersionText() << "\n";
+    return 0;
+  }
   if (!parsed.options) {
     std::cerr << "wordpacks-server: " << parsed.error << "\n\n" << tools::ServerUsage();
     return 2;

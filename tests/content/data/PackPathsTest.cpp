@@ -4,12 +4,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "content/data/PackPaths.h"
 #include "content/testing/ScratchFolders.h"
 #include "engine/core/World.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/io/Files.h"
+#include "engine/io/Settings.h"
 
 using namespace engine;
 using namespace wp;
@@ -83,6 +85,28 @@ TEST_F(PackPathsTest, WithAPackEachOperationJoinsItsTreeAndTheUserOperationsCrea
   EXPECT_EQ(paths->GetUserWordMediaFolder(), UserMedia() + "/words");
   EXPECT_FALSE(fs::exists(Data() + "/pack_Demo_1"));  // the pack tree is never created
   EXPECT_EQ(h.log.Count(LogLevel::Error) + h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+}
+
+// Each kind folder is a setting of its own: renaming one moves that kind's files in both trees and
+// leaves every other kind where it was.
+TEST_F(PackPathsTest, EachKindFolderIsASettingOfItsOwn) {
+  const std::pair<const char*, const char*> kKindSettings[] = {
+      {"categories", "PackPaths.categoryPictureFolder"}, {"letters", "PackPaths.letterPictureFolder"},
+      {"mediaitems", "PackPaths.mediaItemFolder"},       {"words", "PackPaths.wordMediaFolder"},
+      {"groups", "PackPaths.groupMediaFolder"},
+  };
+  paths->activePackFolder = "pack_Demo_1";
+  for (const auto& [renamed, setting] : kKindSettings) {
+    SCOPED_TRACE(setting);
+    Settings::SetForTests(setting, "renamed");
+    for (const auto& f : kFileOperations) {
+      if (!f.kindFolder) continue;
+      const std::string kind = std::string(f.kindFolder) == renamed ? "renamed" : f.kindFolder;
+      const std::string media = f.userTree ? UserMedia() : Data() + "/pack_Demo_1/media";
+      EXPECT_EQ((paths->*f.op)(std::string("x.png")), media + "/" + kind + "/x.png") << f.name;
+    }
+    Settings::ClearOverrides();
+  }
 }
 
 TEST_F(PackPathsTest, AMissingNameWarnsAndGivesTheEmptyTextExceptForPackFiles) {

@@ -19,6 +19,7 @@
 #include "engine/core/testing/Harness.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Settings.h"
+#include "engine/net/FileDownload.h"
 #include "engine/net/WebRequest.h"
 #include "tests/content/packs/PackTestSupport.h"
 #include "tests/tools/TestServers.h"
@@ -56,9 +57,9 @@ std::map<std::string, std::string> Tree(const fs::path& folder, bool withPackFil
 }
 
 // The names of the download spool files in folder.
-std::vector<std::string> SpoolFiles(const fs::path& data) {
+std::vector<std::string> SpoolFiles(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(wp::SpoolFolder(data))) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() == ".part") names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -153,7 +154,8 @@ TEST_F(ContentApiClientTest, InstallsThenReinstallReplacesTheWholeFolder) {
   EXPECT_GE(outcome.progressCalls, 1);
   EXPECT_EQ(ReadFile(packFolder / "a.txt"), "one");
   EXPECT_EQ(ReadFile(packFolder / "sub/b.txt"), "two");
-  EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive written: " + (SpoolFolder(data) / "Demo.zip").string()), 1);
+  EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive written: " + (data / ".wordpacks-spool" / "demo-1.zip").string()),
+            1);
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack folder installed: " + packFolder.string()), 1);
   EXPECT_EQ(h.log.Count(LogLevel::Info, "Pack archive deleted"), 1);
 
@@ -166,9 +168,7 @@ TEST_F(ContentApiClientTest, InstallsThenReinstallReplacesTheWholeFolder) {
   EXPECT_TRUE(fs::is_regular_file(packFolder / "database/pack_Demo_demo.db"));
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(data)) top.insert(entry.path().filename().string());
-  EXPECT_EQ(top, (std::set<std::string>{SpoolFolder(data).filename().string(), "pack_Demo_demo"}))
-      << "no archive or staging folder is left";
-  EXPECT_TRUE(fs::is_empty(SpoolFolder(data))) << "no archive or spool file is left";
+  EXPECT_EQ(top, (std::set<std::string>{"pack_Demo_demo"})) << "no archive, spool or staging folder is left";
   EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
@@ -252,8 +252,7 @@ TEST_F(ContentApiClientTest, FailuresLeaveTheInstalledPackAsItWas) {
     EXPECT_EQ(Tree(packFolder, true), installed);
     std::set<std::string> top;
     for (const auto& entry : fs::directory_iterator(data)) top.insert(entry.path().filename().string());
-    EXPECT_EQ(top, (std::set<std::string>{SpoolFolder(data).filename().string(), "pack_Demo_demo"}));
-    EXPECT_TRUE(fs::is_empty(SpoolFolder(data)));
+    EXPECT_EQ(top, std::set<std::string>{"pack_Demo_demo"});
     std::set<std::string> beside;
     for (const auto& entry : fs::directory_iterator(root)) beside.insert(entry.path().filename().string());
     EXPECT_EQ(beside, besideData);
@@ -284,34 +283,31 @@ TEST_F(ContentApiClientTest, RefusedPackNameTouchesNothing) {
   EXPECT_TRUE(fs::is_empty(data));
 }
 
-// Progress comes once per frame while the transfer runs, starting in the frame of the call, with a
-// growing byte count; stopping the routine aborts the transfer and removes its spool file.
-TEST_F(ContentApiClientTest, ProgressPerFrameAndStopAbortsTheTransfer) {
+// Progress comes in the frame of the call and then a few times a second, with a growing byte count,
+// while the transfer runs on its worker; stopping the routine cancels the transfer at once and keeps
+// the part that arrived (with its validator) for the next installation to resume.
+TEST_F(ContentApiClientTest, ProgressWhileTheTransferRunsAndStopCancelsIt) {
   FaultServer faults;
   client->baseAddress = faults.url("");
-  client->itemPath = "/slow?id=";
+  client->itemPath = "/trickle?id=";
   std::vector<float> progress;
   bool doneCalled = false;
   const auto handle = client->StartCoroutine(client->PackDownloadRoutine(
       DemoPack(), [&](float bytes) { progress.push_back(bytes); },
       [&](const PackInstallResult&) { doneCalled = true; }));
   EXPECT_EQ(progress.size(), 1u) << "the first report comes in the frame of the call";
-  for (int frame = 0; frame < 20; ++frame) {
-    WebRequest::PollAll();
-    h.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(progress.size(), 21u);
+  ASSERT_TRUE(RunUntil([&] { return progress.size() >= 3 && progress.back() > 64 * 1024; }));
   for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
-  EXPECT_GT(progress.back(), 0.0f);
-  EXPECT_LT(progress.back(), static_cast<float>(FaultServer::kSlowSlice * FaultServer::kSlowSlices));
-  ASSERT_EQ(SpoolFiles(data).size(), 1u);
-  EXPECT_TRUE(SpoolFiles(data)[0].starts_with("Demo.zip."));
+  const fs::path spool = data / ".wordpacks-spool";
+  ASSERT_EQ(SpoolFiles(spool), std::vector<std::string>{"demo-1.zip.part"});
 
   client->StopCoroutine(handle);
+  EXPECT_EQ(engine::FileDownload::runningCount(), 0) << "the worker is gone when the routine is";
   EXPECT_FALSE(doneCalled);
-  EXPECT_EQ(WebRequest::activeCount(), 0u);
-  EXPECT_TRUE(fs::is_empty(SpoolFolder(data)));
+  const auto kept = fs::file_size(spool / "demo-1.zip.part");
+  EXPECT_GE(kept, 64u * 1024);
+  EXPECT_LT(kept, FaultServer::kTrickleBytes);
+  EXPECT_EQ(ReadFile(spool / "demo-1.zip.part.validator"), "\"trickle\"");
   EXPECT_TRUE(RunUntil([&] { return faults.clientLeft(); }, 5));
 }
 
@@ -424,10 +420,7 @@ TEST_F(ContentApiClientTest, SecondInstallOfAPackBeingInstalledIsRefused) {
     h.Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  const auto spools = SpoolFiles(data);
-  ASSERT_EQ(spools.size(), 2u);
-  EXPECT_TRUE(spools[0].starts_with("Demo.zip.")) << spools[0];
-  EXPECT_TRUE(spools[1].starts_with("Second.zip.")) << spools[1];
+  EXPECT_EQ(SpoolFiles(data / ".wordpacks-spool"), (std::vector<std::string>{"demo-1.zip.part", "second-.zip.part"}));
   EXPECT_EQ(one->doneCalls + two->doneCalls, 0);
 }
 

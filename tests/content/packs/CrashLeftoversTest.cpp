@@ -44,7 +44,8 @@ TEST(CrashLeftoversTest, OnlyTheApplicationsOwnLeftoversGoAndEveryUserOrPackFile
       "data/userdata/pack_A_a/database/pack_A_a_user.db.part",
       "data/.staging-pack_A_a/database/pack_A_a.db",
       spool + "/Old.zip",
-      spool + "/Old.zip.4242-1.part",
+      spool + "/old-1.zip.part",
+      spool + "/old-1.zip.part.validator",
       "data/prefs.json.tmp-abc123",
       "config/prefs.json.tmp-abc123",
   };
@@ -71,7 +72,9 @@ TEST(CrashLeftoversTest, OnlyTheApplicationsOwnLeftoversGoAndEveryUserOrPackFile
       "data/.lock",
       // downloads younger than the spool's limit are resumed or installed later
       spool + "/Recent.zip",
-      spool + "/Recent.zip.4242-2.part",
+      spool + "/recent-2.zip.part",
+      // a validator goes with its part, which is young
+      spool + "/recent-2.zip.part.validator",
       "config/prefs.json",
       "config/A.zip",
       "outside/prefs.json.tmp-abc123",
@@ -79,7 +82,9 @@ TEST(CrashLeftoversTest, OnlyTheApplicationsOwnLeftoversGoAndEveryUserOrPackFile
   for (const auto& file : leftovers) WriteFile(scratch.path() / file, "x");
   for (const auto& file : kept) WriteFile(scratch.path() / file, "x");
   Age(scratch.path() / spool / "Old.zip", kSpoolDays + 1);
-  Age(scratch.path() / spool / "Old.zip.4242-1.part", kSpoolDays + 1);
+  Age(scratch.path() / spool / "old-1.zip.part", kSpoolDays + 1);
+  Age(scratch.path() / spool / "old-1.zip.part.validator", kSpoolDays + 1);
+  Age(scratch.path() / spool / "recent-2.zip.part.validator", kSpoolDays + 1);
   Age(scratch.path() / spool / "Recent.zip", kSpoolDays - 1);
   // Links named like leftovers go nowhere, and what they point at stays.
   fs::create_directory_symlink(scratch.path() / "outside", data / ".staging-pack_L_l");

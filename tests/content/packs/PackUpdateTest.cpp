@@ -34,6 +34,7 @@
 #include "engine/io/Application.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
+#include "engine/net/FileDownload.h"
 #include "engine/net/WebRequest.h"
 #include "engine/text/Culture.h"
 #include "tests/content/packs/InstallerFixture.h"
@@ -420,7 +421,8 @@ TEST_F(PackUpdateTest, AnUpdateThatCannotBeInstalledChangesNothing) {
     const auto root = db.QueryRows("SELECT rootpage FROM sqlite_master WHERE name = 'Texts'", Params{});
     const auto pageSize = db.QueryRows("PRAGMA page_size", Params{});
     ASSERT_EQ(root.size(), 1u);
-    const auto offset = static_cast<std::size_t>((root.At(0)->Value(0)->ToInt64() - 1) * pageSize.At(0)->Value(0)->ToInt64());
+    const auto offset =
+        static_cast<std::size_t>((root.At(0)->Value(0)->ToInt64() - 1) * pageSize.At(0)->Value(0)->ToInt64());
     ASSERT_LT(offset, damaged.size());
     damaged[offset] = '\x7f';
   }
@@ -449,6 +451,7 @@ TEST_F(PackUpdateTest, AnUpdateThatCannotBeInstalledChangesNothing) {
     PackInfo entry = first.entry;
     entry.versionText = "2";
     entry.sizeBytes = static_cast<std::int64_t>(c.archive.size());
+    entry.sha256 = engine::FileSha256(serverRoot.path() / "pal.zip");
     fs::remove(serverRoot.path() / "packs.json");
     ASSERT_TRUE(tools::AddToPackList(serverRoot.path() / "packs.json", entry, error));
     h.log.Clear();
@@ -473,8 +476,7 @@ TEST_F(PackUpdateTest, APackRenamedOnTheServiceKeepsTheUserWork) {
   WriteFile(userMedia / "mine.png", "the user's own picture");
   data().dbManager.Get()->Release();
   const InstalledState before = State();
-  const std::string spool = SpoolFolder(dataFolder).filename().string();
-  EXPECT_EQ(before.topLevel, (std::vector<std::string>{spool, kFolder, "userdata"}));
+  EXPECT_EQ(before.topLevel, (std::vector<std::string>{kFolder, "userdata"}));
   EXPECT_EQ(before.userRoots, (std::vector<std::string>{kFolder}));
 
   (void)Publish("Vocablos", "2", {"cama", "casa", "perro", "sol"},
@@ -482,7 +484,7 @@ TEST_F(PackUpdateTest, APackRenamedOnTheServiceKeepsTheUserWork) {
   ASSERT_TRUE(Install()) << h.log.Dump();
   const std::string renamed = "pack_Vocablos_pal";
   const InstalledState after = State(renamed);
-  EXPECT_EQ(after.topLevel, (std::vector<std::string>{spool, renamed, "userdata"}));
+  EXPECT_EQ(after.topLevel, (std::vector<std::string>{renamed, "userdata"}));
   EXPECT_EQ(after.userRoots, (std::vector<std::string>{renamed}));
   EXPECT_EQ(Names(dataFolder / "userdata" / renamed / "database"), (std::vector<std::string>{renamed + "_user.db"}));
   EXPECT_NE(after.installedRecord.find("\"name\":\"Vocablos\""), std::string::npos) << after.installedRecord;

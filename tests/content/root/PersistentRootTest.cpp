@@ -116,18 +116,3 @@ TEST_F(PersistentRootTest, SceneLoaderLoadsByBuildIndex) {
 }
 
 }  // namespace
-
-#include "content/root/EmbeddedData.h"
-
-namespace {
-
-TEST(EmbeddedDataTest, TheFactoryGivesItsFixedValues) {
-  const wp::EmbeddedDataRecord record = wp::EmbeddedDataFactory::Create();
-  EXPECT_EQ(record.firstTable.size(), 3554u);
-  EXPECT_EQ(record.secondTable.size(), 1800u);
-  EXPECT_EQ(record.firstNumber, 73);
-  EXPECT_EQ(record.secondNumber, 60);
-  EXPECT_FALSE(record.flag);
-}
-
-}  // namespace

@@ -35,9 +35,11 @@ TEST_F(LocalizationTest, IndexEntriesThatCannotNameAFolderAreLeftOut) {
   Write("locales.json", R"({"locales": [
       {"code": "../en", "nativeName": "Outside"}, {"code": "", "nativeName": "Empty"},
       {"code": "fr"}, 7, {"code": "es", "nativeName": "español"},
-      {"code": "es", "nativeName": "again"}, {"code": "de", "nativeName": "Deutsch"}]})");
+      {"code": "es", "nativeName": "again"}, {"code": 7, "nativeName": "Number"},
+      {"code": "it", "nativeName": {"text": "Italiano"}}, {"code": ["pt"], "nativeName": null},
+      {"code": "de", "nativeName": "Deutsch"}]})");
   EXPECT_EQ(Codes(), (std::vector<std::string>{"es", "de"}));
-  EXPECT_EQ(h.log.Count(LogLevel::Warning, "left out"), 5);
+  EXPECT_EQ(h.log.Count(LogLevel::Warning, "left out"), 8);
 }
 
 TEST_F(LocalizationTest, WithoutAUsableIndexInitialisationFailsAndLookupsFail) {

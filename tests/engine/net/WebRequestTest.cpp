@@ -141,7 +141,8 @@ TEST(WebRequestTest, FaultyAnswersAreNeverSuccess) {
       {"/status/500", WebRequestResult::ProtocolError, 500},
       {"/status/204", WebRequestResult::Success, 204},
       {"/truncated", WebRequestResult::ConnectionError, 200},
-      {"/redirect", WebRequestResult::ProtocolError, 302},
+      {"/redirect-loop", WebRequestResult::ProtocolError, 302},
+      {"/redirect-https", WebRequestResult::ConnectionError, 302},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -151,8 +152,29 @@ TEST(WebRequestTest, FaultyAnswersAreNeverSuccess) {
     EXPECT_EQ(request->result(), c.result) << request->error();
     EXPECT_EQ(request->responseCode(), c.status);
   }
-  // The redirect was not followed, so the credential header never went to the other host.
-  EXPECT_EQ(faults.echoHits(), 0);
+  EXPECT_EQ(faults.echoHits(), 0) << "no hop to another scheme";
+}
+
+// Redirects are followed; the credential goes along only to the host it was set for.
+TEST(WebRequestTest, RedirectsAreFollowedAndTheCredentialStaysWithItsHost) {
+  struct Case {
+    const char* path;
+    int credentialsSeen;
+  };
+  for (const Case& c : {Case{"/redirect-same", 1}, Case{"/redirect", 0}}) {
+    SCOPED_TRACE(c.path);
+    FaultServer faults;
+    auto request = Get(faults.url(c.path), kTestCredential);
+    request->SendWebRequest();
+    ASSERT_TRUE(PollUntilDone(*request));
+    EXPECT_EQ(request->result(), WebRequestResult::Success) << request->error();
+    EXPECT_EQ(request->responseCode(), 200);
+    EXPECT_EQ(request->downloadHandler()->text(), "GET|-none-|-none-|");
+    EXPECT_EQ(faults.echoHits(), 1);
+    EXPECT_EQ(faults.echoHitsWithCredential(), c.credentialsSeen);
+    EXPECT_TRUE(faults.lastUserAgent().starts_with("wordpacks/")) << faults.lastUserAgent();
+    EXPECT_GT(faults.lastUserAgent().size(), std::string("wordpacks/").size());
+  }
 }
 
 TEST(WebRequestTest, TruncatedBodyKeepsTheBytesThatArrived) {

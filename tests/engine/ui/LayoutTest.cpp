@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -267,6 +269,74 @@ TEST_F(LayoutTest, AScrollBarShowsOnlyWhileTheContentIsTallerThanTheView) {
   for (std::size_t i = 1; i < rows.size(); ++i) Destroy(rows[i]);
   h.Step(2);
   EXPECT_FALSE(bar->activeSelf()) << "back to one row";
+}
+
+}  // namespace
+
+namespace {
+
+// A column of two rows under a fitted label: what each kind of change must lay out again.
+class LayoutOnChangeTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    BuildScope scope;
+    RectTransform* box = Box();
+    column = box->gameObject()->AddComponent<VerticalLayoutGroup>();
+    first = Child(box, 100, 30);
+    second = Child(box, 100, 40);
+    auto* labelObject = GameObject::Create("label", root());
+    label = MakeLabelObject(labelObject);
+    h.Step(2);
+  }
+  static TextLabel* MakeLabelObject(GameObject* go) {
+    ui::Rect(go)->Place({0, 0}, {600, 10}, {10, 10});
+    auto* text = go->AddComponent<TextLabel>();
+    text->wrap = false;
+    auto* fitter = go->AddComponent<ContentSizeFitter>();
+    fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    return text;
+  }
+  VerticalLayoutGroup* column = nullptr;
+  RectTransform* first = nullptr;
+  RectTransform* second = nullptr;
+  TextLabel* label = nullptr;
+};
+
+TEST_F(LayoutOnChangeTest, LayoutRunsOnlyAfterSomethingItReadsChanged) {
+  const std::uint64_t settled = LayoutRebuilder::layoutRuns();
+  h.Step(5);
+  EXPECT_EQ(LayoutRebuilder::layoutRuns(), settled) << "nothing changed, nothing laid out";
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<bool()> laidOut;  // the change's effect on the rectangles
+  } cases[] = {
+      {"a layout element's size", [&] { first->GetComponent<LayoutElement>()->preferredHeight = 60; },
+       [&] { return second->worldRect().y == 50 + 60; }},
+      {"a group's spacing", [&] { column->spacing = 10; }, [&] { return second->worldRect().y == 50 + 60 + 10; }},
+      {"a child switched off", [&] { first->gameObject()->SetActive(false); },
+       [&] { return second->worldRect().y == 50; }},
+      {"a child switched on", [&] { first->gameObject()->SetActive(true); },
+       [&] { return second->worldRect().y == 50 + 60 + 10; }},
+      {"a label's text", [&] { label->text = "a much longer text than before"; },
+       [&] { return label->GetComponent<RectTransform>()->worldRect().width > 100; }},
+      {"the window size", [&] { Screen::SetSize(1000, 700); },
+       [&] { return label->GetComponent<RectTransform>()->worldRect().width > 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t before = LayoutRebuilder::layoutRuns();
+    c.change();
+    h.Step();
+    EXPECT_GT(LayoutRebuilder::layoutRuns(), before);
+    EXPECT_TRUE(c.laidOut());
+    h.Step();
+    const std::uint64_t after = LayoutRebuilder::layoutRuns();
+    h.Step(3);
+    EXPECT_EQ(LayoutRebuilder::layoutRuns(), after) << "settles again";
+  }
+  Screen::SetSize(1280, 800);
 }
 
 }  // namespace

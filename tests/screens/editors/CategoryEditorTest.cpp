@@ -186,7 +186,8 @@ class OneCategoryEditorTest : public CategoryEditorTest {
 
 TEST_F(OneCategoryEditorTest, DeletingTheOnlyCategoryLeavesAnEmptyForm) {
   ChooseCategory("Category 1");
-  editor->DeleteCategory();
+  editor->ShowDeleteConfirm(true);
+  screens.categoryDeleteYes->Press();
   EXPECT_TRUE(CategoryRows().empty());
   EXPECT_FALSE(editor->currentCategory);
   EXPECT_EQ(editor->nameInput->text(), "");

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/render/Run.h"
+#include "engine/ui/LayoutAudit.h"
 #include "tests/screens/editors/EditorsFixture.h"
 
 namespace wp::editors_test {
@@ -27,7 +29,12 @@ class EditorScreenshots : public EditorsTest {
     h.Step();
     const std::string path = std::string(WP_SCREENSHOT_DIR) + "/" + name + ".png";
     ASSERT_TRUE(engine::Offscreen::RenderScreenshot(1280, 800, path)) << h.log.Dump();
-    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    // What the picture shows is laid out soundly: nothing leaves the window, no controls overlap,
+    // every label's text fits.
+    const std::vector<std::string> faults = engine::FindLayoutFaults();
+    std::string all;
+    for (const std::string& fault : faults) all += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << name << ":\n" << all;
   }
   static bool IsPackSceneCase() {
     return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) == "PackSceneEditTab";

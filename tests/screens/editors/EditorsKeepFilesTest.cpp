@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -363,6 +364,99 @@ TEST_F(EditorsKeepFilesTest, ANewWordTheDatabaseRefusesLeavesNoCopiesAndTheMessa
   EXPECT_EQ(changed, Tree{});
   EXPECT_EQ(data().words.size(), words);
   EXPECT_EQ(Text("SELECT count(*) FROM Words"), std::to_string(words));
+}
+
+TEST_F(EditorsKeepFilesTest, ALinkUnlinkOrDeleteTheDatabaseRefusesSaysSoAndChangesNoList) {
+  LoadCrafted({});
+  for (const char* table : {"WordCategoryLinks", "WordMediaItemLinks"}) {
+    for (const char* when : {"INSERT", "DELETE"}) {
+      Exec(Working(), std::string("CREATE TRIGGER refuse_") + when + "_" + table + " BEFORE " + when + " ON " + table +
+                          " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+  }
+  for (const char* table : {"Words", "Categories", "MediaItems"}) {
+    Exec(Working(), std::string("CREATE TRIGGER refuse_delete_") + table + " BEFORE DELETE ON " + table +
+                        " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  struct Case {
+    const char* title;
+    int tab;
+    std::function<WordLinkEditor*()> editor;          // null: the word editor
+    std::function<std::vector<std::string>()> shown;  // the entry's words, or the entries
+    std::function<void()> act;
+  };
+  CategoryEditorScreen* categories = screens.categoryEditor;
+  MediaItemEditorScreen* items = screens.mediaItemEditor;
+  WordEditor* words = screens.wordEditor;
+  const Case cases[] = {
+      {"delete a word", 0, nullptr, [&] { return RowLabels(words->wordListContent.Get()); },
+       [&] {
+         RowAt<WordListItem>(words->wordListContent.Get(), 0)->toggle->SetIsOn(true);
+         words->ShowDeleteConfirm(true);
+         screens.wordDeleteYes->Press();
+       }},
+      {"add a word to a category", 1, [&] { return categories; },
+       [&] { return RowLabels(categories->categoryWordListContent.Get()); },
+       [&] {
+         RowAt<WordListItem>(categories->letterWordListContent.Get(), 1)->toggle->SetIsOn(true);
+         categories->AddWordToCategory();
+       }},
+      {"remove a word from a category", 1, [&] { return categories; },
+       [&] { return RowLabels(categories->categoryWordListContent.Get()); },
+       [&] {
+         RowAt<WordListItem>(categories->categoryWordListContent.Get(), 0)->toggle->SetIsOn(true);
+         categories->RemoveWordFromCategory();
+       }},
+      {"delete a category", 1, [&] { return categories; },
+       [&] { return RowLabels(categories->categoryListContent.Get()); },
+       [&] {
+         categories->ShowDeleteConfirm(true);
+         screens.categoryDeleteYes->Press();
+       }},
+      {"link a word to a media item", 2, [&] { return items; },
+       [&] { return RowLabels(items->linkedWordListContent.Get()); },
+       [&] {
+         RowAt<WordListItem>(items->letterWordListContent.Get(), 1)->toggle->SetIsOn(true);
+         items->AddWordToItem();
+       }},
+      {"unlink a word from a media item", 2, [&] { return items; },
+       [&] { return RowLabels(items->linkedWordListContent.Get()); },
+       [&] {
+         RowAt<WordListItem>(items->linkedWordListContent.Get(), 0)->toggle->SetIsOn(true);
+         items->UnlinkSelectedWord();
+       }},
+      {"delete a media item", 2, [&] { return items; },
+       [&] {
+         std::vector<std::string> names;
+         for (int i = 0; i < items->itemDropdown->optionCount(); ++i)
+           names.push_back(items->itemDropdown->OptionText(i));
+         return names;
+       },
+       [&] {
+         items->ShowDeleteConfirm(true);
+         screens.mediaItemDeleteYes->Press();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ShowTab(c.tab);
+    if (c.tab == 1) RowAt<CategoryListItem>(categories->categoryListContent.Get(), 0)->toggle->SetIsOn(true);
+    h.Step(2);
+    if (c.editor) {
+      c.editor()->HideToast();
+    } else {
+      words->HideToast();
+    }
+    const std::vector<std::string> before = c.shown();
+    ASSERT_FALSE(before.empty());
+    c.act();
+    h.Step(2);
+    EXPECT_EQ(c.shown(), before);
+    const engine::Ref<engine::GameObject>& toast = c.editor ? c.editor()->toastPanel : words->toastPanel;
+    const engine::Ref<engine::TextLabel>& text = c.editor ? c.editor()->toastText : words->toastText;
+    EXPECT_TRUE(Shown(toast));
+    EXPECT_EQ(text->text, DemoText(MediaImport::kSaveFailedKey));
+  }
 }
 
 }  // namespace

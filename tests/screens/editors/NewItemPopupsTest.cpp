@@ -2,6 +2,7 @@
 // rules, the saves with their names, copies and links, and what closing reports and deletes.
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
@@ -223,6 +224,92 @@ TEST_F(NewMediaItemPopupTest, CancelReportsNothingAndDeletesTheWorkingFile) {
   EXPECT_FALSE(fs::exists(WorkingFile()));
   EXPECT_TRUE(FilesIn(paths().GetUserMediaItemFolder()).empty());
   EXPECT_EQ(CountRows("SELECT COUNT(*) FROM MediaItems"), 6);
+}
+
+// What both pop-ups share: the save sequence's checks and its failed copy, on either pop-up.
+class NewEntrySaveTest : public EditorsTest {
+ protected:
+  struct Opened {
+    PopupWordChooser* popup = nullptr;
+    std::function<void(const std::string&)> pick;  // remembers a picked file
+    const char* table = nullptr;
+    std::function<std::vector<std::string>()> userFiles;
+    std::function<bool()> open;  // whether the pop-up is still open
+  };
+  void SetUp() override {
+    EditorsTest::SetUp();
+    LoadEditors();
+  }
+  Opened Open(bool category) {
+    Opened o;
+    if (category) {
+      ShowTab(1);
+      screens.newCategoryButton->Press();
+      NewCategoryPopup* popup = screens.categoryEditor->openPopup.Get();
+      o = {popup, [popup](const std::string& p) { popup->OnPictureChosen({p}); }, "Categories",
+           [this] { return FilesIn(UserCategoryFolder()); },
+           [this] { return static_cast<bool>(screens.categoryEditor->openPopup); }};
+    } else {
+      ShowTab(2);
+      screens.newMediaItemButton->Press();
+      NewMediaItemPopup* popup = screens.mediaItemEditor->openPopup.Get();
+      o = {popup, [popup](const std::string& p) { popup->OnVideoChosen({p}); }, "MediaItems",
+           [this] { return FilesIn(paths().GetUserMediaItemFolder()); },
+           [this] { return static_cast<bool>(screens.mediaItemEditor->openPopup); }};
+    }
+    h.Step(2);
+    return o;
+  }
+  void Save(const Opened& o) {
+    if (auto* c = dynamic_cast<NewCategoryPopup*>(o.popup)) c->Save();
+    if (auto* m = dynamic_cast<NewMediaItemPopup*>(o.popup)) m->Save();
+    h.Step();
+  }
+  int Count(const char* table) { return CountRows(std::string("SELECT COUNT(*) FROM ") + table); }
+};
+
+TEST_F(NewEntrySaveTest, EitherPopUpSavesNothingWithAFieldMissingOrAFailedCopy) {
+  struct Case {
+    const char* title;
+    bool name;
+    bool file;
+    bool word;
+    bool fileGone;  // the picked file is removed before the save
+  } cases[] = {
+      {"no name", false, true, true, false},
+      {"no file", true, false, true, false},
+      {"no word", true, true, false, false},
+      {"picked file gone", true, true, true, true},
+  };
+  for (const bool category : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(category ? "category: " : "media item: ") + c.title);
+      const Opened o = Open(category);
+      ASSERT_NE(o.popup, nullptr);
+      const int rows = Count(o.table);
+      const std::string picked = folders.dataPath() + "/picked" + (category ? ".png" : ".mp4");
+      fs::copy_file(category ? kPicture : kVideo, picked, fs::copy_options::overwrite_existing);
+      if (c.name) o.popup->nameInput->SetText("nuevo");
+      if (c.file) o.pick(picked);
+      if (c.word) o.popup->chosenWords = {data().words[0]};
+      if (c.fileGone) fs::remove(picked);
+      const int warnings = h.log.Count(LogLevel::Warning, std::string(PopupWordChooser::kMissingFieldsWarning));
+      Save(o);
+      EXPECT_TRUE(o.open()) << "the pop-up stays open";
+      EXPECT_EQ(Count(o.table), rows);
+      EXPECT_TRUE(o.userFiles().empty());
+      const bool incomplete = !c.name || !c.file || !c.word;
+      EXPECT_EQ(h.log.Count(LogLevel::Warning, std::string(PopupWordChooser::kMissingFieldsWarning)) - warnings,
+                incomplete ? 1 : 0);
+      EXPECT_EQ(Shown(o.popup->messagePanel), !incomplete) << "only a failed copy says the save failed";
+      if (!incomplete) {
+        EXPECT_EQ(o.popup->messageText->text, DemoText(MediaImport::kSaveFailedKey));
+      }
+      if (auto* c2 = dynamic_cast<NewCategoryPopup*>(o.popup)) c2->Cancel();
+      if (auto* m = dynamic_cast<NewMediaItemPopup*>(o.popup)) m->Cancel();
+      h.Step();
+    }
+  }
 }
 
 }  // namespace

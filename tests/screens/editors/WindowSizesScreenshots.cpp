@@ -3,6 +3,7 @@
 // may leave the window or overlap a sibling control, and every label's text must fit; a picture
 // of each is written under the build folder for a person to look at.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/LayoutAudit.h"
+#include "screens/kit/Kit.h"
 #include "tests/screens/editors/EditorsFixture.h"
 
 namespace wp::editors_test {
@@ -32,6 +34,20 @@ engine::Button* FindButton(engine::GameObject* under, const std::string& name) {
     if (engine::Button* b = FindButton(under->GetChild(i), name)) return b;
   }
   return nullptr;
+}
+
+// The lowest bottom edge of anything drawn on the canvas that does not cover the whole window (a
+// backdrop or the window's floor), in window pixels.
+float LowestEdge(const engine::GameObject* object, float lowest = 0) {
+  if (!object->activeSelf()) return lowest;
+  if (object->GetComponent<engine::Graphic>() != nullptr) {
+    const engine::ScreenRect r = engine::RectTransform::WorldRectOf(object);
+    const bool coversWindow = r.x <= 0 && r.y <= 0 && r.xMax() >= static_cast<float>(engine::Screen::width()) &&
+                              r.yMax() >= static_cast<float>(engine::Screen::height());
+    if (!coversWindow && r.width > 0 && r.height > 0) lowest = std::max(lowest, r.yMax());
+  }
+  for (int i = 0; i < object->childCount(); ++i) lowest = LowestEdge(object->GetChild(i), lowest);
+  return lowest;
 }
 
 class WindowSizesScreenshots : public EditorsTest {
@@ -58,6 +74,12 @@ class WindowSizesScreenshots : public EditorsTest {
                                                       std::string(WP_SCREENSHOT_DIR) + "/" + tag + ".png"))
           << h.log.Dump();
       for (const std::string& fault : engine::FindLayoutFaults()) faults.push_back(tag + ": " + fault);
+      // No empty band at the foot: the page reaches down to the window's bottom margin.
+      const float scale = packScreens.canvas->scaleFactor();
+      const float gap = static_cast<float>(size.height) - LowestEdge(packScreens.canvas->gameObject());
+      if (gap > (kit::kMargin + 1) * scale) {
+        faults.push_back(tag + ": an empty band of " + std::to_string(static_cast<int>(gap)) + " px at the foot");
+      }
     }
     engine::Screen::SetSize(1280, 800);
     h.Step();
@@ -154,6 +176,23 @@ TEST_F(WindowSizesScreenshots, EveryPopupOfTheEditorsAndTheFileDialog) {
   screens.newMediaItemButton->Press();
   h.Step(2);
   CheckAtEverySize("new_media_item");
+  screens.mediaItemEditor->openPopup->Cancel();
+  h.Step();
+
+  // The delete confirmation of each editor, over an editor with its entry chosen.
+  RowAt<WordListItem>(screens.wordEditor->wordListContent.Get(), 0)->toggle->SetIsOn(true);
+  RowAt<CategoryListItem>(screens.categoryEditor->categoryListContent.Get(), 0)->toggle->SetIsOn(true);
+  const std::function<void()> opens[] = {[this] { screens.wordEditor->ShowDeleteConfirm(true); },
+                                         [this] { screens.categoryEditor->ShowDeleteConfirm(true); },
+                                         [this] { screens.mediaItemEditor->ShowDeleteConfirm(true); }};
+  for (int i = 0; i < 3; ++i) {
+    ShowTab(i);
+    opens[i]();
+    h.Step();
+    CheckAtEverySize("delete_confirmation" + std::to_string(i));
+    if (engine::Button* keep = FindButton(packScreens.canvas->gameObject(), "Keep")) keep->Press();
+    h.Step();
+  }
   EXPECT_TRUE(faults.empty()) << Faults();
 }
 

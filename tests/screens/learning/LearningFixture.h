@@ -31,6 +31,9 @@ inline testdata::PackSpec PlainSpec(std::vector<std::string> letters, int words)
   return spec;
 }
 
+// What a label showing the pack text of key shows, as the generated pack defines it.
+inline std::string Shows(const char* key) { return testdata::GeneratedPackText(key); }
+
 class LearningTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,9 +45,11 @@ class LearningTest : public ::testing::Test {
 
   // The persistent root only.
   void Boot() { h.LoadScene("Boot"); }
-  // Boot, generate and load the pack, then the pack scene (and its first frame).
-  void LoadPackScene(const testdata::PackSpec& spec) {
+  // Boot, generate and load the pack, then the pack scene (and its first frame). Every pack text
+  // the screens look up is defined, each with its own text (Shows).
+  void LoadPackScene(testdata::PackSpec spec) {
     Boot();
+    spec.textForEveryKey = true;
     pack = testdata::GeneratePack(folders.dataPath(), spec);
     PackPaths::Instance()->activePackFolder = pack.folderName;
     DataManager::Instance()->InstallDatabase(pack.databasePath);

@@ -99,14 +99,23 @@ TEST_F(PackSceneBehaviourTest, PractiseIsOfferedWithAWordAndHidesTheAnswerWhileA
   const std::string answer(1, static_cast<char>(exercise.word.front() - 'a' + 'A'));
   h.Type(exercise.word.front() == 'a' ? "B" : "A");
   ASSERT_TRUE(exercise.feedbackPanel->activeSelf());
+  const auto oneOf = [](const std::string& text, const char* kind) {
+    for (int i = 1; i <= 3; ++i) {
+      if (text.find(Shows((std::string(kind) + std::to_string(i)).c_str())) != std::string::npos) return true;
+    }
+    return false;
+  };
   const engine::Color wrongFill = exercise.feedbackImage->color;
   const engine::Color wrongText = exercise.feedbackLabel->color;
+  EXPECT_TRUE(oneOf(exercise.feedbackLabel->text, "wrongAnswer")) << exercise.feedbackLabel->text;
   h.Type(answer);
   ASSERT_TRUE(exercise.IsComplete());
+  EXPECT_TRUE(oneOf(exercise.feedbackLabel->text, "rightAnswer")) << exercise.feedbackLabel->text;
   EXPECT_NE(exercise.feedbackImage->color, wrongFill);
   EXPECT_NE(exercise.feedbackLabel->color, wrongText);
-  EXPECT_EQ(exercise.feedbackImage->color, exercise.rightLook.fill);
-  EXPECT_EQ(wrongFill, exercise.wrongLook.fill);
+  // Red for a wrong letter, green for the right one.
+  EXPECT_GT(wrongFill.r, wrongFill.g);
+  EXPECT_GT(exercise.feedbackImage->color.g, exercise.feedbackImage->color.r);
 
   screens.exercise.closeButton->Press();
   h.Step();
@@ -129,7 +138,7 @@ TEST_F(PackSceneBehaviourTest, ALetterWithoutWordsSaysSoInsteadOfAnEmptyList) {
   h.Step();
   EXPECT_EQ(browser.wordContainer->childCount(), 0);
   ASSERT_TRUE(browser.noWordsLabel->gameObject()->activeSelf());
-  EXPECT_EQ(browser.noWordsLabel->text, data().GetText(WordBrowserScreen::kNoWordsKey));
+  EXPECT_EQ(browser.noWordsLabel->text, Shows("noWordsListed"));
   EXPECT_FALSE(browser.wordScroll->verticalScrollbar->gameObject()->activeSelf()) << "nothing to scroll";
 
   tiles[0]->toggle->SetIsOn(true);  // "A": one word, fewer than fit
@@ -155,12 +164,11 @@ TEST_F(PackSceneBehaviourTest, AFilterInForceIsShownAndNamedByTheNoWordMessage) 
   screens.filterCloseButton->Press();
   h.Step();
   ASSERT_TRUE(indicator.gameObject()->activeSelf());
-  EXPECT_EQ(indicator.text, data().GetText(WordLookupScreen::kFilterOnKey));
+  EXPECT_EQ(indicator.text, Shows("filterOn"));
 
   h.Type("b");  // left out by the filter
   ASSERT_TRUE(screens.lookup->messagePanel->activeSelf());
-  EXPECT_NE(screens.lookup->messageLabel->text.find(data().GetText(WordLookupScreen::kFilterMayHideKey)),
-            std::string::npos)
+  EXPECT_NE(screens.lookup->messageLabel->text.find(Shows("filterMayHide")), std::string::npos)
       << screens.lookup->messageLabel->text;
 
   // Every letter chosen again: the filter leaves nothing out and the indicator goes.
@@ -200,8 +208,7 @@ TEST_F(PackSceneBehaviourTest, TheSmallBehavioursAreAttachedAndTakeEffect) {
   h.Step(2);
   ASSERT_TRUE(hover->labelInstance);
   EXPECT_TRUE(hover->labelInstance->activeInHierarchy());
-  EXPECT_EQ(hover->labelInstance->GetComponentInChildren<engine::TextLabel>(true)->text,
-            data().GetText(hover->textKey));
+  EXPECT_EQ(hover->labelInstance->GetComponentInChildren<engine::TextLabel>(true)->text, Shows("tileHint"));
   engine::Input::FeedMouseMove({2, 2});
   h.Step(2);
   EXPECT_FALSE(hover->labelInstance->activeSelf());

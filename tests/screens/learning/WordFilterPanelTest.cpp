@@ -69,9 +69,9 @@ TEST_F(WordFilterPanelTest, CloseIsRefusedUntilEveryEnabledFilterHasAToggleOn) {
   };
   const std::vector<Case> cases = {
       {"both disabled, nothing on", false, false, false, false, nullptr},
-      {"category filter, none on", true, false, false, true, WordFilterPanel::kNoCategoryKey},
-      {"both filters, none on: categories first", true, false, true, false, WordFilterPanel::kNoCategoryKey},
-      {"letter filter, none on", true, true, true, false, WordFilterPanel::kNoLetterKey},
+      {"category filter, none on", true, false, false, true, "noCategory"},
+      {"both filters, none on: categories first", true, false, true, false, "noCategory"},
+      {"letter filter, none on", true, true, true, false, "noLetter"},
       {"both filters with toggles on", true, true, true, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -90,7 +90,7 @@ TEST_F(WordFilterPanelTest, CloseIsRefusedUntilEveryEnabledFilterHasAToggleOn) {
       EXPECT_TRUE(isOpen());
       EXPECT_EQ(closed, before);
       EXPECT_TRUE(messageShown());
-      EXPECT_EQ(filter().messageLabel->text, data().GetText(c.message));
+      EXPECT_EQ(filter().messageLabel->text, Shows(c.message));
       EXPECT_FALSE(screens.lookup->inputEnabled);
       h.Advance(2.1);
       EXPECT_FALSE(messageShown());
@@ -136,7 +136,7 @@ TEST_F(WordFilterPanelTest, APackWithoutCategoriesRefusesTheCategoryFilterUntilI
   filter().SetCategoryFilterEnabled(true);
   filter().Close();
   EXPECT_TRUE(isOpen());
-  EXPECT_EQ(filter().messageLabel->text, data().GetText(WordFilterPanel::kNoCategoryKey));
+  EXPECT_EQ(filter().messageLabel->text, Shows("noCategory"));
   filter().SetCategoryFilterEnabled(false);
   filter().Close();
   EXPECT_FALSE(isOpen());

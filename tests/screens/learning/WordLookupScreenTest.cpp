@@ -208,12 +208,12 @@ TEST_F(WordLookupScreenTest, ALetterWithoutWordsShowsTheNoWordTextWithTheLetterF
   EXPECT_EQ(lookup().currentEntry, nullptr);
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "no word found for Z"), 1) << h.log.Dump();
   ASSERT_TRUE(lookup().messagePanel->activeSelf());
-  EXPECT_EQ(lookup().messageLabel->text, data().GetText(WordLookupScreen::kNoWordKey) + " (Z)");
+  EXPECT_EQ(lookup().messageLabel->text, Shows("noWord") + " (Z)");
   h.Advance(2.9);
   EXPECT_TRUE(lookup().messagePanel->activeSelf());
   // A second message replaces the first and counts its three seconds again.
   h.Type("x");
-  EXPECT_EQ(lookup().messageLabel->text, data().GetText(WordLookupScreen::kNoWordKey) + " (X)");
+  EXPECT_EQ(lookup().messageLabel->text, Shows("noWord") + " (X)");
   h.Advance(2.9);
   EXPECT_TRUE(lookup().messagePanel->activeSelf());
   h.Advance(0.2);
@@ -349,8 +349,7 @@ TEST_F(WordLookupScreenTest, TheRandomControlDrawsAWordOrShowsTheNoWordMessage) 
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "no word to draw"), 1);
   EXPECT_TRUE(lookup().messagePanel->activeSelf());
   // The filter that left every word out is named as a possible cause.
-  EXPECT_EQ(lookup().messageLabel->text,
-            data().GetText(WordLookupScreen::kNoWordKey) + ". " + data().GetText(WordLookupScreen::kFilterMayHideKey));
+  EXPECT_EQ(lookup().messageLabel->text, Shows("noWord") + ". " + Shows("filterMayHide"));
 }
 
 TEST_F(WordLookupScreenTest, LettersWorkAgainAfterTheScreenWasDisabledAndEnabled) {

@@ -369,8 +369,42 @@ TEST_F(RemotePacksTest, ADamagedArchiveSaysSoAndChangesNothing) {
       {PackInstallResult::Failed(PackInstallError::Download, "the download failed: timeout"),
        &screen().installFailedText},
       {PackInstallResult::Failed(PackInstallError::MergeFailed, "locked"), &screen().installFailedText},
+      {PackInstallResult::Failed(PackInstallError::Stalled, "the download stalled"), &screen().stalledText},
   };
   for (const Case& c : cases) EXPECT_EQ(screen().FailureText(c.outcome), *c.text) << c.outcome.error;
+}
+
+// A service that stops sending half-way: after the stall timeout the installation fails with the
+// message that says so, and the part that arrived stays for the next attempt.
+TEST_F(RemotePacksTest, AStalledDownloadFailsWithItsMessage) {
+  Serve({Publish("Boats", "boats", "1", 9)});
+  const std::string archive = testing_servers::ReadFile(serverFolder.path() / "root" / "boats.zip");
+  const std::string list = testing_servers::ReadFile(serverFolder.path() / "root" / "packs.json");
+  testing_servers::ScriptedServer stalling(
+      [&](const testing_servers::ScriptedRequest& request, testing_servers::ScriptedServer::Connection& out) {
+        if (request.path == "/packs") {
+          const std::string array = nlohmann::json::parse(list).at("packs").dump();
+          out.SendHead(testing_servers::StatusHead(200, {{"Content-Length", std::to_string(array.size())}}));
+          out.Send(array);
+          return;
+        }
+        out.SendHead(testing_servers::StatusHead(
+            200, {{"Content-Length", std::to_string(archive.size())}, {"ETag", "\"boats-1\""}}));
+        out.Send(std::string_view(archive).substr(0, archive.size() / 2));
+        out.Wait(std::chrono::seconds(60));
+      });
+  Settings::SetForTests(kBaseAddressSetting, stalling.url(""));
+  Settings::SetForTests(kStallTimeoutSetting, "1");
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 1; })) << h.log.Dump();
+
+  RowOf("boats")->installButton->Press();
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  EXPECT_TRUE(screen().messagePanel->activeSelf());
+  EXPECT_EQ(screen().messageEvent->stringReference(), screen().stalledText);
+  EXPECT_TRUE(screen().installedPacks.packs.empty());
+  EXPECT_EQ(fs::file_size(fs::path(folders.dataPath()) / ".wordpacks-spool" / "boats-1.zip.part"), archive.size() / 2);
 }
 
 TEST_F(RemotePacksTest, AnUpdateWhoseMergeFailsKeepsTheOldRecordAndTellsTheUser) {

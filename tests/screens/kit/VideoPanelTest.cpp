@@ -12,7 +12,7 @@
 #include "engine/io/Files.h"
 #include "engine/media/AudioOutput.h"
 #include "engine/media/Texture2D.h"
-#include "screens/learning/VideoPanel.h"
+#include "screens/kit/VideoPanel.h"
 
 namespace wp {
 namespace {

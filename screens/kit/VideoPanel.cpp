@@ -1,4 +1,4 @@
-#include "screens/learning/VideoPanel.h"
+#include "screens/kit/VideoPanel.h"
 
 #include <string_view>
 
