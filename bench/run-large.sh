@@ -70,8 +70,10 @@ for mb in 200 1024; do
            python3 -c '
 import json, sys
 for b in json.load(sys.stdin)["benchmarks"]:
-    name = "service_ms" if b["name"].startswith("Install/service") else "curl_unzip_ms"
-    print(name, round(b["real_time"], 1))')
+    names = {"Install/service": "service_ms", "Install/resumed": "resumed_ms", "Install/curl+unzip": "curl_unzip_ms"}
+    name = next((v for k, v in names.items() if b["name"].startswith(k)), None)
+    if name:
+        print(name, round(b["real_time"], 1))')
   echo "install_${mb}mb_in_process_vs_curl_unzip $(awk -v a="${FIG[install_${mb}mb_service_ms]:-0}" \
         -v b="${FIG[install_${mb}mb_curl_unzip_ms]:-0}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
 done
