@@ -301,9 +301,12 @@ def measure_install(build, megabytes, scratch, display):
         # The baseline: the same archive from the same service, written and unpacked by the tools.
         target = os.path.join(scratch, "curl-unzip")
         copy = os.path.join(scratch, "curl.zip")
+        # The credential goes to curl in a file of the run's own, never on a command line.
+        header = os.path.join(scratch, "header")
+        with open(os.open(header, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as out:
+            out.write(f"Authorization: Bearer {credential}\n")
         began = time.monotonic()
-        subprocess.run(["curl", "-s", "-f", "-o", copy, "-H", f"Authorization: Bearer {credential}",
-                        f"{address}/packs/big"], check=True)
+        subprocess.run(["curl", "-s", "-f", "-o", copy, "-H", f"@{header}", f"{address}/packs/big"], check=True)
         subprocess.run(["unzip", "-q", "-o", copy, "-d", target], check=True)
         show("curl_unzip_ms", (time.monotonic() - began) * 1000)
     finally:
