@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Large packs: builds Release, generates packs of 10,000, 100,000 and 1,000,000 words, runs each
-# measure of the large-pack goals that can be measured now (and the installation in-process beside
-# curl and unzip) and prints the figures, then one line
-# per goal:  <goal> <measured> <target> met | not met | not measured yet
+# measure of the large-pack goals, in the process (the plain scan, the open with frames paced, the
+# engine's list) and in the real application in a window under Xvfb (bench/large/window.py: the
+# installation of a 200 MB and a 1 GB pack beside curl -o and unzip of the same archive, the open of
+# the largest pack beside the plain scan, the word browser's list of one letter), prints the
+# figures, then one line per goal:  <goal> <measured> <target> met | not met | not measured yet
 #
 #   bash bench/run-large.sh
 #
 # WP_LARGE_DIR=DIR keeps the generated packs in DIR between runs (the 1,000,000-word pack takes
 # about a minute to generate); without it they go to a scratch folder removed at the end.
 # WP_BENCH_MAX_WORDS=100000 leaves the largest pack out (its goals are then not measured).
+# WP_BENCH_WINDOW=0 leaves out the measures in the window (they need Xvfb, xdotool, curl, unzip);
+# WP_BENCH_INSTALL_MB="200" installs only the 200 MB archive there. WP_BENCH_LIST_LIMIT_S (default
+# 600) bounds the wait for the letter's list in the window; WP_BENCH_SHOTS=DIR keeps a screenshot of
+# each step of the window there.
 # WP_JOBS sets the build's parallel jobs (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=build/release-large
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWP_BENCH=ON -DWP_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --parallel "${WP_JOBS:-4}" --target wp_large_bench wp_packs_bench >/dev/null
+cmake --build "$BUILD" --parallel "${WP_JOBS:-4}" --target wp_large_bench wp_packs_bench wordpacks \
+  wordpacks-server >/dev/null
 BENCH="$BUILD/bench/large/wp_large_bench"
 PACKS_BENCH="$BUILD/bench/packs/wp_packs_bench"
 
@@ -63,11 +70,36 @@ for mb in 200 1024; do
            python3 -c '
 import json, sys
 for b in json.load(sys.stdin)["benchmarks"]:
-    name = "service_ms" if b["name"].startswith("Install/service") else "curl_unzip_ms"
-    print(name, round(b["real_time"], 1))')
+    names = {"Install/service": "service_ms", "Install/resumed": "resumed_ms", "Install/curl+unzip": "curl_unzip_ms"}
+    name = next((v for k, v in names.items() if b["name"].startswith(k)), None)
+    if name:
+        print(name, round(b["real_time"], 1))')
   echo "install_${mb}mb_in_process_vs_curl_unzip $(awk -v a="${FIG[install_${mb}mb_service_ms]:-0}" \
         -v b="${FIG[install_${mb}mb_curl_unzip_ms]:-0}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
 done
+
+# ---- in the window ----
+# Runs window.py and keeps its "<name> <value>" lines under the given prefix, printing them too.
+window() {
+  local prefix=$1
+  shift
+  local name value
+  while read -r name value; do
+    FIG["${prefix}_$name"]=$value
+    echo "${prefix}_$name $value"
+  done < <(python3 bench/large/window.py "$@" || true)
+}
+if [[ ${WP_BENCH_WINDOW:-1} != 0 ]]; then
+  if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v curl >/dev/null &&
+     command -v unzip >/dev/null; then
+    for mb in ${WP_BENCH_INSTALL_MB:-200 1024}; do
+      window "window_install_${mb}mb" install "$BUILD" "$mb"
+    done
+    window "window_open_$MAX" open "$BUILD" "$MAX" "$DATA"
+  else
+    echo "# the window's measures need Xvfb, xdotool, curl and unzip"
+  fi
+fi
 
 # ---- goals ----
 # ratio A B: A / B with two decimals; "-" when either is missing.
@@ -87,19 +119,32 @@ goal() {  # name measured target comparison(le|lt)
 later() { echo "$1 - $2 not measured yet"; }
 
 M=words_1000000
+W=window_open_1000000
+minus() { awk -v a="${1:--}" -v b="${2:--}" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.1f", a - b }'; }
+larger() { awk -v a="${1:--}" -v b="${2:--}" 'BEGIN { if (a == "-") print b; else if (b == "-") print a; else print (a > b ? a : b) }'; }
 echo
-echo "# goals (the word browser, the editors' lists, the file dialog and the installation in the window"
-echo "# are measured once those screens use the new list and the installation runs on its worker)"
-later word_browser_letter_list_1m_click_to_drawn_ms_beyond_search 50
-later word_browser_list_frame_ms 16
-later word_browser_list_idle_cpu_pct 2
+echo "# goals (the window's figures come from the real application under Xvfb; the editors' lists and"
+echo "# the file dialog are measured once those screens use the new list)"
+goal word_browser_letter_list_1m_click_to_drawn_ms_beyond_search \
+  "$(minus "${FIG[${W}_letter_click_to_drawn_ms]:-}" "${FIG[${M}_search_a_ms]:-}")" 50 le
+goal word_browser_list_frame_ms "${FIG[${W}_list_frame_ms]:--}" 16 le
+goal word_browser_list_idle_cpu_pct "${FIG[${W}_list_idle_cpu_pct]:--}" 2 lt
 later word_editor_list_show_ms 50
 later word_editor_list_click_ms 16
 later file_dialog_10k_files_open_ms 50
 later file_dialog_10k_files_click_ms 16
-later install_200mb_window_vs_curl_unzip 1.2
-later install_1gb_window_vs_curl_unzip 1.2
-later install_longest_frame_ms 50
-goal open_1m_words_vs_plain_scan "$(ratio "${FIG[${M}_first_open_ms]:-}" "${FIG[${M}_scan_ms]:-}")" 1.5 le
-goal open_1m_words_rss_vs_database_size "$(ratio "${FIG[${M}_first_rss_mb]:-}" "${FIG[${M}_database_mb]:-}")" 1.5 le
-goal open_1m_words_longest_frame_ms "${FIG[${M}_first_longest_frame_ms]:--}" 100 le
+goal install_200mb_window_vs_curl_unzip \
+  "$(ratio "${FIG[window_install_200mb_window_ms]:-}" "${FIG[window_install_200mb_curl_unzip_ms]:-}")" 1.2 le
+goal install_1gb_window_vs_curl_unzip \
+  "$(ratio "${FIG[window_install_1024mb_window_ms]:-}" "${FIG[window_install_1024mb_curl_unzip_ms]:-}")" 1.2 le
+goal install_longest_frame_ms "$(larger "${FIG[window_install_200mb_longest_frame_ms]:--}" \
+  "${FIG[window_install_1024mb_longest_frame_ms]:--}")" 50 le
+goal open_1m_words_window_vs_plain_scan "$(ratio "${FIG[${W}_open_ms]:-}" "${FIG[${M}_scan_ms]:-}")" 1.5 le
+goal open_1m_words_window_rss_vs_database_size \
+  "$(ratio "${FIG[${W}_rss_own_mb]:-}" "${FIG[${W}_database_mb]:-}")" 1.5 le
+goal open_1m_words_window_longest_frame_ms "${FIG[${W}_open_longest_frame_ms]:--}" 100 le
+# The same three in this process, frames paced at 60 per second, without a window.
+goal open_1m_words_in_process_vs_plain_scan "$(ratio "${FIG[${M}_first_open_ms]:-}" "${FIG[${M}_scan_ms]:-}")" 1.5 le
+goal open_1m_words_in_process_rss_vs_database_size \
+  "$(ratio "${FIG[${M}_first_rss_mb]:-}" "${FIG[${M}_database_mb]:-}")" 1.5 le
+goal open_1m_words_in_process_longest_frame_ms "${FIG[${M}_first_longest_frame_ms]:--}" 100 le

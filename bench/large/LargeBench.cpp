@@ -20,6 +20,17 @@
 //   wp_large_bench toggles COUNT             COUNT toggles joining one group, "any on" asked after
 //                                            each (what a list that makes one row per record
 //                                            does), then all destroyed: join_ms, leave_ms
+//   wp_large_bench archive MB SERVE_DIR      a pack archive of about MB megabytes (a three-word
+//                                            pack database and 400 files of incompressible bytes,
+//                                            stored) as SERVE_DIR/big.zip, and SERVE_DIR/packs.json
+//                                            listing it, for the pack web service: archive_bytes
+//   wp_large_bench installed WORDS APP_DIR   records the generated pack of WORDS words as installed
+//                                            in the preferences of an application run with
+//                                            --data-dir APP_DIR --config-dir APP_DIR (the pack
+//                                            folder itself is put there by the caller)
+//
+// After its two opens, "open" also times what the word browser asks for the letter "a": the
+// search (search_a_ms, median of 5) and the words it finds (search_a_words).
 
 #include <sqlite3.h>
 #include <time.h>
@@ -32,17 +43,21 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
+#include "content/packs/PackInfo.h"
 #include "content/root/RootBuilder.h"
 #include "content/testing/PackGenerator.h"
+#include "engine/archive/ZipArchive.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/Application.h"
+#include "engine/io/JsonUtility.h"
 #include "engine/io/Log.h"
 #include "engine/render/Surface.h"
 #include "engine/ui/Builders.h"
@@ -193,8 +208,75 @@ int Open(int words, const std::string& dir) {
   std::printf("database_mb %.1f\n", static_cast<double>(std::filesystem::file_size(database)) / (1024.0 * 1024.0));
   OpenOnce("first", database);
   OpenOnce("again", database);
+  // What the word browser asks when the letter "a" is clicked.
+  std::vector<double> searches;
+  std::size_t found = 0;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    found = wp::DataManager::Instance()->SearchWords(std::string("a")).size();
+    searches.push_back(MsSince(start));
+  }
+  std::printf("search_a_ms %.1f\nsearch_a_words %zu\n", Median(searches), found);
   engine::World::Get().Reset();
   return 0;
+}
+
+int Archive(int megabytes, const std::string& dir) {
+  engine::Debug::SetStderrEnabled(false);
+  namespace fs = std::filesystem;
+  const fs::path source = fs::path(dir) / "source";
+  fs::remove_all(source);
+  wp::testdata::PackSpec spec;
+  spec.folderName = "pack_Big_big";
+  spec.words = 3;
+  spec.pictures = wp::testdata::FileMode::NamesOnly;
+  spec.videos = wp::testdata::FileMode::NamesOnly;
+  spec.rootPictures = {};
+  wp::testdata::GeneratePack(source.string(), spec);
+  const fs::path pack = source / spec.folderName;
+  constexpr int kFiles = 400;
+  const std::size_t each = (static_cast<std::size_t>(megabytes) << 20) / kFiles;
+  std::mt19937_64 random(42);
+  fs::create_directories(pack / "media");
+  for (int i = 0; i < kFiles; ++i) {
+    std::vector<std::uint64_t> words(each / sizeof(std::uint64_t));
+    for (auto& word : words) word = random();
+    std::ofstream(pack / "media" / ("file" + std::to_string(i) + ".bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 8));
+  }
+  engine::ZipWriter writer;
+  const fs::path archive = fs::path(dir) / "big.zip";
+  if (!writer.AddFolderTree(pack, {}, engine::ZipCompression::Store) || !writer.Save(archive)) {
+    std::fprintf(stderr, "wp_large_bench: the archive was not written\n");
+    return 1;
+  }
+  fs::remove_all(source);
+  wp::PackList list;
+  wp::PackInfo& info = list.packs.emplace_back();
+  info.name = "Big";
+  info.idText = "big";
+  info.versionText = "1";
+  info.description = "A large pack";
+  info.sizeBytes = static_cast<std::int64_t>(fs::file_size(archive));
+  std::ofstream(fs::path(dir) / "packs.json") << engine::JsonUtility::ToJson(list);
+  std::printf("archive_bytes %lld\n", static_cast<long long>(info.sizeBytes));
+  return 0;
+}
+
+int Installed(int words, const std::string& dir) {
+  engine::Debug::SetStderrEnabled(false);
+  engine::ApplicationPaths paths;
+  paths.dataDir = dir;
+  paths.configDir = dir;
+  paths.cacheDir = dir + "/.cache";
+  engine::Application::SetPaths(paths);
+  wp::PackList list;
+  wp::PackInfo& info = list.packs.emplace_back();
+  info.name = "Large" + std::to_string(words);
+  info.idText = "1";
+  info.versionText = "1";
+  info.wordCount = words;
+  return wp::SaveInstalledPacks(list) ? 0 : 1;
 }
 
 int List(std::size_t records) {
@@ -276,8 +358,10 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "open") return Open(std::stoi(args[1]), args[2]);
   if (args.size() == 2 && args[0] == "list") return List(std::stoul(args[1]));
   if (args.size() == 2 && args[0] == "toggles") return Toggles(std::stoi(args[1]));
+  if (args.size() == 3 && args[0] == "archive") return Archive(std::stoi(args[1]), args[2]);
+  if (args.size() == 3 && args[0] == "installed") return Installed(std::stoi(args[1]), args[2]);
   std::fprintf(stderr,
                "usage: wp_large_bench generate WORDS DATA_DIR | scan DATABASE | open WORDS DATA_DIR | list RECORDS | "
-               "toggles COUNT\n");
+               "toggles COUNT | archive MB SERVE_DIR | installed WORDS APP_DIR\n");
   return 2;
 }

@@ -93,10 +93,11 @@ bool HuffmanTablesFit(std::span<const std::uint8_t> jpeg) {
 
 std::vector<std::uint8_t> WithDefaultTables(std::span<const std::uint8_t> jpeg) {
   constexpr int kSlots = 4;  // table identifiers 0..3 of each kind
-  std::vector<std::uint8_t> out = {0xFF, 0xD8};
-  // Quantisation tables: 8-bit, every factor 1.
+  // Quantisation tables: 8-bit, every factor 1. The start marker and the tables' segment head make
+  // the first six bytes at once (an insert after the two-byte start trips a false array-bounds
+  // warning of GCC 12 at -O3).
   constexpr int kQuantisationLength = 2 + kSlots * (1 + 64);
-  out.insert(out.end(), {0xFF, 0xDB, kQuantisationLength >> 8, kQuantisationLength & 0xFF});
+  std::vector<std::uint8_t> out = {0xFF, 0xD8, 0xFF, 0xDB, kQuantisationLength >> 8, kQuantisationLength & 0xFF};
   for (std::uint8_t slot = 0; slot < kSlots; ++slot) {
     out.push_back(slot);
     out.insert(out.end(), 64, 1);

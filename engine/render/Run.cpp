@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -181,6 +183,17 @@ int RunWindow(const RunOptions& options) {
   Uint64 last = SDL_GetPerformanceCounter();
   Uint64 lastActivity = last;
   bool idle = false;
+  // WORDPACKS_FRAME_LOG=FILE (read once): one line per frame, "<start> <ms> <drew> <input>": the
+  // frame's start on the steady clock in seconds, its work in milliseconds (events, step, drawing,
+  // presenting; the loop's own waits left out), whether it drew and whether it handled input.
+  // Each line is written when its frame ends (one small write), so a reader sees the frames as they
+  // come. Without the variable nothing is measured or written.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameLog(nullptr, &std::fclose);
+  if (const char* file = std::getenv("WORDPACKS_FRAME_LOG"); file != nullptr && *file != '\0') {
+    frameLog.reset(std::fopen(file, "w"));
+    if (!frameLog) Debug::LogWarning(std::string("render: cannot write the frame log ") + file);
+    if (frameLog) std::setvbuf(frameLog.get(), nullptr, _IOLBF, 256);
+  }
   for (int frame = 0; !world.quitRequested() && (options.frames == 0 || frame < options.frames); ++frame) {
     bool input = false;
     bool exposed = false;
@@ -193,6 +206,7 @@ int RunWindow(const RunOptions& options) {
     // Idle: nothing was drawn for a while and nothing waits on the clock; the loop sleeps until an
     // event comes or the next idle step is due (behaviours still update, a few times a second).
     if (idle && SDL_WaitEventTimeout(&event, kIdleStepMillis)) handle(event);
+    const auto frameStart = frameLog ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     while (SDL_PollEvent(&event)) handle(event);
     const Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) counts as a quarter second at most.
@@ -205,6 +219,12 @@ int RunWindow(const RunOptions& options) {
     const bool drew = target->DrawIfChanged(delta, exposed || frame == 0);
     if (drew) target->Present();
     if (frame == 0) Debug::Log("render: first frame shown " + std::to_string(MillisSinceLaunch()) + " ms after launch");
+    if (frameLog) {
+      const auto end = std::chrono::steady_clock::now();
+      std::fprintf(frameLog.get(), "%.6f %.3f %d %d\n",
+                   std::chrono::duration<double>(frameStart.time_since_epoch()).count(),
+                   std::chrono::duration<double, std::milli>(end - frameStart).count(), drew ? 1 : 0, input ? 1 : 0);
+    }
     if (drew || input) lastActivity = now;
     idle = RunningCoroutineCount() == 0 && seconds(lastActivity, SDL_GetPerformanceCounter()) > kIdleAfterSeconds;
     if (idle) continue;

@@ -1,10 +1,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "TestScene.h"
 #include "engine/core/SceneManager.h"
@@ -158,3 +162,38 @@ TEST(RunApplicationTest, WindowModeRunsOnSdlsDummyDisplay) {
 }
 
 }  // namespace
+
+TEST(RunApplicationTest, TheFrameLogHasOneLinePerWindowFrame) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() / ("wp-frame-log-" + std::to_string(::getpid()) + ".txt");
+  ::setenv("WORDPACKS_FRAME_LOG", log.c_str(), 1);
+  testkit::Harness h;
+  PrepareRun();
+  RunOptions options;
+  options.frames = 4;
+  const int result = RunApplication(options);
+  ::unsetenv("WORDPACKS_FRAME_LOG");
+  ::unsetenv("SDL_VIDEODRIVER");
+  ASSERT_EQ(result, 0) << "see the log for the SDL error";
+
+  std::ifstream in(log);
+  std::vector<std::vector<double>> lines;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<double>& values = lines.emplace_back();
+    for (double value = 0; fields >> value;) values.push_back(value);
+  }
+  in.close();
+  std::filesystem::remove(log);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(g_frames));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), 4u) << "frame " << i;
+    EXPECT_GE(lines[i][1], 0.0) << "frame " << i;
+    // Printed to the microsecond: a start may read up to 2 us before the last frame's end.
+    if (i > 0) {
+      EXPECT_GE(lines[i][0], lines[i - 1][0] + lines[i - 1][1] / 1000.0 - 2e-6) << "frame " << i;
+    }
+  }
+  EXPECT_EQ(lines[0][2], 1.0) << "the first frame is drawn";
+}
