@@ -21,10 +21,11 @@ cd "$(dirname "$0")/.."
 
 BUILD=build/release-large
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWP_BENCH=ON -DWP_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --parallel "${WP_JOBS:-4}" --target wp_large_bench wp_packs_bench wordpacks \
-  wordpacks-server >/dev/null
+cmake --build "$BUILD" --parallel "${WP_JOBS:-4}" --target wp_large_bench wp_packs_bench wp_editor_lists_bench \
+  wordpacks wordpacks-server >/dev/null
 BENCH="$BUILD/bench/large/wp_large_bench"
 PACKS_BENCH="$BUILD/bench/packs/wp_packs_bench"
+EDITOR_BENCH="$BUILD/bench/editors/wp_editor_lists_bench"
 
 if [[ -n ${WP_LARGE_DIR:-} ]]; then
   DATA=$(mkdir -p "$WP_LARGE_DIR" && cd "$WP_LARGE_DIR" && pwd)
@@ -58,6 +59,15 @@ for n in "${SIZES[@]}"; do
   measure "words_$n" open "$n" "$DATA"
 done
 measure "list_150000" list 150000
+# The word editor's list and the file dialog, offscreen with drawing, as the application runs them.
+while read -r name value; do
+  FIG["editor_$name"]=$value
+  echo "editor_$name $value"
+done < <("$EDITOR_BENCH" words "$MAX" "$DATA")
+while read -r name value; do
+  FIG["dialog_$name"]=$value
+  echo "dialog_$name $value"
+done < <("$EDITOR_BENCH" files 10000)
 measure "toggle_group_150000" toggles 150000
 
 # The installation in this process (no window): the pack web service on 127.0.0.1 against
@@ -116,7 +126,6 @@ goal() {  # name measured target comparison(le|lt)
     echo "$name $measured $target not met"
   fi
 }
-later() { echo "$1 - $2 not measured yet"; }
 
 M=words_1000000
 W=window_open_1000000
@@ -124,15 +133,15 @@ minus() { awk -v a="${1:--}" -v b="${2:--}" 'BEGIN { if (a == "-" || b == "-") p
 larger() { awk -v a="${1:--}" -v b="${2:--}" 'BEGIN { if (a == "-") print b; else if (b == "-") print a; else print (a > b ? a : b) }'; }
 echo
 echo "# goals (the window's figures come from the real application under Xvfb; the editors' lists and"
-echo "# the file dialog are measured once those screens use the new list)"
+echo "# the file dialog offscreen, drawing included)"
 goal word_browser_letter_list_1m_click_to_drawn_ms_beyond_search \
   "$(minus "${FIG[${W}_letter_click_to_drawn_ms]:-}" "${FIG[${M}_search_a_ms]:-}")" 50 le
 goal word_browser_list_frame_ms "${FIG[${W}_list_frame_ms]:--}" 16 le
 goal word_browser_list_idle_cpu_pct "${FIG[${W}_list_idle_cpu_pct]:--}" 2 lt
-later word_editor_list_show_ms 50
-later word_editor_list_click_ms 16
-later file_dialog_10k_files_open_ms 50
-later file_dialog_10k_files_click_ms 16
+goal word_editor_list_show_ms "${FIG[editor_show_ms]:--}" 50 le
+goal word_editor_list_click_ms "${FIG[editor_click_ms]:--}" 16 le
+goal file_dialog_10k_files_open_ms "${FIG[dialog_open_ms]:--}" 50 le
+goal file_dialog_10k_files_click_ms "${FIG[dialog_click_ms]:--}" 16 le
 goal install_200mb_window_vs_curl_unzip \
   "$(ratio "${FIG[window_install_200mb_window_ms]:-}" "${FIG[window_install_200mb_curl_unzip_ms]:-}")" 1.2 le
 goal install_1gb_window_vs_curl_unzip \
