@@ -32,11 +32,23 @@ std::vector<std::string> SplitNames(const std::string& text) {
   return out;
 }
 
+// The status text with "{0}" replaced by what it names (appended when the text has no "{0}").
+std::string Filled(const std::string& text, const std::string& named) {
+  std::string out = text;
+  if (const auto at = out.find("{0}"); at != std::string::npos) {
+    out.replace(at, 3, named);
+  } else {
+    out += named;
+  }
+  return out;
+}
+
 }  // namespace
 
 void FileBrowserDialog::Begin(std::shared_ptr<FileBrowser::Pending> pending, LoadDialogRequest request,
                               FilterChoices filters, std::vector<QuickLink> links, std::string folder) {
   pending_ = std::move(pending);
+  texts_ = FileBrowser::dialogTexts();
   WireWidgets();
   request_ = std::move(request);
   filters_ = std::move(filters);
@@ -77,7 +89,7 @@ void FileBrowserDialog::SetStatus(const std::string& text) {
 bool FileBrowserDialog::Navigate(const std::string& folder) {
   const std::string full = Path::GetFullPath(Path::Combine(folder_, folder));
   if (full.empty() || !Directory::Exists(full)) {
-    SetStatus("No such folder: " + folder);
+    SetStatus(Filled(texts_.noSuchFolder, folder));
     if (pathField) pathField->SetTextWithoutNotify(folder_);
     return false;
   }
@@ -117,11 +129,11 @@ bool FileBrowserDialog::Admits(const std::string& name, bool isFolder) const {
 std::string FileBrowserDialog::EmptyListingStatus(int hidden, int filtered) const {
   if (filtered > 0) {
     const bool known = filterIndex_ >= 0 && filterIndex_ < static_cast<int>(filters_.filters.size());
-    return "No file here matches " +
-           (known ? filters_.filters[static_cast<std::size_t>(filterIndex_)].Caption() : std::string("the filter"));
+    return Filled(texts_.noFileMatches,
+                  known ? filters_.filters[static_cast<std::size_t>(filterIndex_)].Caption() : texts_.theFilter);
   }
-  if (hidden > 0) return "Only hidden files here: tick Show hidden to list them";
-  return "This folder is empty";
+  if (hidden > 0) return texts_.onlyHidden;
+  return texts_.emptyFolder;
 }
 
 void FileBrowserDialog::Refresh() {
@@ -248,12 +260,12 @@ bool FileBrowserDialog::Confirm() {
       }
       const bool fits = folders ? Directory::Exists(full) : File::Exists(full);
       if (!fits) {
-        SetStatus("Not found: " + name);
+        SetStatus(Filled(texts_.notFound, name));
         return false;
       }
       // A typed name passes the same filter and exclusions as the listing.
       if (!Admits(Path::GetFileName(full), folders)) {
-        SetStatus("Not a file this dialog accepts: " + name);
+        SetStatus(Filled(texts_.notAccepted, name));
         return false;
       }
       paths.push_back(full);
@@ -265,11 +277,11 @@ bool FileBrowserDialog::Confirm() {
   }
   if (paths.empty() && request_.pickMode == PickMode::Folders) paths.push_back(folder_);
   if (paths.empty()) {
-    SetStatus("Choose a file first");
+    SetStatus(texts_.chooseFirst);
     return false;
   }
   if (request_.selection == Selection::Single && paths.size() > 1) {
-    SetStatus("Choose only one");
+    SetStatus(texts_.chooseOnlyOne);
     return false;
   }
   Deliver(true, std::move(paths));

@@ -103,6 +103,7 @@ class FileBrowserDialog : public Behaviour {
 
   std::shared_ptr<FileBrowser::Pending> pending_;
   LoadDialogRequest request_;
+  DialogTexts texts_;  // the kit's texts when the dialog opened
   FilterChoices filters_;
   std::vector<QuickLink> links_;
   std::string folder_;

@@ -119,6 +119,12 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   view.revealButton = kit::MakeButton(c, "Next letter", PackText("revealButton"), kit::ButtonStyle::Quiet);
   ui::Rect(view.revealButton->gameObject())->Place({1, 0}, {-kInset - 110 - 12, 16}, {180, 36});
   view.revealButton->onClick.AddListener(exercise, [exercise] { exercise->RevealNextLetter(); });
+  // Once a round is over, the same place offers another word.
+  view.nextWordButton = kit::MakeButton(c, "Another word", PackText("nextWordButton"));
+  ui::Rect(view.nextWordButton->gameObject())->Place({1, 0}, {-kInset - 110 - 12, 16}, {180, 36});
+  view.nextWordButton->onClick.AddListener(exercise, [exercise] { exercise->PractiseAnotherWord(); });
+  exercise->revealControl = view.revealButton->gameObject();
+  exercise->nextWordControl = view.nextWordButton->gameObject();
   view.closeButton->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, false); });
   CloseOnEscape(c, view.closeButton);
 
@@ -138,12 +144,9 @@ void SetMissingLetterExerciseShown(MissingLetterExercise& exercise, bool shown) 
   for (const engine::Ref<GameObject>& object : exercise.hiddenWhileShown) {
     if (GameObject* o = object.Get()) o->SetActive(!shown);
   }
-  if (WordMediaPanel* media = lookup ? lookup->mediaPanel.Get() : nullptr) {
-    if (shown)
-      media->StopMedia();
-    else
-      media->ShowMedia();
-  }
+  // While the lookup is busy the stage plays the word's first video only (the thing and its
+  // sound); afterwards it shows the chosen mode again.
+  if (WordMediaPanel* media = lookup ? lookup->mediaPanel.Get() : nullptr) media->ShowMedia();
   exercise.gameObject()->SetActive(shown);
 }
 

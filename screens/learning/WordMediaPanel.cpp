@@ -42,6 +42,20 @@ void WordMediaPanel::Start() {
   if (WordLookupScreen* screen = lookupScreen.Get()) {
     screen->inputEnabledChanged.AddListener(this, &WordMediaPanel::OnInputEnabledChanged);
   }
+  if (VideoPanel* panel = videoPanel.Get()) {
+    panel->stateChanged.AddListener(this, &WordMediaPanel::OnVideoStateChanged);
+    OnVideoStateChanged(panel);
+  }
+  if (engine::Button* button = replayButton.Get()) button->onClick.AddListener(this, &WordMediaPanel::Replay);
+}
+
+void WordMediaPanel::OnVideoStateChanged(VideoPanel* panel) {
+  if (engine::Button* button = replayButton.Get()) button->SetInteractable(panel && panel->canReplay());
+}
+
+void WordMediaPanel::Replay() {
+  VideoPanel* panel = videoPanel.Get();
+  if (panel && panel->canReplay()) panel->Replay();
 }
 
 // Hiding the page (another tab) stops the video, drops its picture and ends the spelling: showing
@@ -56,11 +70,14 @@ void WordMediaPanel::ShowMedia() {
   // what this mode shows for this word.
   StopMedia();
   WordLookupScreen* screen = lookupScreen.Get();
-  // While the exercise holds the lookup the stage stays empty: it would show the answer.
-  if (screen && screen->isBusy) return;
   const WordPtr word = screen ? screen->CurrentEntry() : nullptr;
   if (!word) {
     engine::Debug::LogWarning(kNoWordWarning);
+    return;
+  }
+  // While the exercise holds the lookup only the first video plays: the other modes write the word.
+  if (screen->isBusy) {
+    PlayWordVideo(word->videoFile, kNoFirstVideoWarning);
     return;
   }
   switch (mode) {
@@ -106,6 +123,24 @@ void WordMediaPanel::OnInputEnabledChanged(bool enabled) {
   if (engine::Toggle* toggle = inputStateToggle.Get()) toggle->SetIsOn(true);
 }
 
+void WordMediaPanel::ShowWordPicture() {
+  StopMedia();
+  WordLookupScreen* screen = lookupScreen.Get();
+  if (!screen || !screen->CurrentEntry()) return;
+  SetFallbackToWordPicture();
+  if (VideoPanel* panel = videoPanel.Get()) panel->ShowPicture();
+}
+
+void WordMediaPanel::SetFallbackToWordPicture() {
+  VideoPanel* panel = videoPanel.Get();
+  WordLookupScreen* screen = lookupScreen.Get();
+  const WordPtr word = screen ? screen->CurrentEntry() : nullptr;
+  if (!panel || !word) return;
+  // A missing or undecodable picture gives the pack's default picture, never an empty stage.
+  const std::shared_ptr<engine::Sprite> sprite = MediaFiles::LoadSprite(WordMediaPath(*word, word->pictureFile));
+  panel->fallbackPicture = sprite ? sprite->texture() : nullptr;
+}
+
 engine::Coroutine WordMediaPanel::StartSpelling() { return SpellWordRoutine(); }
 
 engine::Coroutine WordMediaPanel::SpellWordRoutine() {
@@ -148,7 +183,9 @@ engine::Coroutine WordMediaPanel::SpellWordRoutine() {
     }
     co_await engine::WaitForSeconds(secondsPerLetter);
   }
-  HidePicture();
+  // The last letter gives way to the word's picture, not to an empty stage.
+  spellRoutine = {};
+  ShowWordPicture();
 }
 
 void WordMediaPanel::ShowPicture(std::shared_ptr<engine::Sprite> sprite) {
@@ -171,6 +208,7 @@ void WordMediaPanel::PlayWordVideo(const std::optional<std::string>& file, const
   } else if (word) {
     path = WordMediaPath(*word, file);
   }
+  SetFallbackToWordPicture();
   if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(path);
 }
 
