@@ -102,6 +102,8 @@ TEST_F(KeyboardTest, EscapeClosesAnOpenDropDownFirstThenThePopup) {
 }
 
 TEST_F(KeyboardTest, ArrowsChooseASuggestionAndLettersReachTheHubWhileAButtonHasTheFocus) {
+  packScreens.tabs[PackScreens::kLookupTab]->SetIsOn(true);  // the scene opens on its home page
+  h.Step(2);
   WordLookupScreen* lookup = packScreens.lookup;
   const std::string word = data().words.front()->text.value_or("");
   ASSERT_FALSE(word.empty());
