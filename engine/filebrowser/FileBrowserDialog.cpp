@@ -49,6 +49,7 @@ void FileBrowserDialog::Begin(std::shared_ptr<FileBrowser::Pending> pending, Loa
                               FilterChoices filters, std::vector<QuickLink> links, std::string folder) {
   pending_ = std::move(pending);
   texts_ = FileBrowser::dialogTexts();
+  returnFocus_ = EventSystem::current().currentSelectedGameObject();
   WireWidgets();
   request_ = std::move(request);
   filters_ = std::move(filters);
@@ -234,6 +235,20 @@ void FileBrowserDialog::ShowSelectionInNameField() {
   nameField->SetTextWithoutNotify(text);
 }
 
+void FileBrowserDialog::ChooseEntry(std::size_t index) {
+  if (delivered_ || index >= entries_.size()) return;
+  const Entry entry = entries_[index];
+  if (entry.isFolder) {
+    Navigate(entry.path);
+    return;
+  }
+  if (!Selects(entry)) return;
+  if (request_.selection == Selection::Single) selected_.clear();
+  selected_.insert(entry.path);
+  ShowSelectionInNameField();
+  Confirm();
+}
+
 void FileBrowserDialog::OnNameTyped(const std::string&) {
   // Typing replaces the selection with what is typed.
   if (selected_.empty()) return;
@@ -319,6 +334,11 @@ void FileBrowserDialog::Deliver(bool success, std::vector<std::string> paths) {
   delivered_ = true;
   GameObject* root = gameObject()->root();
   if (!root->destroyPending()) Destroy(root);
+  // The control that opened the dialog has the focus again (when it is still there to take it),
+  // so that the keyboard goes on where it was.
+  GameObject* opener = returnFocus_.Get();
+  if (opener && opener->activeInHierarchy() && !opener->destroyPending())
+    EventSystem::current().SetSelectedGameObject(opener);
   auto pending = std::move(pending_);
   FileBrowser::Finish(pending, success, std::move(paths));
 }

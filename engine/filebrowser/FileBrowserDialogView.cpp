@@ -1,13 +1,27 @@
 // The dialog's widgets: the frame built once, the quick links and the entry rows rebuilt as needed.
 
 #include <cstdlib>
+#include <vector>
 
+#include "engine/core/EventSystem.h"
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/io/Files.h"
 #include "engine/ui/Builders.h"
+#include "engine/ui/KeyboardNavigation.h"
 
 namespace engine {
 namespace {
+
+// Enter on a focused entry row chooses it as the load button would (after the row's own click,
+// which the same key raises first).
+class EntryChooser : public Behaviour, public ISubmitHandler {
+ public:
+  Ref<FileBrowserDialog> dialog;
+  std::size_t index = 0;
+  void OnSubmit() override {
+    if (FileBrowserDialog* d = dialog.Get()) d->ChooseEntry(index);
+  }
+};
 
 // Above every screen; the drop-down's list opens inside this canvas, so it is on top as well.
 constexpr int kDialogSortOrder = 1000;
@@ -145,6 +159,7 @@ void FileBrowserDialog::WireWidgets() {
 void FileBrowserDialog::BuildQuickLinks() {
   GameObject* parent = quickLinkList.Get();
   if (!parent) return;
+  if (!parent->GetComponent<TabGroup>()) parent->AddComponent<TabGroup>();
   std::vector<QuickLink> shown;
   if (const char* home = std::getenv("HOME"); home && Directory::Exists(home)) {
     shown.push_back({FileBrowser::dialogTexts().homeLink, Path::GetFullPath(home), nullptr});
@@ -170,9 +185,16 @@ void FileBrowserDialog::BuildQuickLinks() {
 void FileBrowserDialog::RebuildRows() {
   if (!entryList || !entryList->content) return;
   GameObject* content = entryList->content->gameObject();
+  // The rows are one Tab stop; the arrows move among them.
+  if (!content->GetComponent<TabGroup>()) content->AddComponent<TabGroup>();
+  // A row that had the focus hands it on to its successor: the same entry, else the first row.
+  GameObject* focused = EventSystem::current().currentSelectedGameObject();
+  const bool focusInList = focused && focused->parent() == content;
+  const std::string focusedName = focusInList ? focused->name() : std::string();
   for (GameObject* child : content->children()) Destroy(child);
   const ui::Theme& t = ui::theme();
   BuildScope scope;
+  std::vector<Button*> rows;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
     const bool selected =
@@ -184,7 +206,20 @@ void FileBrowserDialog::RebuildRows() {
       if (auto* label = row->gameObject()->GetComponentInChildren<TextBase>(true)) label->color = t.mutedText;
     }
     row->onClick.AddListener(this, [this, i] { OnRowClicked(i); });
+    auto* chooser = row->gameObject()->AddComponent<EntryChooser>();
+    chooser->dialog = this;
+    chooser->index = i;
+    rows.push_back(row);
   }
+  if (!focusInList || rows.empty()) return;
+  Button* next = rows.front();
+  for (Button* row : rows) {
+    if (row->gameObject()->name() == focusedName) next = row;
+  }
+  if (KeyboardNavigation::focusVisible())
+    KeyboardNavigation::Focus(next);
+  else
+    next->Select();
 }
 
 }  // namespace engine

@@ -94,4 +94,12 @@ std::string WithName(std::string text, const std::string& name) {
   return text;
 }
 
+void MakeInteractableWhile(engine::Selectable* control, std::function<bool()> condition) {
+  if (!control) return;
+  auto* keeper = control->gameObject()->AddComponent<InteractableWhile>();
+  keeper->target = control;
+  keeper->condition = std::move(condition);
+  control->SetInteractable(keeper->condition());
+}
+
 }  // namespace wp::editor_common

@@ -6,9 +6,11 @@
 // The buttons are built once, at start or at the first ready event, in the order the data manager
 // loaded the groups, and are unhooked when the browser is destroyed. Clearing keeps the shown
 // group, its toggles and currentIndex: from the cleared state previous shows the member before
-// it, next the member after it (or clears again at the last), a member toggle shows its member.
-// Main thread only.
+// it, next the member after it, a member toggle shows its member; each shows the group's title
+// again. Next does nothing at the last member and previous at the first, and the two buttons,
+// when given, are greyed there. Main thread only.
 
+#include <string>
 #include <vector>
 
 #include "content/records/ContentRecords.h"
@@ -34,6 +36,8 @@ class GroupBrowser : public engine::Behaviour {
   engine::Template<engine::Toggle> itemTogglePrefab;
   std::vector<engine::Ref<engine::Toggle>> itemToggles;
   std::vector<engine::Ref<engine::Button>> groupButtons;
+  engine::Ref<engine::Button> nextButton;
+  engine::Ref<engine::Button> previousButton;
   GroupMemberList currentItems;
   int currentIndex = 0;
   bool updatingToggles = false;
@@ -53,6 +57,9 @@ class GroupBrowser : public engine::Behaviour {
 
  private:
   void ShowDefaultTitle();
+  // Greys next at the last member and previous at the first.
+  void ShowStepButtons();
+  std::string groupTitle_;  // the shown group's name
 };
 
 }  // namespace wp

@@ -351,6 +351,8 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
 
   made.previousButton->onClick.AddListener(browser, [browser] { browser->PreviousItem(); });
   made.nextButton->onClick.AddListener(browser, [browser] { browser->NextItem(); });
+  browser->nextButton = made.nextButton;
+  browser->previousButton = made.previousButton;
   made.backButton->onClick.AddListener(browser, [browser] { browser->ClearDetail(); });
   return made;
 }

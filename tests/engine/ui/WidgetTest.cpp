@@ -158,6 +158,7 @@ TEST_F(InputFieldTest, TypingGoesIntoTheFocusedFieldOnly) {
   h.Press(KeyCode::Return);
   EXPECT_EQ(events, (std::vector<std::string>{"submit:oëx", "end:oëx"}));
   EXPECT_TRUE(field->isFocused()) << "Enter keeps the focus in the field";
+  h.Press(KeyCode::End);
   h.Type("s");
   EXPECT_EQ(field->text(), "oëxs") << "what is typed next is still the field's";
   events.clear();
