@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/ui/KeyboardNavigation.h"
 
 namespace engine {
 namespace {
@@ -73,6 +74,18 @@ void FileBrowserDialog::Begin(std::shared_ptr<FileBrowser::Pending> pending, Loa
   BuildQuickLinks();
   folder_ = std::move(folder);
   Refresh();
+  // The dialog takes the focus from the screen below (which must not take Enter while covered):
+  // its first row, else nothing until Tab.
+  Selectable* first = nullptr;
+  if (entryList && entryList->content && entryList->content->gameObject()->childCount() > 0)
+    first = entryList->content->gameObject()->GetChild(0)->GetComponent<Selectable>();
+  if (!first) {
+    EventSystem::current().SetSelectedGameObject(nullptr);
+  } else if (KeyboardNavigation::focusVisible()) {
+    KeyboardNavigation::Focus(first);
+  } else {
+    first->Select();
+  }
 }
 
 std::vector<std::string> FileBrowserDialog::entryNames() const {

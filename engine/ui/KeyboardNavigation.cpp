@@ -119,11 +119,15 @@ void Submit(GameObject* selected) {
 }
 
 // The nearest TabGroup at or above the control's object; null when none.
-const GameObject* GroupOf(const Selectable* control) {
+TabGroup* TabGroupOf(const Selectable* control) {
   for (const GameObject* go = control->gameObject(); go; go = go->parent()) {
-    if (auto* group = go->GetComponent<TabGroup>(); group && group->isActiveAndEnabled()) return go;
+    if (auto* group = go->GetComponent<TabGroup>(); group && group->isActiveAndEnabled()) return group;
   }
   return nullptr;
+}
+const GameObject* GroupOf(const Selectable* control) {
+  const TabGroup* group = TabGroupOf(control);
+  return group ? group->gameObject() : nullptr;
 }
 
 // Moves the focus by step places through order (wrapping when asked); the first (or last) when
@@ -163,6 +167,7 @@ std::vector<Selectable*> KeyboardNavigation::FocusOrder() { return CollectReacha
 void KeyboardNavigation::Focus(Selectable* control) {
   if (!control) return;
   g_focusVisible = true;
+  if (TabGroup* group = TabGroupOf(control)) group->lastFocused = control;
   control->Select();
   ScrollIntoView(control);
 }
@@ -179,7 +184,8 @@ std::vector<Selectable*> KeyboardNavigation::TabStops() {
   std::vector<Selectable*> out;
   std::vector<const GameObject*> placed;
   for (Selectable* control : order) {
-    const GameObject* group = GroupOf(control);
+    const TabGroup* tabGroup = TabGroupOf(control);
+    const GameObject* group = tabGroup ? tabGroup->gameObject() : nullptr;
     if (!group) {
       out.push_back(control);
       continue;
@@ -187,7 +193,9 @@ std::vector<Selectable*> KeyboardNavigation::TabStops() {
     if (std::find(placed.begin(), placed.end(), group) != placed.end()) continue;
     placed.push_back(group);
     const auto stop = std::find_if(stops.begin(), stops.end(), [group](const auto& s) { return s.first == group; });
-    out.push_back(stop != stops.end() ? stop->second : control);
+    Selectable* last = tabGroup->lastFocused.Get();
+    const bool lastReachable = last && std::find(order.begin(), order.end(), last) != order.end();
+    out.push_back(stop != stops.end() ? stop->second : lastReachable ? last : control);
   }
   return out;
 }

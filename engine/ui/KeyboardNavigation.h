@@ -4,7 +4,7 @@
 //
 //   Tab / Shift+Tab   the next / previous reachable control, wrapping round; the controls under
 //                     one TabGroup (the rows of a list) are one stop: its focused control, else
-//                     its first
+//                     the one focused last, else its first
 //   Down / Up         the focused control's selectOnDown / selectOnUp when set; inside a TabGroup
 //                     the next / previous control of the group, staying in it; else the next /
 //                     previous reachable control without wrapping (the options of an open
@@ -45,8 +45,11 @@ class ICancelHandler {
 };
 
 // Marks an object whose selectables (the rows of a list) count as one Tab stop, with the arrow
-// keys moving among them.
-class TabGroup : public Behaviour {};
+// keys moving among them. Tab comes back to the control of the group focused last.
+class TabGroup : public Behaviour {
+ public:
+  Ref<Selectable> lastFocused;
+};
 
 class KeyboardNavigation {
  public:
@@ -55,7 +58,7 @@ class KeyboardNavigation {
   // The reachable controls, in focus order (drawing order), every one of them.
   static std::vector<Selectable*> FocusOrder();
   // The Tab stops: FocusOrder with each TabGroup's controls taken as one (its focused control,
-  // else its first).
+  // else the one it focused last, else its first).
   static std::vector<Selectable*> TabStops();
   // Moves the focus by step places through FocusOrder (wrapping when asked); selects the first
   // (or last) when nothing reachable has focus. Returns the newly focused control, or null.
