@@ -49,13 +49,21 @@ void WordMediaPanel::Start() {
   if (engine::Button* button = replayButton.Get()) button->onClick.AddListener(this, &WordMediaPanel::Replay);
 }
 
-void WordMediaPanel::OnVideoStateChanged(VideoPanel* panel) {
-  if (engine::Button* button = replayButton.Get()) button->SetInteractable(panel && panel->canReplay());
+void WordMediaPanel::OnVideoStateChanged(VideoPanel*) { ShowReplayState(); }
+
+void WordMediaPanel::ShowReplayState() {
+  const VideoPanel* panel = videoPanel.Get();
+  if (engine::Button* button = replayButton.Get())
+    button->SetInteractable(replayAfterStop_ || (panel && panel->canReplay()));
 }
 
 void WordMediaPanel::Replay() {
   VideoPanel* panel = videoPanel.Get();
-  if (panel && panel->canReplay()) panel->Replay();
+  if (panel && panel->canReplay()) {
+    panel->Replay();
+  } else if (replayAfterStop_) {
+    ShowMedia();
+  }
 }
 
 // Hiding the page (another tab) stops the video, drops its picture and ends the spelling: showing
@@ -113,6 +121,7 @@ void WordMediaPanel::SetMode(int newMode) {
 }
 
 void WordMediaPanel::StopMedia() {
+  replayAfterStop_ = false;
   if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
   if (spellRoutine) StopCoroutine(spellRoutine);
   HidePicture();
@@ -124,11 +133,15 @@ void WordMediaPanel::OnInputEnabledChanged(bool enabled) {
 }
 
 void WordMediaPanel::ShowWordPicture() {
+  VideoPanel* panel = videoPanel.Get();
+  const bool videoWasOn = panel && panel->canReplay();
   StopMedia();
   WordLookupScreen* screen = lookupScreen.Get();
   if (!screen || !screen->CurrentEntry()) return;
   SetFallbackToWordPicture();
-  if (VideoPanel* panel = videoPanel.Get()) panel->ShowPicture();
+  replayAfterStop_ = videoWasOn;
+  if (panel) panel->ShowPicture();
+  ShowReplayState();
 }
 
 void WordMediaPanel::SetFallbackToWordPicture() {

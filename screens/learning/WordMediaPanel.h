@@ -17,8 +17,9 @@
 // (the exercise holds it) ShowMedia plays the word's first video whatever the mode: it shows the
 // thing and says the word, while the spelling and the second video would write the answer.
 //
-// replayButton, when set, is usable exactly while the video panel can replay (its stateChanged)
-// and restarts the video. Main thread only.
+// replayButton, when set, is usable while the video panel can replay (its stateChanged) and
+// restarts the video; after Stop in a video mode it plays the word's video again from its start.
+// Main thread only.
 
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ class WordMediaPanel : public engine::Behaviour {
   // Gives the video panel the current word's picture as its fallback.
   void SetFallbackToWordPicture();
   void OnVideoStateChanged(VideoPanel* panel);
+  void ShowReplayState();
+  bool replayAfterStop_ = false;  // Stop ended a video mode: replay plays the word's video again
 };
 
 }  // namespace wp

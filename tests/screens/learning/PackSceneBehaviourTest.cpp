@@ -219,12 +219,19 @@ TEST_F(PackSceneBehaviourTest, StopAndTheEndOfTheSpellingLeaveTheWordsPictureOnT
   PressButton("Stop");
   EXPECT_FALSE(screens.stageVideo->videoPlayer->isPlaying());
   EXPECT_TRUE(StageShowsTheWordsPicture());
+  // Replay after stop plays the word's video again.
+  ASSERT_TRUE(screens.replayButton->interactable());
+  screens.replayButton->Press();
+  h.StepUntil([&] { return screens.stageVideo->state() == VideoPanelState::Video; });
+  EXPECT_EQ(screens.stageVideo->state(), VideoPanelState::Video);
+  EXPECT_EQ(screens.stageVideo->videoPlayer->url, StoredVideo());
   // The spelling's last letter, after its time.
   ChooseMode(WordMediaMode::LetterPictures);
   EXPECT_FALSE(StageShowsTheWordsPicture()) << "the spelling runs";
   h.Advance(static_cast<double>(screens.lookup->currentEntry->text->size()) * screens.media->secondsPerLetter + 0.5);
   EXPECT_FALSE(stagePicture()->activeSelf()) << "no letter left over";
   EXPECT_TRUE(StageShowsTheWordsPicture());
+  EXPECT_FALSE(screens.replayButton->interactable()) << "no video to play again in the spelling mode";
 }
 
 TEST_F(PackSceneBehaviourTest, AVideoThatCannotPlayShowsTheWordsPicture) {
