@@ -189,7 +189,7 @@ TEST_F(WordBrowserScreenTest, TheSameModeKeepsTheTilesAndReopeningRebuildsThemAF
   EXPECT_NE(after.front(), before.front());
 }
 
-TEST_F(WordBrowserScreenTest, OnlyPictureTilesLiftTheirPreviewOutOfTheStripAndBack) {
+TEST_F(WordBrowserScreenTest, OnlyPictureTilesLiftTheirPreviewOutOfTheStripBesideTheTileAndBack) {
   Open();
   ChoiceTile* text = Tiles().front();
   engine::GameObject* textPreview = text->hoverPreview.Get();
@@ -208,11 +208,16 @@ TEST_F(WordBrowserScreenTest, OnlyPictureTilesLiftTheirPreviewOutOfTheStripAndBa
   EXPECT_EQ(lifted->children().back(), preview) << "drawn above its new siblings";
   EXPECT_TRUE(preview->activeSelf());
   h.Step();
+  // Beside the tile (not over the list below it), top-aligned with it, inside the window.
   const engine::ScreenRect moved = engine::RectTransform::WorldRectOf(preview);
-  EXPECT_NEAR(moved.x, where.x, 0.5f);
-  EXPECT_NEAR(moved.y, where.y, 0.5f);
+  const engine::ScreenRect own = engine::RectTransform::WorldRectOf(tile->gameObject());
   EXPECT_NEAR(moved.width, where.width, 0.5f);
   EXPECT_GT(moved.width, 100.0f);
+  EXPECT_TRUE(moved.x >= own.xMax() || moved.xMax() <= own.x) << moved.x << " tile " << own.x << ".." << own.xMax();
+  EXPECT_NEAR(moved.y, own.y, 0.5f);
+  EXPECT_GE(moved.x, 0.0f);
+  EXPECT_LE(moved.xMax(), static_cast<float>(engine::Screen::width()) + 0.5f);
+  EXPECT_LE(moved.yMax(), static_cast<float>(engine::Screen::height()) + 0.5f);
   tile->OnPointerExit({});
   EXPECT_EQ(preview->parent(), tile->gameObject());
   EXPECT_FALSE(preview->activeSelf());
