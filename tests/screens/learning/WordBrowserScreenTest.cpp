@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/data/PackPaths.h"
+#include "content/media/MediaFiles.h"
 #include "tests/screens/learning/LearningFixture.h"
 
 namespace wp::learning_test {
@@ -158,16 +159,21 @@ TEST_F(WordBrowserScreenTest, OnlyAListingAfterNoChosenRowStartsWithItsFirstWord
   EXPECT_EQ(PlayingUrl(), PackPaths::Instance()->GetWordMediaPath(Rows().front()->item->videoFile).value());
 }
 
-TEST_F(WordBrowserScreenTest, AWordWithoutAVideoIsReportedAndTheVideoStaysStopped) {
+TEST_F(WordBrowserScreenTest, AWordWithoutAVideoIsReportedAndItsPictureShowsInstead) {
   Open();
   Choose(0);
   h.StepUntil([&] { return screens.words.video->isShown(); });
-  auto silent = std::make_shared<WordEntry>();
-  silent->text = "quiet";
+  auto silent = std::make_shared<WordEntry>(*Rows().front()->item);
+  silent->videoFile.reset();
   h.log.Clear();
   browser().OnWordChosen(silent);
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "has no video"), 1) << h.log.Dump();
   EXPECT_FALSE(screens.words.video->videoPlayer->isPlaying());
+  // Its picture file, as stored, in the video's place.
+  const auto stored = MediaFiles::LoadSprite(PackPaths::Instance()->GetWordMediaPath(silent->pictureFile));
+  ASSERT_EQ(screens.words.video->state(), VideoPanelState::Picture);
+  EXPECT_TRUE(screens.words.video->isShown());
+  EXPECT_EQ(screens.words.video->rawImage->texture->pixels(), stored->texture()->pixels());
 }
 
 TEST_F(WordBrowserScreenTest, TheSameModeKeepsTheTilesAndReopeningRebuildsThemAFrameLater) {
