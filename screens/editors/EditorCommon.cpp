@@ -71,7 +71,12 @@ void ShowEditMode(bool editing, const engine::Ref<engine::TextInputField>& input
   engine::TextInputField* field = input.Get();
   if (field == nullptr) return;
   field->SetInteractable(editing);
-  if (editing) engine::EventSystem::current().SetSelectedGameObject(field->gameObject());
+  if (editing) {
+    engine::EventSystem::current().SetSelectedGameObject(field->gameObject());
+  } else if (engine::EventSystem::current().currentSelectedGameObject() == field->gameObject()) {
+    // A read-only field keeps no focus: typed letters go back to the screen's letter keys.
+    engine::EventSystem::current().SetSelectedGameObject(nullptr);
+  }
 }
 
 void ScrollToTop(const engine::Ref<engine::ScrollRect>& scroll) {
