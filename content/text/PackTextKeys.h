@@ -149,6 +149,21 @@ inline constexpr PackTextKey kPackTextKeys[] = {
     {"fileAllFiles", "file dialog: the filter that lists every file"},
     {"picturesFilter", "file dialog: the filter of pictures"},
     {"videosFilter", "file dialog: the filter of videos"},
+    {"fileNoSuchFolder", "file dialog: status when the typed folder does not exist; {0} is the folder"},
+    {"fileNoMatch", "file dialog: status when no file here passes the filter; {0} is the filter"},
+    {"fileTheFilter", "file dialog: names the filter in that status when it has no caption"},
+    {"fileOnlyHidden", "file dialog: status when the folder holds only hidden files"},
+    {"fileEmptyFolder", "file dialog: status when the folder is empty"},
+    {"fileNotFound", "file dialog: status when the typed name names nothing; {0} is the name"},
+    {"fileNotAccepted", "file dialog: status when the typed name is not a file it takes; {0} is the name"},
+    {"fileChooseFirst", "file dialog: status when the load button is pressed with nothing chosen"},
+    {"fileChooseOnlyOne", "file dialog: status when more than one file is chosen"},
+    {"nextWordButton", "practise card: after a solved round, practises another word"},
+    {"replayButton", "look-up: plays the word's video again from its start"},
+    {"saveNeeds", "new-word pop-up: why Save is greyed; {0} lists what is still missing"},
+    {"needsWord", "new-word pop-up: in that list, the word"},
+    {"needsPicture", "new-word pop-up: in that list, the picture"},
+    {"needsVideo", "new-word pop-up: in that list, the first video"},
 };
 
 // The key itself, checked against the list at compile time.

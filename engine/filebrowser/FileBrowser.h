@@ -75,8 +75,9 @@ struct QuickLink {
   std::shared_ptr<Sprite> icon;
 };
 
-// The dialog's own labels (the title and the load button come with each request), so that an
-// application can show the dialog in its language. English until set.
+// The dialog's own labels and status lines (the title and the load button come with each
+// request), so that an application can show the dialog in its language. English until set. In a
+// status line "{0}" stands for what it names (a folder, a file name, a filter's caption).
 struct DialogTexts {
   std::string upButton = "Up";
   std::string folderHint = "Folder";
@@ -86,6 +87,15 @@ struct DialogTexts {
   std::string nameHint = "Name";
   std::string cancelButton = "Cancel";
   std::string allFiles = "All files";
+  std::string noSuchFolder = "No such folder: {0}";
+  std::string noFileMatches = "No file here matches {0}";
+  std::string theFilter = "the filter";
+  std::string onlyHidden = "Only hidden files here: tick Show hidden to list them";
+  std::string emptyFolder = "This folder is empty";
+  std::string notFound = "Not found: {0}";
+  std::string notAccepted = "Not a file this dialog accepts: {0}";
+  std::string chooseFirst = "Choose a file first";
+  std::string chooseOnlyOne = "Choose only one";
 };
 
 class FileBrowser {

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/ui/KeyboardNavigation.h"
 
 namespace engine {
 namespace {
@@ -32,11 +33,24 @@ std::vector<std::string> SplitNames(const std::string& text) {
   return out;
 }
 
+// The status text with "{0}" replaced by what it names (appended when the text has no "{0}").
+std::string Filled(const std::string& text, const std::string& named) {
+  std::string out = text;
+  if (const auto at = out.find("{0}"); at != std::string::npos) {
+    out.replace(at, 3, named);
+  } else {
+    out += named;
+  }
+  return out;
+}
+
 }  // namespace
 
 void FileBrowserDialog::Begin(std::shared_ptr<FileBrowser::Pending> pending, LoadDialogRequest request,
                               FilterChoices filters, std::vector<QuickLink> links, std::string folder) {
   pending_ = std::move(pending);
+  texts_ = FileBrowser::dialogTexts();
+  returnFocus_ = EventSystem::current().currentSelectedGameObject();
   WireWidgets();
   request_ = std::move(request);
   filters_ = std::move(filters);
@@ -60,6 +74,18 @@ void FileBrowserDialog::Begin(std::shared_ptr<FileBrowser::Pending> pending, Loa
   BuildQuickLinks();
   folder_ = std::move(folder);
   Refresh();
+  // The dialog takes the focus from the screen below (which must not take Enter while covered):
+  // its first row, else nothing until Tab.
+  Selectable* first = nullptr;
+  if (entryList && entryList->content && entryList->content->gameObject()->childCount() > 0)
+    first = entryList->content->gameObject()->GetChild(0)->GetComponent<Selectable>();
+  if (!first) {
+    EventSystem::current().SetSelectedGameObject(nullptr);
+  } else if (KeyboardNavigation::focusVisible()) {
+    KeyboardNavigation::Focus(first);
+  } else {
+    first->Select();
+  }
 }
 
 std::vector<std::string> FileBrowserDialog::entryNames() const {
@@ -77,7 +103,7 @@ void FileBrowserDialog::SetStatus(const std::string& text) {
 bool FileBrowserDialog::Navigate(const std::string& folder) {
   const std::string full = Path::GetFullPath(Path::Combine(folder_, folder));
   if (full.empty() || !Directory::Exists(full)) {
-    SetStatus("No such folder: " + folder);
+    SetStatus(Filled(texts_.noSuchFolder, folder));
     if (pathField) pathField->SetTextWithoutNotify(folder_);
     return false;
   }
@@ -117,11 +143,11 @@ bool FileBrowserDialog::Admits(const std::string& name, bool isFolder) const {
 std::string FileBrowserDialog::EmptyListingStatus(int hidden, int filtered) const {
   if (filtered > 0) {
     const bool known = filterIndex_ >= 0 && filterIndex_ < static_cast<int>(filters_.filters.size());
-    return "No file here matches " +
-           (known ? filters_.filters[static_cast<std::size_t>(filterIndex_)].Caption() : std::string("the filter"));
+    return Filled(texts_.noFileMatches,
+                  known ? filters_.filters[static_cast<std::size_t>(filterIndex_)].Caption() : texts_.theFilter);
   }
-  if (hidden > 0) return "Only hidden files here: tick Show hidden to list them";
-  return "This folder is empty";
+  if (hidden > 0) return texts_.onlyHidden;
+  return texts_.emptyFolder;
 }
 
 void FileBrowserDialog::Refresh() {
@@ -222,6 +248,20 @@ void FileBrowserDialog::ShowSelectionInNameField() {
   nameField->SetTextWithoutNotify(text);
 }
 
+void FileBrowserDialog::ChooseEntry(std::size_t index) {
+  if (delivered_ || index >= entries_.size()) return;
+  const Entry entry = entries_[index];
+  if (entry.isFolder) {
+    Navigate(entry.path);
+    return;
+  }
+  if (!Selects(entry)) return;
+  if (request_.selection == Selection::Single) selected_.clear();
+  selected_.insert(entry.path);
+  ShowSelectionInNameField();
+  Confirm();
+}
+
 void FileBrowserDialog::OnNameTyped(const std::string&) {
   // Typing replaces the selection with what is typed.
   if (selected_.empty()) return;
@@ -248,12 +288,12 @@ bool FileBrowserDialog::Confirm() {
       }
       const bool fits = folders ? Directory::Exists(full) : File::Exists(full);
       if (!fits) {
-        SetStatus("Not found: " + name);
+        SetStatus(Filled(texts_.notFound, name));
         return false;
       }
       // A typed name passes the same filter and exclusions as the listing.
       if (!Admits(Path::GetFileName(full), folders)) {
-        SetStatus("Not a file this dialog accepts: " + name);
+        SetStatus(Filled(texts_.notAccepted, name));
         return false;
       }
       paths.push_back(full);
@@ -265,11 +305,11 @@ bool FileBrowserDialog::Confirm() {
   }
   if (paths.empty() && request_.pickMode == PickMode::Folders) paths.push_back(folder_);
   if (paths.empty()) {
-    SetStatus("Choose a file first");
+    SetStatus(texts_.chooseFirst);
     return false;
   }
   if (request_.selection == Selection::Single && paths.size() > 1) {
-    SetStatus("Choose only one");
+    SetStatus(texts_.chooseOnlyOne);
     return false;
   }
   Deliver(true, std::move(paths));
@@ -307,6 +347,11 @@ void FileBrowserDialog::Deliver(bool success, std::vector<std::string> paths) {
   delivered_ = true;
   GameObject* root = gameObject()->root();
   if (!root->destroyPending()) Destroy(root);
+  // The control that opened the dialog has the focus again (when it is still there to take it),
+  // so that the keyboard goes on where it was.
+  GameObject* opener = returnFocus_.Get();
+  if (opener && opener->activeInHierarchy() && !opener->destroyPending())
+    EventSystem::current().SetSelectedGameObject(opener);
   auto pending = std::move(pending_);
   FileBrowser::Finish(pending, success, std::move(paths));
 }

@@ -10,6 +10,8 @@
 // Selecting: a click on an entry of the picked kind selects it (in a multiple-selection dialog a
 // second click deselects it); a double click on a folder opens it, a double click on a file in
 // file mode chooses it. A click on a folder in file mode only marks it; Load then opens it.
+// From the keyboard the listing is one Tab stop with the arrows moving through its rows; Enter
+// on a row does what a double click does (the focus moves to the new listing's first row).
 // Load returns the selected entries, else the typed names when each names an entry of the picked
 // kind that the listing would admit (filter, exclusions), else (folder mode) the folder shown;
 // with nothing to return it only says so in the status line.
@@ -81,6 +83,9 @@ class FileBrowserDialog : public Behaviour {
   bool ClickEntry(std::string_view name);
   // Load: answers with what the rules above return; false (the dialog stays) when nothing.
   bool Confirm();
+  // Enter on a listed entry: a folder opens, a file of the picked kind is chosen (with those
+  // already selected in a multiple-selection dialog) and answered as Load answers.
+  void ChooseEntry(std::size_t index);
   void Cancel();
   // The test hook's answer; see FileBrowserTestHook::Choose.
   bool Answer(const std::vector<std::string>& paths);
@@ -113,6 +118,8 @@ class FileBrowserDialog : public Behaviour {
 
   std::shared_ptr<FileBrowser::Pending> pending_;
   LoadDialogRequest request_;
+  DialogTexts texts_;            // the kit's texts when the dialog opened
+  Ref<GameObject> returnFocus_;  // what had the focus when the dialog opened; focused again after
   FilterChoices filters_;
   std::vector<QuickLink> links_;
   std::string folder_;

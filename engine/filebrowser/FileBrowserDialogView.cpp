@@ -2,13 +2,27 @@
 // binds to the entries in view.
 
 #include <cstdlib>
+#include <vector>
 
+#include "engine/core/EventSystem.h"
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/io/Files.h"
 #include "engine/ui/Builders.h"
+#include "engine/ui/KeyboardNavigation.h"
 
 namespace engine {
 namespace {
+
+// Enter on a focused entry row chooses it as the load button would (after the row's own click,
+// which the same key raises first).
+class EntryChooser : public Behaviour, public ISubmitHandler {
+ public:
+  Ref<FileBrowserDialog> dialog;
+  std::size_t index = 0;
+  void OnSubmit() override {
+    if (FileBrowserDialog* d = dialog.Get()) d->ChooseEntry(index);
+  }
+};
 
 // Above every screen; the drop-down's list opens inside this canvas, so it is on top as well.
 constexpr int kDialogSortOrder = 1000;
@@ -135,9 +149,16 @@ FileBrowserDialog* BuildFileBrowserDialog() {
 void FileBrowserDialog::WireWidgets() {
   if (VirtualList* rows = entryRows.Get()) {
     Ref<FileBrowserDialog> self(this);
-    rows->makeRow = [](GameObject* parent) {
-      return MakeRow(parent, "Entry", "", ui::theme().border, false)->gameObject();
+    rows->makeRow = [self](GameObject* parent) {
+      GameObject* row = MakeRow(parent, "Entry", "", ui::theme().border, false)->gameObject();
+      row->AddComponent<EntryChooser>()->dialog = self;
+      return row;
     };
+    // The rows are one Tab stop; the arrows move among them.
+    if (ScrollRect* list = entryList.Get(); list && list->content) {
+      GameObject* content = list->content->gameObject();
+      if (!content->GetComponent<TabGroup>()) content->AddComponent<TabGroup>();
+    }
     rows->bindRow = [self](GameObject* row, std::size_t index) {
       if (const FileBrowserDialog* dialog = self.Get()) dialog->BindRow(row, index);
     };
@@ -158,6 +179,7 @@ void FileBrowserDialog::WireWidgets() {
 void FileBrowserDialog::BuildQuickLinks() {
   GameObject* parent = quickLinkList.Get();
   if (!parent) return;
+  if (!parent->GetComponent<TabGroup>()) parent->AddComponent<TabGroup>();
   std::vector<QuickLink> shown;
   if (const char* home = std::getenv("HOME"); home && Directory::Exists(home)) {
     shown.push_back({FileBrowser::dialogTexts().homeLink, Path::GetFullPath(home), nullptr});
@@ -204,6 +226,7 @@ void FileBrowserDialog::BindRow(GameObject* row, std::size_t index) const {
   if (GameObject* marker = row->childCount() > 0 ? row->GetChild(row->childCount() - 1) : nullptr) {
     if (auto* mark = marker->GetComponent<Image>()) mark->color = e.isFolder ? t.accent : t.border;
   }
+  if (auto* chooser = row->GetComponent<EntryChooser>()) chooser->index = index;
 }
 
 }  // namespace engine

@@ -196,10 +196,13 @@ TextDropdown* MakeDropdown(GameObject* parent, const std::string& name) {
   picture->preserveAspect = true;
   picture->raycastTarget = false;
   picture->widgetAlpha = 0.0f;
-  auto* arrow = AddLabel<TextLabel>(go, "Arrow", "v", t.bodySize, TextAnchor::MiddleCenter);
-  Rect(arrow->gameObject())->Place({1.0f, 0.5f}, {-8, 0}, {24, 24});
+  auto* arrowGo = GameObject::Create("Arrow", go);
+  Rect(arrowGo)->Place({1.0f, 0.5f}, {-8, 0}, {24, 24});
+  auto* arrow = arrowGo->AddComponent<Image>();
+  arrow->sprite = TextDropdown::ChevronSprite();
+  arrow->preserveAspect = true;
+  arrow->raycastTarget = false;
   arrow->color = t.mutedText;
-  arrow->fontStyle = FontStyle::Bold;
   dropdown->captionText = caption;
   dropdown->captionImage = picture;
   return dropdown;

@@ -1,6 +1,9 @@
 #include "engine/ui/Dropdown.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "engine/io/Log.h"
 #include "engine/ui/Builders.h"
@@ -197,6 +200,38 @@ void TextDropdown::OnSubmit() {
 void TextDropdown::OnDisable() {
   Selectable::OnDisable();
   Hide();
+}
+
+std::shared_ptr<Sprite> TextDropdown::ChevronSprite() {
+  static const std::shared_ptr<Sprite> chevron = [] {
+    // Two strokes meeting below the middle, anti-aliased by each pixel's distance to them.
+    constexpr int kSide = 32;
+    constexpr float kHalfWidth = 1.7f;
+    struct Point {
+      float x, y;
+    };
+    const Point left{7.5f, 11.5f}, tip{16.0f, 20.0f}, right{24.5f, 11.5f};
+    const auto distance = [](Point p, Point a, Point b) {
+      const float dx = b.x - a.x, dy = b.y - a.y;
+      const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+      return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    };
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSide * kSide * 4), 255);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const Point p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+        const float d = std::min(distance(p, left, tip), distance(p, tip, right));
+        const float coverage = std::clamp(kHalfWidth + 0.5f - d, 0.0f, 1.0f);
+        rgba[static_cast<std::size_t>((y * kSide + x) * 4 + 3)] =
+            static_cast<std::uint8_t>(std::lround(coverage * 255));
+      }
+    }
+    auto texture = Texture2D::Create(kSide, kSide);
+    texture->name = "chevron";
+    (void)texture->SetPixels(std::move(rgba));
+    return Sprite::Create(texture, Rect{0, 0, kSide, kSide});
+  }();
+  return chevron;
 }
 
 }  // namespace engine

@@ -28,6 +28,10 @@ struct OptionData {
 
 class TextDropdown : public Selectable, public IPointerClickHandler, public ISubmitHandler {
  public:
+  // The drawn downward chevron beside the caption: white on transparent (an image's colour tints
+  // it), square, made once and shared by every drop-down.
+  static std::shared_ptr<Sprite> ChevronSprite();
+
   // Shows the chosen option's text, picture and colour (the picture's colour is the option's).
   Ref<TextBase> captionText;
   Ref<Image> captionImage;

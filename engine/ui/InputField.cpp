@@ -196,8 +196,10 @@ void InputFieldBase::Update() {
         Edit(Spliced(text_, caret_, "\n"), caret_ + 1);
       }
     } else {
+      // The field keeps the focus: what is typed next is still the field's (a search to refine, a
+      // name to correct), not a shortcut of the screen below.
       onSubmit.Invoke(text_);
-      if (self) EndEdit();
+      if (self) onEndEdit.Invoke(text_);
       return;
     }
   }

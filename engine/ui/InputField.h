@@ -5,7 +5,7 @@
 // Editing: while the field is the selected object and interactable, the characters typed in the
 // frame are inserted at the caret (up to characterLimit code points when it is > 0); Backspace and
 // Delete remove one code point; Left, Right, Home and End move the caret. Return (single-line
-// fields) raises onSubmit, then onEndEdit, and gives up the selection (which raises onDeselect).
+// fields) raises onSubmit, then onEndEdit, and keeps the selection (the field stays focused).
 // Escape raises onEndEdit and gives up the selection. Ctrl+A selects the whole text: the next typed
 // characters replace it, Backspace or Delete clears it, a caret key ends the selection. Selecting the field (a click,
 // or EventSystem::SetSelectedGameObject) raises onSelect; losing the selection raises onEndEdit and then onDeselect.

@@ -1,6 +1,7 @@
 #include "engine/ui/KeyboardNavigation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Guard.h"
@@ -117,6 +118,41 @@ void Submit(GameObject* selected) {
   }
 }
 
+// The nearest TabGroup at or above the control's object; null when none.
+TabGroup* TabGroupOf(const Selectable* control) {
+  for (const GameObject* go = control->gameObject(); go; go = go->parent()) {
+    if (auto* group = go->GetComponent<TabGroup>(); group && group->isActiveAndEnabled()) return group;
+  }
+  return nullptr;
+}
+const GameObject* GroupOf(const Selectable* control) {
+  const TabGroup* group = TabGroupOf(control);
+  return group ? group->gameObject() : nullptr;
+}
+
+// Moves the focus by step places through order (wrapping when asked); the first (or last) when
+// nothing of order has focus. Returns the newly focused control, or null.
+Selectable* MoveThrough(const std::vector<Selectable*>& order, int step, KeyboardNavigation::Wrap wrap) {
+  if (order.empty() || step == 0) return nullptr;
+  GameObject* selected = EventSystem::current().currentSelectedGameObject();
+  const auto at = std::find_if(order.begin(), order.end(),
+                               [selected](Selectable* s) { return selected && s->gameObject() == selected; });
+  const int n = static_cast<int>(order.size());
+  int next = 0;
+  if (at == order.end()) {
+    next = step > 0 ? 0 : n - 1;
+  } else {
+    next = static_cast<int>(at - order.begin()) + step;
+    if (wrap == KeyboardNavigation::Wrap::Yes)
+      next = ((next % n) + n) % n;
+    else if (next < 0 || next >= n)
+      return nullptr;
+  }
+  Selectable* target = order[static_cast<std::size_t>(next)];
+  KeyboardNavigation::Focus(target);
+  return target;
+}
+
 bool ShiftHeld() { return Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift); }
 
 }  // namespace
@@ -131,31 +167,40 @@ std::vector<Selectable*> KeyboardNavigation::FocusOrder() { return CollectReacha
 void KeyboardNavigation::Focus(Selectable* control) {
   if (!control) return;
   g_focusVisible = true;
+  if (TabGroup* group = TabGroupOf(control)) group->lastFocused = control;
   control->Select();
   ScrollIntoView(control);
 }
 
-Selectable* KeyboardNavigation::MoveFocus(int step, Wrap wrap) {
+std::vector<Selectable*> KeyboardNavigation::TabStops() {
   const std::vector<Selectable*> order = FocusOrder();
-  if (order.empty() || step == 0) return nullptr;
-  GameObject* selected = EventSystem::current().currentSelectedGameObject();
-  const auto at = std::find_if(order.begin(), order.end(),
-                               [selected](Selectable* s) { return selected && s->gameObject() == selected; });
-  const int n = static_cast<int>(order.size());
-  int next = 0;
-  if (at == order.end()) {
-    next = step > 0 ? 0 : n - 1;
-  } else {
-    next = static_cast<int>(at - order.begin()) + step;
-    if (wrap == Wrap::Yes)
-      next = ((next % n) + n) % n;
-    else if (next < 0 || next >= n)
-      return nullptr;
+  const GameObject* selected = EventSystem::current().currentSelectedGameObject();
+  // Each group's stop: the focused control when the focus is in the group, else its first.
+  std::vector<std::pair<const GameObject*, Selectable*>> stops;
+  for (Selectable* control : order) {
+    if (control->gameObject() != selected) continue;
+    if (const GameObject* group = GroupOf(control)) stops.emplace_back(group, control);
   }
-  Selectable* target = order[static_cast<std::size_t>(next)];
-  Focus(target);
-  return target;
+  std::vector<Selectable*> out;
+  std::vector<const GameObject*> placed;
+  for (Selectable* control : order) {
+    const TabGroup* tabGroup = TabGroupOf(control);
+    const GameObject* group = tabGroup ? tabGroup->gameObject() : nullptr;
+    if (!group) {
+      out.push_back(control);
+      continue;
+    }
+    if (std::find(placed.begin(), placed.end(), group) != placed.end()) continue;
+    placed.push_back(group);
+    const auto stop = std::find_if(stops.begin(), stops.end(), [group](const auto& s) { return s.first == group; });
+    Selectable* last = tabGroup->lastFocused.Get();
+    const bool lastReachable = last && std::find(order.begin(), order.end(), last) != order.end();
+    out.push_back(stop != stops.end() ? stop->second : lastReachable ? last : control);
+  }
+  return out;
 }
+
+Selectable* KeyboardNavigation::MoveFocus(int step, Wrap wrap) { return MoveThrough(TabStops(), step, wrap); }
 
 void KeyboardNavigation::ProcessKeys() {
   if (Input::GetMouseButtonDown(0)) g_focusVisible = false;
@@ -180,7 +225,12 @@ void KeyboardNavigation::ProcessKeys() {
         return;
       }
     }
-    if (MoveFocus(down ? 1 : -1, Wrap::No)) Input::UseKeyDown(key);
+    // Inside a group the arrows stay among its controls; elsewhere they walk every control.
+    std::vector<Selectable*> order = FocusOrder();
+    if (const GameObject* group = from ? GroupOf(from) : nullptr) {
+      std::erase_if(order, [group](Selectable* s) { return GroupOf(s) != group; });
+    }
+    if (MoveThrough(order, down ? 1 : -1, Wrap::No)) Input::UseKeyDown(key);
     return;
   }
   if (field) return;  // the field owns Enter, Space and Escape

@@ -2,10 +2,13 @@
 // Operating the interface with the keyboard, once per frame in the interface's Early hook (after
 // the pointer), before any Update sees the keys:
 //
-//   Tab / Shift+Tab   the next / previous reachable control, wrapping round
-//   Down / Up         the focused control's selectOnDown / selectOnUp when set, else the same as
-//                     Tab / Shift+Tab without wrapping (the rows of a list, the options of an
-//                     open drop-down); not while a multi-line field has focus
+//   Tab / Shift+Tab   the next / previous reachable control, wrapping round; the controls under
+//                     one TabGroup (the rows of a list) are one stop: its focused control, else
+//                     the one focused last, else its first
+//   Down / Up         the focused control's selectOnDown / selectOnUp when set; inside a TabGroup
+//                     the next / previous control of the group, staying in it; else the next /
+//                     previous reachable control without wrapping (the options of an open
+//                     drop-down); not while a multi-line field has focus
 //   Enter / Space     ISubmitHandler of the focused control (a button presses, a toggle flips,
 //                     a drop-down opens); not while a text field has focus (it owns those keys)
 //   Escape            the topmost reachable ICancelHandler (an open drop-down first, then the top
@@ -41,12 +44,22 @@ class ICancelHandler {
   virtual void OnCancel() = 0;
 };
 
+// Marks an object whose selectables (the rows of a list) count as one Tab stop, with the arrow
+// keys moving among them. Tab comes back to the control of the group focused last.
+class TabGroup : public Behaviour {
+ public:
+  Ref<Selectable> lastFocused;
+};
+
 class KeyboardNavigation {
  public:
   static void ProcessKeys();
 
-  // The reachable controls, in focus order (drawing order).
+  // The reachable controls, in focus order (drawing order), every one of them.
   static std::vector<Selectable*> FocusOrder();
+  // The Tab stops: FocusOrder with each TabGroup's controls taken as one (its focused control,
+  // else the one it focused last, else its first).
+  static std::vector<Selectable*> TabStops();
   // Moves the focus by step places through FocusOrder (wrapping when asked); selects the first
   // (or last) when nothing reachable has focus. Returns the newly focused control, or null.
   enum class Wrap { No, Yes };

@@ -426,10 +426,78 @@ std::vector<TextRun> TextBase::Runs() const {
 
 std::string TextBase::shownText() const { return richText ? StripRichTags(text) : text; }
 
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+// Half a unit of slack: a text that fits exactly is not cut for rounding.
+constexpr float kFitSlack = 0.5f;
+
+bool Overflows(const TextLayout& layout, float width, float height, bool wrap) {
+  return wrap ? layout.height > height + kFitSlack : layout.width > width + kFitSlack;
+}
+
+// The byte offsets of the code point starts of the runs' texts, in order, across the runs.
+std::size_t CodePointTotal(const std::vector<TextRun>& runs) {
+  std::size_t count = 0;
+  for (const TextRun& r : runs) {
+    for (const char c : r.text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return count;
+}
+
+// The runs cut to their first `keep` code points (trailing blanks dropped), with the ellipsis.
+std::vector<TextRun> CutRuns(const std::vector<TextRun>& runs, std::size_t keep) {
+  std::vector<TextRun> out;
+  std::size_t left = keep;
+  for (const TextRun& r : runs) {
+    if (left == 0) break;
+    std::size_t end = 0;
+    while (end < r.text.size()) {
+      if ((static_cast<unsigned char>(r.text[end]) & 0xC0) != 0x80) {
+        if (left == 0) break;
+        --left;
+      }
+      ++end;
+    }
+    TextRun cut = r;
+    cut.text = r.text.substr(0, end);
+    out.push_back(std::move(cut));
+  }
+  while (!out.empty()) {
+    std::string& t = out.back().text;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
+    if (!t.empty()) break;
+    out.pop_back();
+  }
+  if (out.empty()) {
+    if (runs.empty()) return out;
+    out.push_back(runs.front());
+    out.back().text.clear();
+  }
+  out.back().text += kEllipsis;
+  return out;
+}
+
+}  // namespace
+
 TextLayout TextBase::Layout() const {
   const ScreenRect world = RectTransform::WorldRectOf(gameObject());
   const float s = ui_detail::ScaleOf(gameObject());
-  return LayOutText(Runs(), world.width / s, world.height / s, alignment, wrap);
+  const float width = world.width / s, height = world.height / s;
+  const std::vector<TextRun> runs = Runs();
+  TextLayout full = LayOutText(runs, width, height, alignment, wrap);
+  if (!ellipsis || width <= 0 || height <= 0 || !Overflows(full, width, height, wrap)) return full;
+  // The longest start that fits with the ellipsis after it, by halving.
+  std::size_t low = 0, high = CodePointTotal(runs);
+  while (low < high) {
+    const std::size_t middle = (low + high + 1) / 2;
+    if (Overflows(LayOutText(CutRuns(runs, middle), width, height, alignment, wrap), width, height, wrap)) {
+      high = middle - 1;
+    } else {
+      low = middle;
+    }
+  }
+  return LayOutText(CutRuns(runs, low), width, height, alignment, wrap);
 }
 
 float TextBase::preferredWidth() const { return LayOutText(Runs(), 0, 0, TextAnchor::UpperLeft, false).width; }

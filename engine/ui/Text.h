@@ -91,6 +91,9 @@ class TextBase : public Graphic {
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;
   bool richText = false;
+  // A text too long for its rectangle (too wide on one line, or too many wrapped lines) is cut
+  // where it still fits with an ellipsis ("…") after it, instead of being clipped mid-letter.
+  bool ellipsis = true;
 
   // The runs to draw (tags applied when richText is set). Each run carries the colour it is drawn
   // with: the label's colour or the tag's, times the state tint, with widgetAlpha applied; the
@@ -98,7 +101,8 @@ class TextBase : public Graphic {
   std::vector<TextRun> Runs() const;
   // The text as shown, without tags.
   std::string shownText() const;
-  // Laid out in the object's current rectangle.
+  // Laid out in the object's current rectangle (cut with the ellipsis when it overflows; that costs
+  // about log2(characters) more layouts, only for a text that overflows).
   TextLayout Layout() const;
   // The size the whole text wants on one line per paragraph; its height when wrapped at width
   // (no wrapping when width <= 0).

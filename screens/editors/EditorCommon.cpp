@@ -71,7 +71,12 @@ void ShowEditMode(bool editing, const engine::Ref<engine::TextInputField>& input
   engine::TextInputField* field = input.Get();
   if (field == nullptr) return;
   field->SetInteractable(editing);
-  if (editing) engine::EventSystem::current().SetSelectedGameObject(field->gameObject());
+  if (editing) {
+    engine::EventSystem::current().SetSelectedGameObject(field->gameObject());
+  } else if (engine::EventSystem::current().currentSelectedGameObject() == field->gameObject()) {
+    // A read-only field keeps no focus: typed letters go back to the screen's letter keys.
+    engine::EventSystem::current().SetSelectedGameObject(nullptr);
+  }
 }
 
 void ScrollToTop(const engine::Ref<engine::ScrollRect>& scroll) {
@@ -92,6 +97,14 @@ std::string WithName(std::string text, const std::string& name) {
     text.replace(at, kPlaceholder.size(), name);
   }
   return text;
+}
+
+void MakeInteractableWhile(engine::Selectable* control, std::function<bool()> condition) {
+  if (!control) return;
+  auto* keeper = control->gameObject()->AddComponent<InteractableWhile>();
+  keeper->target = control;
+  keeper->condition = std::move(condition);
+  control->SetInteractable(keeper->condition());
 }
 
 }  // namespace wp::editor_common

@@ -2,6 +2,7 @@
 // Small pieces the editor screens share: the letter drop-down, the view/edit buttons and the
 // ordering of a linked-word list.
 
+#include <functional>
 #include <string>
 
 #include "content/data/DataManager.h"
@@ -39,6 +40,23 @@ struct ModeButtons {
 };
 void ShowEditMode(bool editing, const engine::Ref<engine::TextInputField>& input, const ModeButtons& buttons);
 void ScrollToTop(const engine::Ref<engine::ScrollRect>& scroll);
+// Keeps a control greyed while a condition does not hold (a "change picture" with nothing chosen),
+// checked every frame before the frame's input is acted on by the next one. The condition must not
+// outlive what it reads: bind it to an object of the same screen.
+class InteractableWhile : public engine::Behaviour {
+ public:
+  engine::Ref<engine::Selectable> target;
+  std::function<bool()> condition;
+  void Start() override { Apply(); }
+  void Update() override { Apply(); }
+
+ private:
+  void Apply() {
+    if (engine::Selectable* control = target.Get(); control && condition) control->SetInteractable(condition());
+  }
+};
+// Adds an InteractableWhile to the control's object.
+void MakeInteractableWhile(engine::Selectable* control, std::function<bool()> condition);
 // The text of a key of the pack's text table; the key itself without a data manager.
 std::string TextOf(const std::string& key);
 // The text with every "{name}" replaced by name (the text as it is when it has none).

@@ -8,6 +8,7 @@
 #include "engine/ui/Builders.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "screens/editors/EditorCommon.h"
 #include "screens/kit/EscapeCloses.h"
 #include "screens/kit/Kit.h"
 
@@ -279,6 +280,10 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   OnClick(pickPicture, editor, [editor] { editor->ChoosePicture(); });
   OnClick(pickVideo, editor, [editor] { editor->ChooseVideo(); });
   OnClick(pickSecond, editor, [editor] { editor->ChooseSecondVideo(); });
+  // A change needs a word to change.
+  for (engine::Button* change : {pickPicture, pickVideo, pickSecond})
+    editor_common::MakeInteractableWhile(
+        change, [editor = engine::Ref<WordEditor>(editor)] { return editor.Get() && editor->currentWord != nullptr; });
   OnClick(made.newWordButton, editor, [editor] { editor->OpenNewWordPopup(); });
 }
 
@@ -384,6 +389,9 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
 
   OnClick(confirm.yes, editor, [editor] { editor->DeleteCategory(); });
   OnClick(pickPicture, editor, [editor] { editor->ChoosePicture(); });
+  editor_common::MakeInteractableWhile(pickPicture, [editor = engine::Ref<CategoryEditorScreen>(editor)] {
+    return editor.Get() && editor->currentCategory != nullptr;
+  });
   OnClick(add, editor, [editor] { editor->AddWordToCategory(); });
   OnClick(remove, editor, [editor] { editor->RemoveWordFromCategory(); });
   OnClick(made.newCategoryButton, editor, [editor] { editor->OpenNewCategoryPopup(); });
@@ -442,6 +450,9 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
 
   OnClick(confirm.yes, editor, [editor] { editor->DeleteItem(); });
   OnClick(pickVideo, editor, [editor] { editor->ChooseVideo(); });
+  editor_common::MakeInteractableWhile(pickVideo, [editor = engine::Ref<MediaItemEditorScreen>(editor)] {
+    return editor.Get() && editor->currentItem != nullptr;
+  });
   OnClick(add, editor, [editor] { editor->AddWordToItem(); });
   OnClick(remove, editor, [editor] { editor->UnlinkSelectedWord(); });
   OnClick(made.newMediaItemButton, editor, [editor] { editor->OpenNewItemPopup(); });
@@ -523,6 +534,8 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
     engine::Button* cancel =
         ButtonAt(card, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {698, 488}, {170, 44});
     save->SetInteractable(false);
+    // What save still needs, where the toast shows (the toast draws over it).
+    engine::TextLabel* missing = Caption(card, "Still missing", "", {32, 498}, {470, 24});
     engine::TextLabel* toastText = nullptr;
     GameObject* toast = ToastAt(card, {32, 484}, {460, 52}, &toastText);
 
@@ -533,6 +546,7 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
     popup->toastPanel = toast;
     popup->toastText = toastText;
     popup->saveButton = save;
+    popup->missingLabel = missing;
     OnClick(pickPicture, popup, [popup] { popup->ChoosePicture(); });
     OnClick(pickVideo, popup, [popup] { popup->ChooseVideo(); });
     OnClick(pickSecond, popup, [popup] { popup->ChooseSecondVideo(); });

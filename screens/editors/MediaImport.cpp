@@ -56,6 +56,15 @@ void MediaImport::OpenLoadDialog(const engine::Object* owner, const engine::File
   labels.nameHint = text(PackText("fileNameHint"));
   labels.cancelButton = text(PackText("cancelButton"));
   labels.allFiles = text(PackText("fileAllFiles"));
+  labels.noSuchFolder = text(PackText("fileNoSuchFolder"));
+  labels.noFileMatches = text(PackText("fileNoMatch"));
+  labels.theFilter = text(PackText("fileTheFilter"));
+  labels.onlyHidden = text(PackText("fileOnlyHidden"));
+  labels.emptyFolder = text(PackText("fileEmptyFolder"));
+  labels.notFound = text(PackText("fileNotFound"));
+  labels.notAccepted = text(PackText("fileNotAccepted"));
+  labels.chooseFirst = text(PackText("fileChooseFirst"));
+  labels.chooseOnlyOne = text(PackText("fileChooseOnlyOne"));
   engine::FileBrowser::SetDialogTexts(std::move(labels));
   engine::LoadDialogRequest request;
   request.pickMode = engine::PickMode::Files;

@@ -27,6 +27,8 @@ void SetObjectActive(const engine::Ref<engine::Button>& button, bool active) {
 void PopupWordChooser::Start() {
   if (engine::TextInputField* input = nameInput.Get()) {
     input->onValueChanged.AddListener(this, &PopupWordChooser::OnNameChanged);
+    // The name is what the pop-up asks for first: typing goes straight into it.
+    input->Select();
   }
   if (DataManager* data = DataManager::Instance()) {
     if (data->IsReady()) {

@@ -19,6 +19,8 @@ using engine::Debug;
 void NewWordPopup::Start() {
   if (engine::TextInputField* input = wordInput.Get()) {
     input->onValueChanged.AddListener(this, &NewWordPopup::OnWordChanged);
+    // The word is what the pop-up asks for first: typing goes straight into it.
+    input->Select();
   }
 }
 
@@ -26,6 +28,33 @@ void NewWordPopup::Update() {
   if (engine::Button* button = saveButton.Get()) {
     button->SetInteractable(IsSet(typedWord) && IsSet(picturePath) && IsSet(videoPath));
   }
+  if (engine::TextLabel* label = missingLabel.Get()) {
+    std::string missing = MissingText();
+    label->gameObject()->SetActive(!missing.empty());
+    if (label->text != missing) label->text = std::move(missing);
+  }
+}
+
+std::string NewWordPopup::MissingText() const {
+  const DataManager* data = DataManager::Instance();
+  const auto text = [data](std::string_view key) { return data ? data->GetText(key) : std::string(key); };
+  std::string list;
+  const auto add = [&](bool set, std::string_view key) {
+    if (set) return;
+    if (!list.empty()) list += ", ";
+    list += text(key);
+  };
+  add(IsSet(typedWord), PackText("needsWord"));
+  add(IsSet(picturePath), PackText("needsPicture"));
+  add(IsSet(videoPath), PackText("needsVideo"));
+  if (list.empty()) return list;
+  std::string out = text(PackText("saveNeeds"));
+  if (const auto at = out.find("{0}"); at != std::string::npos) {
+    out.replace(at, 3, list);
+  } else {
+    out += " " + list;
+  }
+  return out;
 }
 
 void NewWordPopup::OnWordChanged(const std::string& text) { typedWord = text; }

@@ -52,6 +52,9 @@ class NewWordPopup : public engine::Behaviour {
   engine::Ref<engine::GameObject> toastPanel;
   engine::Ref<engine::TextLabel> toastText;
   engine::Ref<engine::Button> saveButton;
+  // Says why save is greyed: the pack's saveNeeds text listing what is still missing (the word,
+  // a picture, a first video); hidden once nothing is.
+  engine::Ref<engine::TextLabel> missingLabel;
 
   // ---- state ----
   OptText typedWord;
@@ -78,8 +81,12 @@ class NewWordPopup : public engine::Behaviour {
   }
 
   // ---- life cycle ----
-  void Start() override;   // listens to the input's value changes
-  void Update() override;  // save button interactable exactly while word, picture and first video are set
+  void Start() override;  // listens to the input's value changes and focuses the word field
+  // Save interactable exactly while word, picture and first video are set; missingLabel names the
+  // rest.
+  void Update() override;
+  // The pack's text of what is still missing; empty when the word can be saved.
+  std::string MissingText() const;
 
   void OnWordChanged(const std::string& text);
 

@@ -1,9 +1,11 @@
 #include "screens/learning/ChoiceTile.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace wp {
@@ -55,8 +57,31 @@ void ChoiceTile::OnPointerEnter(const engine::PointerEventData&) {
   for (int i = 0; i < 2 && target; ++i) target = target->parent();
   if (!target) return;
   MovePreview(target);
+  PlaceBesideTile();
   preview->SetAsLastSibling();
   preview->SetActive(true);
+}
+
+void ChoiceTile::PlaceBesideTile() {
+  engine::GameObject* preview = hoverPreview.Get();
+  auto* rect = preview ? preview->GetComponent<engine::RectTransform>() : nullptr;
+  engine::GameObject* parent = preview ? preview->parent() : nullptr;
+  if (!rect || !parent) return;
+  // Beside the tile, on the right where it fits, else on the left; top-aligned with the tile and
+  // kept inside the window, so that it covers neither the word list below nor leaves the window.
+  constexpr float kGapUnits = 8.0f;
+  const float scale = rect->scaleFactor() > 0 ? rect->scaleFactor() : 1.0f;
+  const engine::ScreenRect tile = engine::RectTransform::WorldRectOf(gameObject());
+  const engine::ScreenRect own = rect->worldRect();
+  const float windowWidth = static_cast<float>(engine::Screen::width());
+  const float windowHeight = static_cast<float>(engine::Screen::height());
+  const float gap = kGapUnits * scale;
+  float x = tile.xMax() + gap;
+  if (x + own.width > windowWidth) x = tile.x - gap - own.width;
+  x = std::clamp(x, 0.0f, std::max(0.0f, windowWidth - own.width));
+  const float y = std::clamp(tile.y, 0.0f, std::max(0.0f, windowHeight - own.height));
+  const engine::ScreenRect parentRect = engine::RectTransform::WorldRectOf(parent);
+  rect->anchoredPosition = {(x - parentRect.x) / scale, (y - parentRect.y) / scale};
 }
 
 void ChoiceTile::OnPointerExit(const engine::PointerEventData&) {

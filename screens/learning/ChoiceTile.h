@@ -50,6 +50,8 @@ class ChoiceTile : public engine::Behaviour, public engine::IPointerEnterHandler
  private:
   // Moves the preview under parent, keeping where it is on the screen.
   void MovePreview(engine::GameObject* parent);
+  // Moves the lifted preview beside the tile, inside the window.
+  void PlaceBesideTile();
 };
 
 }  // namespace wp

@@ -81,7 +81,8 @@ void GroupBrowser::ShowGroup(const ItemGroupPtr& group) {
     }
   }
   currentIndex = 0;
-  if (engine::TextLabel* title = titleLabel.Get()) title->text = group && group->name ? *group->name : std::string();
+  groupTitle_ = group && group->name ? *group->name : std::string();
+  if (engine::TextLabel* title = titleLabel.Get()) title->text = groupTitle_;
 
   for (const engine::Ref<engine::Toggle>& toggle : itemToggles) {
     if (engine::Toggle* t = toggle.Get()) engine::Destroy(t->gameObject());
@@ -120,6 +121,9 @@ void GroupBrowser::ShowCurrentItem() {
   if (ItemDetailPanel* panel = detailPanel.Get(); panel && member) {
     panel->Show(member->pictureFile, member->videoFile, member->name);
   }
+  // Back showed the default title; a member shown again is shown under its group's.
+  if (engine::TextLabel* title = titleLabel.Get()) title->text = groupTitle_;
+  ShowStepButtons();
   updatingToggles = true;
   if (currentIndex < static_cast<int>(itemToggles.size())) {
     if (engine::Toggle* toggle = itemToggles[static_cast<size_t>(currentIndex)].Get()) toggle->SetIsOn(true);
@@ -129,11 +133,8 @@ void GroupBrowser::ShowCurrentItem() {
 
 void GroupBrowser::NextItem() {
   const int count = static_cast<int>(currentItems.size());
-  if (currentIndex >= count) return;
-  if (currentIndex == count - 1) {
-    ClearDetail();
-    return;
-  }
+  // At the last member there is nothing after it: the member stays (with its page dot).
+  if (currentIndex >= count - 1) return;
   ++currentIndex;
   ShowCurrentItem();
 }
@@ -142,6 +143,12 @@ void GroupBrowser::PreviousItem() {
   if (currentIndex <= 0) return;
   --currentIndex;
   ShowCurrentItem();
+}
+
+void GroupBrowser::ShowStepButtons() {
+  const int count = static_cast<int>(currentItems.size());
+  if (engine::Button* next = nextButton.Get()) next->SetInteractable(currentIndex < count - 1);
+  if (engine::Button* previous = previousButton.Get()) previous->SetInteractable(currentIndex > 0);
 }
 
 void GroupBrowser::ClearDetail() {

@@ -8,10 +8,12 @@
 // start or at the first ready event, in the order the data manager loaded the groups; the list's
 // row contract is dropped when the browser is destroyed. Clearing keeps the shown
 // group, its toggles and currentIndex: from the cleared state previous shows the member before
-// it, next the member after it (or clears again at the last), a member toggle shows its member.
-// Main thread only.
+// it, next the member after it, a member toggle shows its member; each shows the group's title
+// again. Next does nothing at the last member and previous at the first, and the two buttons,
+// when given, are greyed there. Main thread only.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "content/records/ContentRecords.h"
@@ -40,6 +42,8 @@ class GroupBrowser : public engine::Behaviour {
   std::vector<engine::Ref<engine::Toggle>> itemToggles;
   // The groups with members, in list order.
   std::vector<ItemGroupPtr> shownGroups;
+  engine::Ref<engine::Button> nextButton;
+  engine::Ref<engine::Button> previousButton;
   GroupMemberList currentItems;
   int currentIndex = 0;
   bool updatingToggles = false;
@@ -62,6 +66,9 @@ class GroupBrowser : public engine::Behaviour {
  private:
   void ShowDefaultTitle();
   void OnGroupPicked(std::size_t index);
+  // Greys next at the last member and previous at the first.
+  void ShowStepButtons();
+  std::string groupTitle_;  // the shown group's name
 };
 
 }  // namespace wp

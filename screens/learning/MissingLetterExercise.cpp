@@ -178,6 +178,29 @@ void MissingLetterExercise::Render() {
   }
   shown = engine::intl::ToLowerSimple(engine::intl::TrimEnd(shown));
   if (engine::TextLabel* label = wordLabel.Get()) label->text = std::move(shown);
+  ShowRoundControls();
+}
+
+void MissingLetterExercise::ShowRoundControls() {
+  const bool over = IsComplete();
+  if (engine::GameObject* reveal = revealControl.Get())
+    reveal->SetActive(!over && mode == static_cast<int>(LetterHideMode::RevealLetterByLetter));
+  if (engine::GameObject* next = nextWordControl.Get()) next->SetActive(over);
+}
+
+void MissingLetterExercise::PractiseAnotherWord() {
+  WordLookupScreen* lookup = lookupScreen.Get();
+  DataManager* data = DataManager::Instance();
+  if (!lookup || !data) return;
+  // Another word than the one just practised, when the pack (and its filter) has one.
+  WordPtr next;
+  for (int draw = 0; draw < kFeedbackDraws && (!next || next == lookup->CurrentEntry()); ++draw)
+    next = data->GetRandomWord();
+  if (!next) {
+    lookup->ShowRandomEntry();  // says that there is no word
+    return;
+  }
+  lookup->ShowEntry(next);  // its entry-shown starts the round
 }
 
 // ---- typed letters ----

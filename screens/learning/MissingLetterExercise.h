@@ -66,9 +66,13 @@ class MissingLetterExercise : public engine::Behaviour {
     engine::Color text;
   };
   engine::Ref<engine::Image> feedbackImage;
-  // Objects of other screens that would give the answer away (the word's text and picture);
-  // hidden while the card is shown (SetMissingLetterExerciseShown).
+  // Objects of other screens that would give the answer away (what writes the word); hidden while
+  // the card is shown (SetMissingLetterExerciseShown).
   std::vector<engine::Ref<engine::GameObject>> hiddenWhileShown;
+  // Shown only in the reveal mode while a letter is left to reveal.
+  engine::Ref<engine::GameObject> revealControl;
+  // Shown only once the round is over (complete or solved): PractiseAnotherWord.
+  engine::Ref<engine::GameObject> nextWordControl;
   FeedbackLook rightLook{engine::Color::Rgb(0xdff3e4), engine::Color::Rgb(0x1e7b3a)};
   FeedbackLook wrongLook{engine::Color::Rgb(0xfbe3e1), engine::Color::Rgb(0xb3261e)};
   FeedbackLook solutionLook{engine::Color::Rgb(0xe6ecf5), engine::Color::Rgb(0x3f72af)};
@@ -99,6 +103,8 @@ class MissingLetterExercise : public engine::Behaviour {
   void OnMarkTyped(char32_t mark);
   // Reveals the next hidden character in order, whatever the mode.
   void RevealNextLetter();
+  // Asks the lookup screen for another word at random; its entry-shown starts the next round.
+  void PractiseAnotherWord();
   void CheckHiddenLetter(char32_t letter);
   void CheckNextLetter(char32_t letter);
   // Whether the lower-case letter is the base letter of the word's character at index, by the
@@ -125,6 +131,8 @@ class MissingLetterExercise : public engine::Behaviour {
   void RevealStep();
   void ShowFeedbackPanel(const FeedbackLook& look);
   int ActiveIndex() const;
+  // Shows the reveal and next-word controls that fit the mode and the round's state.
+  void ShowRoundControls();
   int Length() const { return static_cast<int>(wordLetters_.size()); }
 
   std::vector<std::string> wordLetters_;  // the letters of word

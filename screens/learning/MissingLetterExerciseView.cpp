@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/io/Log.h"
 #include "engine/ui/Builders.h"
@@ -95,7 +96,6 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   row->spacing = 10;
   row->childForceExpandWidth = false;
   row->childAlignment = engine::TextAnchor::MiddleLeft;
-  auto* group = bar->AddComponent<engine::ToggleGroup>();
 
   auto* exercise = c->AddComponent<MissingLetterExercise>();
   exercise->lookupScreen = lookup;
@@ -105,10 +105,17 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   exercise->feedbackImage = strip;
   view.exercise = exercise;
 
+  // One mode at a time, drawn as the segments of one control.
+  std::vector<kit::SegmentSpec> specs;
+  float modesWidth = 0;
+  for (const ModeChoice& choice : kModes) {
+    specs.push_back({std::string("Mode ") + choice.name, choice.key, choice.width});
+    modesWidth += choice.width + (specs.size() > 1 ? 8.0f : 0.0f);
+  }
+  const kit::SegmentedControl modes = kit::MakeSegmentedControl(bar, "Mode choice", specs);
+  PreferWidth(modes.row, modesWidth);
   for (int i = 0; i < static_cast<int>(kModes.size()); ++i) {
-    const ModeChoice& choice = kModes[static_cast<size_t>(i)];
-    engine::Toggle* toggle = Keyed(ui::MakeToggle(bar, std::string("Mode ") + choice.name, "", group), choice.key);
-    PreferWidth(toggle->gameObject(), choice.width);
+    engine::Toggle* toggle = modes.segments[static_cast<size_t>(i)];
     toggle->SetIsOnWithoutNotify(i == exercise->mode);
     toggle->onValueChanged.AddListener(exercise, [exercise, i](bool on) {
       if (on) exercise->SetMode(i);
@@ -119,6 +126,12 @@ MissingLetterExerciseView BuildMissingLetterExercise(GameObject* parent, WordLoo
   view.revealButton = kit::MakeButton(c, "Next letter", PackText("revealButton"), kit::ButtonStyle::Quiet);
   ui::Rect(view.revealButton->gameObject())->Place({1, 0}, {-kInset - 110 - 12, 16}, {180, 36});
   view.revealButton->onClick.AddListener(exercise, [exercise] { exercise->RevealNextLetter(); });
+  // Once a round is over, the same place offers another word.
+  view.nextWordButton = kit::MakeButton(c, "Another word", PackText("nextWordButton"));
+  ui::Rect(view.nextWordButton->gameObject())->Place({1, 0}, {-kInset - 110 - 12, 16}, {180, 36});
+  view.nextWordButton->onClick.AddListener(exercise, [exercise] { exercise->PractiseAnotherWord(); });
+  exercise->revealControl = view.revealButton->gameObject();
+  exercise->nextWordControl = view.nextWordButton->gameObject();
   view.closeButton->onClick.AddListener(exercise, [exercise] { SetMissingLetterExerciseShown(*exercise, false); });
   CloseOnEscape(c, view.closeButton);
 
@@ -138,12 +151,9 @@ void SetMissingLetterExerciseShown(MissingLetterExercise& exercise, bool shown) 
   for (const engine::Ref<GameObject>& object : exercise.hiddenWhileShown) {
     if (GameObject* o = object.Get()) o->SetActive(!shown);
   }
-  if (WordMediaPanel* media = lookup ? lookup->mediaPanel.Get() : nullptr) {
-    if (shown)
-      media->StopMedia();
-    else
-      media->ShowMedia();
-  }
+  // While the lookup is busy the stage plays the word's first video only (the thing and its
+  // sound); afterwards it shows the chosen mode again.
+  if (WordMediaPanel* media = lookup ? lookup->mediaPanel.Get() : nullptr) media->ShowMedia();
   exercise.gameObject()->SetActive(shown);
 }
 

@@ -355,6 +355,8 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
 
   made.previousButton->onClick.AddListener(browser, [browser] { browser->PreviousItem(); });
   made.nextButton->onClick.AddListener(browser, [browser] { browser->NextItem(); });
+  browser->nextButton = made.nextButton;
+  browser->previousButton = made.previousButton;
   made.backButton->onClick.AddListener(browser, [browser] { browser->ClearDetail(); });
   return made;
 }
@@ -391,15 +393,17 @@ HomePage BuildHomePage(GameObject* parent) {
       Keyed(MakeCaption(f, "About", "", t.bodySize, engine::TextAnchor::UpperLeft, t.mutedText), PackText("homeIntro"));
   Fix(about->gameObject(), {textX, 112}, {textWidth, 90});
 
-  engine::Image* hint = ui::MakePanel(f, "Typed key hint", {0, 0}, {0, 0}, t.selection);
-  hint->cornerRadius = t.radius;
+  // The hint reads as text (nothing to press): no fill, no outline, the intro's colour.
+  engine::Image* hint = ui::MakePanel(f, "Typed key hint", {0, 0}, {0, 0}, engine::Color::clear());
+  hint->raycastTarget = false;
   Fix(hint->gameObject(), {textX, 230}, {textWidth, 64});
   engine::TextLabel* hintText =
-      Keyed(MakeCaption(hint->gameObject(), "Text", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.primary),
+      Keyed(MakeCaption(hint->gameObject(), "Text", "", t.bodySize * 1.1f, engine::TextAnchor::MiddleLeft, t.text),
             PackText("homeHint"));
-  hintText->fontStyle = engine::FontStyle::Bold;
+  hintText->fontStyle = engine::FontStyle::Normal;
 
-  engine::Toggle* more = Keyed(ui::MakeToggle(f, "More pictures", ""), PackText("morePictures"));
+  // Drawn as a button: a press shows the second panel, whose back switches it off again.
+  engine::Toggle* more = Keyed(kit::MakeSegment(f, "More pictures", "", nullptr, textWidth), PackText("morePictures"));
   Fix(more->gameObject(), {textX, cardSize.y - 32 - t.controlHeight * 2 - 16}, {textWidth, t.controlHeight});
   kit::PinToBottom(more->gameObject(), 32 + t.controlHeight + 16);
   made.closeButton = kit::MakeButton(f, "Close pack", PackText("closePackButton"), kit::ButtonStyle::Quiet);

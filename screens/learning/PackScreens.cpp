@@ -105,6 +105,7 @@ struct StageParts {
   VideoPanel* video;
   std::vector<engine::Toggle*> modeToggles;
   engine::Button* practise;
+  engine::Button* replay;
 };
 
 StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
@@ -116,6 +117,8 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   (void)clip;
 
   parts.video = MakeVideoPanel(stage->gameObject(), "Stage video");
+  // The stage plays a video once and holds its last picture; the replay button plays it again.
+  if (engine::VideoPlayer* player = parts.video->videoPlayer.Get()) player->isLooping = false;
 
   // The spelling and picture modes draw over the video.
   engine::Image* picture = ui::MakeImage(stage->gameObject(), "Stage picture", nullptr);
@@ -147,18 +150,22 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
   row->spacing = 8;
   row->childForceExpandWidth = false;
-  auto* group = bar->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 4> names = {"Video", "Second video", "Spelling", "Picture"};
-  // Room for the check box and a label of about a dozen letters on one line; the whole bar
-  // (with practise and stop) fits under the stage.
+  // Room for a label of about a dozen letters on one line; the whole bar (with practise and stop)
+  // fits under the stage.
   constexpr std::array<float, 4> kModeWidths = {104, 176, 124, 112};
   const std::array<const char*, 4> keys = {PackText("modeVideo"), PackText("modeSecondVideo"), PackText("modeSpelling"),
                                            PackText("modePicture")};
-  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    engine::Toggle* toggle = Keyed(ui::MakeToggle(bar, std::string("Mode ") + names[static_cast<size_t>(i)], "", group),
-                                   keys[static_cast<size_t>(i)]);
-    auto* element = kit::LayoutOf(toggle->gameObject());
-    element->preferredWidth = kModeWidths[static_cast<size_t>(i)];
+  std::vector<kit::SegmentSpec> specs;
+  float modesWidth = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    specs.push_back({std::string("Mode ") + names[i], keys[i], kModeWidths[i]});
+    modesWidth += kModeWidths[i] + (i > 0 ? 8.0f : 0.0f);
+  }
+  const kit::SegmentedControl modes = kit::MakeSegmentedControl(bar, "Mode choice", specs);
+  kit::LayoutOf(modes.row)->preferredWidth = modesWidth;
+  for (int i = 0; i < static_cast<int>(modes.segments.size()); ++i) {
+    engine::Toggle* toggle = modes.segments[static_cast<size_t>(i)];
     toggle->SetIsOnWithoutNotify(i == media->mode);
     toggle->onValueChanged.AddListener(media, [media, i](bool on) {
       if (on) media->SetMode(i);
@@ -171,7 +178,13 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   kit::LayoutOf(parts.practise->gameObject())->preferredWidth = 112;
   engine::Button* stop = kit::MakeButton(bar, "Stop", PackText("stopButton"), kit::ButtonStyle::Quiet);
   kit::LayoutOf(stop->gameObject())->preferredWidth = 90;
-  stop->onClick.AddListener(media, [media] { media->StopMedia(); });
+  // Stop leaves the word's picture on the stage.
+  stop->onClick.AddListener(media, [media] { media->ShowWordPicture(); });
+
+  // Replay in the stage's corner, usable while a video or a sound can play again.
+  parts.replay = kit::MakeButton(stage->gameObject(), "Replay", PackText("replayButton"), kit::ButtonStyle::Quiet);
+  ui::Rect(parts.replay->gameObject())->Place({1, 1}, {-16, -16}, {132, 40});
+  media->replayButton = parts.replay;
   return parts;
 }
 
@@ -340,7 +353,8 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
   for (int i = 0; i < PackScreens::kTabCount; ++i) {
     engine::Toggle* tab = tabs.segments[static_cast<size_t>(i)];
     GameObject* page = made.pages[static_cast<size_t>(i)];
-    const bool first = i == PackScreens::kLookupTab;
+    // A pack opens on its home screen: its welcome, its pictures and the hint to type a letter.
+    const bool first = i == PackScreens::kHomeTab;
     tab->SetIsOnWithoutNotify(first);
     page->SetActive(first);
     tab->onValueChanged.AddListener(page, [page](bool on) { page->SetActive(on); });
@@ -382,6 +396,7 @@ PackScreens BuildPackScreens() {
   made.media = stage.media;
   made.stageVideo = stage.video;
   made.modeToggles = stage.modeToggles;
+  made.replayButton = stage.replay;
 
   // The word card: the word's picture and text, then the lookup controls.
   const float cardWidth = 1280.0f - kMargin - kCardX;
@@ -470,7 +485,8 @@ PackScreens BuildPackScreens() {
   MissingLetterExercise* exercise = made.exercise.exercise;
   OfferPractiseWithAWord(*stage.practise, *exercise);
   made.home.home->lookupScreen = lookup;
-  exercise->hiddenWhileShown = {word->gameObject(), picture->gameObject(), hint->gameObject()};
+  // The word's picture stays: it is the clue; what writes the word goes while a round runs.
+  exercise->hiddenWhileShown = {word->gameObject(), hint->gameObject()};
 
   // The tab bar, then the pop-ups over the whole window (later siblings draw on top).
   BuildTabBar(canvas, made);

@@ -1,6 +1,6 @@
 #pragma once
 // The learning screens of the pack scene, laid out for a 1280 x 800 canvas. A tab bar along the
-// top switches between five pages: home, look up (shown first), browse words, item groups and edit.
+// top switches between five pages: home (shown first), look up, browse words, item groups and edit.
 // The item-group tab and page are hidden when the pack has no item groups. The edit page is an
 // empty object ("EditorsPage") that the application fills with the content editors.
 //
@@ -80,6 +80,7 @@ struct PackScreens {
   WordLookupScreen* lookup = nullptr;
   WordMediaPanel* media = nullptr;
   VideoPanel* stageVideo = nullptr;
+  engine::Button* replayButton = nullptr;  // in the stage's corner: plays the video again
   MediaItemPager* pager = nullptr;
   WordFilterPanel* filter = nullptr;
   engine::Button* randomButton = nullptr;
@@ -88,12 +89,12 @@ struct PackScreens {
   engine::Button* filterCloseButton = nullptr;
   engine::Toggle* categoryFilterSwitch = nullptr;
   engine::Toggle* letterFilterSwitch = nullptr;
-  // In WordMediaMode order.
+  // The segments of the media-mode control, in WordMediaMode order.
   std::vector<engine::Toggle*> modeToggles;
   MissingLetterExerciseView exercise;
   engine::Button* practiseButton = nullptr;  // opens the exercise
 
-  // In Tab order, with their pages; the look-up tab is on at first.
+  // In Tab order, with their pages; the home tab is on at first.
   std::vector<engine::Toggle*> tabs;
   // At the right of the tab bar: on, the application's sound is heard.
   engine::Toggle* soundToggle = nullptr;

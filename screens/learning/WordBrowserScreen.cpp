@@ -175,11 +175,18 @@ void WordBrowserScreen::ShowWords(const std::optional<WordList>& words) {
 void WordBrowserScreen::OnWordChosen(WordPtr word) {
   VideoPanel* panel = videoPanel.Get();
   if (panel) panel->Stop();
+  PackPaths* paths = PackPaths::Instance();
+  // The word's picture shows where its video cannot play (none, missing, damaged).
+  if (panel && paths && word) {
+    const auto picture = MediaFiles::LoadSprite(word->isCustom != 0 ? paths->GetUserWordMediaPath(word->pictureFile)
+                                                                    : paths->GetWordMediaPath(word->pictureFile));
+    panel->fallbackPicture = picture ? picture->texture() : nullptr;
+  }
   if (!word || IsNullOrEmpty(word->videoFile)) {
     engine::Debug::LogWarning(kNoVideoWarning);
+    if (panel && word) panel->ShowPicture();
     return;
   }
-  PackPaths* paths = PackPaths::Instance();
   if (!paths) return;
   const std::optional<std::string> path =
       word->isCustom != 0 ? paths->GetUserWordMediaPath(word->videoFile) : paths->GetWordMediaPath(word->videoFile);

@@ -120,7 +120,10 @@ void WordLookupScreen::SubmitTypedWord() {
   DataManager* data = DataManager::Instance();
   const WordList results = data ? data->Search(text) : WordList{};
   if (results.empty()) {
+    // Said as for a letter, naming what was typed; the field keeps the text and the focus, so
+    // that the person can correct it.
     engine::Debug::LogWarning(std::string(kNoResultWarning) + text);
+    StartMessage(LetterMissingMessageRoutine(text));
     return;
   }
   const WordPtr first = results.front();

@@ -43,6 +43,28 @@ void WordMediaPanel::Start() {
   if (WordLookupScreen* screen = lookupScreen.Get()) {
     screen->inputEnabledChanged.AddListener(this, &WordMediaPanel::OnInputEnabledChanged);
   }
+  if (VideoPanel* panel = videoPanel.Get()) {
+    panel->stateChanged.AddListener(this, &WordMediaPanel::OnVideoStateChanged);
+    OnVideoStateChanged(panel);
+  }
+  if (engine::Button* button = replayButton.Get()) button->onClick.AddListener(this, &WordMediaPanel::Replay);
+}
+
+void WordMediaPanel::OnVideoStateChanged(VideoPanel*) { ShowReplayState(); }
+
+void WordMediaPanel::ShowReplayState() {
+  const VideoPanel* panel = videoPanel.Get();
+  if (engine::Button* button = replayButton.Get())
+    button->SetInteractable(replayAfterStop_ || (panel && panel->canReplay()));
+}
+
+void WordMediaPanel::Replay() {
+  VideoPanel* panel = videoPanel.Get();
+  if (panel && panel->canReplay()) {
+    panel->Replay();
+  } else if (replayAfterStop_) {
+    ShowMedia();
+  }
 }
 
 // Hiding the page (another tab) stops the video, drops its picture and ends the spelling: showing
@@ -57,11 +79,14 @@ void WordMediaPanel::ShowMedia() {
   // what this mode shows for this word.
   StopMedia();
   WordLookupScreen* screen = lookupScreen.Get();
-  // While the exercise holds the lookup the stage stays empty: it would show the answer.
-  if (screen && screen->isBusy) return;
   const WordPtr word = screen ? screen->CurrentEntry() : nullptr;
   if (!word) {
     engine::Debug::LogWarning(kNoWordWarning);
+    return;
+  }
+  // While the exercise holds the lookup only the first video plays: the other modes write the word.
+  if (screen->isBusy) {
+    PlayWordVideo(word->videoFile, kNoFirstVideoWarning);
     return;
   }
   switch (mode) {
@@ -97,6 +122,7 @@ void WordMediaPanel::SetMode(int newMode) {
 }
 
 void WordMediaPanel::StopMedia() {
+  replayAfterStop_ = false;
   if (VideoPanel* panel = videoPanel.Get()) panel->Stop();
   if (spellRoutine) StopCoroutine(spellRoutine);
   HidePicture();
@@ -105,6 +131,28 @@ void WordMediaPanel::StopMedia() {
 void WordMediaPanel::OnInputEnabledChanged(bool enabled) {
   if (engine::GameObject* object = inputDisabledObject.Get()) object->SetActive(!enabled);
   if (engine::Toggle* toggle = inputStateToggle.Get()) toggle->SetIsOn(true);
+}
+
+void WordMediaPanel::ShowWordPicture() {
+  VideoPanel* panel = videoPanel.Get();
+  const bool videoWasOn = panel && panel->canReplay();
+  StopMedia();
+  WordLookupScreen* screen = lookupScreen.Get();
+  if (!screen || !screen->CurrentEntry()) return;
+  SetFallbackToWordPicture();
+  replayAfterStop_ = videoWasOn;
+  if (panel) panel->ShowPicture();
+  ShowReplayState();
+}
+
+void WordMediaPanel::SetFallbackToWordPicture() {
+  VideoPanel* panel = videoPanel.Get();
+  WordLookupScreen* screen = lookupScreen.Get();
+  const WordPtr word = screen ? screen->CurrentEntry() : nullptr;
+  if (!panel || !word) return;
+  // A missing or undecodable picture gives the pack's default picture, never an empty stage.
+  const std::shared_ptr<engine::Sprite> sprite = MediaFiles::LoadSprite(WordMediaPath(*word, word->pictureFile));
+  panel->fallbackPicture = sprite ? sprite->texture() : nullptr;
 }
 
 engine::Coroutine WordMediaPanel::StartSpelling() { return SpellWordRoutine(); }
@@ -151,7 +199,9 @@ engine::Coroutine WordMediaPanel::SpellWordRoutine() {
     }
     co_await engine::WaitForSeconds(secondsPerLetter);
   }
-  HidePicture();
+  // The last letter gives way to the word's picture, not to an empty stage.
+  spellRoutine = {};
+  ShowWordPicture();
 }
 
 void WordMediaPanel::ShowPicture(std::shared_ptr<engine::Sprite> sprite) {
@@ -174,6 +224,7 @@ void WordMediaPanel::PlayWordVideo(const std::optional<std::string>& file, const
   } else if (word) {
     path = WordMediaPath(*word, file);
   }
+  SetFallbackToWordPicture();
   if (VideoPanel* panel = videoPanel.Get()) panel->PlayFile(path);
 }
 

@@ -9,8 +9,17 @@
 // blankSprite; a picture that is the very sprite object already shown (the shared default picture,
 // in practice) is preceded by 0.2 s of the blank. Only one display runs at a time. Every ShowMedia
 // and StopMedia first stops the video and the spelling and hides the picture object, so the stage
-// never keeps a picture of another mode or word. While the lookup screen is busy (the exercise
-// holds it) ShowMedia shows nothing. Main thread only.
+// never keeps a picture of another mode or word.
+//
+// The stage is never left empty with a word current: before a video plays the video panel gets the
+// word's picture as its fallback (shown where the video cannot play), and the spelling's end and
+// Stop (ShowWordPicture) leave the word's picture on the stage. While the lookup screen is busy
+// (the exercise holds it) ShowMedia plays the word's first video whatever the mode: it shows the
+// thing and says the word, while the spelling and the second video would write the answer.
+//
+// replayButton, when set, is usable while the video panel can replay (its stateChanged) and
+// restarts the video; after Stop in a video mode it plays the word's video again from its start.
+// Main thread only.
 
 #include <memory>
 #include <string>
@@ -41,6 +50,7 @@ class WordMediaPanel : public engine::Behaviour {
   // A WordMediaMode value; any other value is reported when media are shown.
   int mode = 0;
   engine::CoroutineHandle spellRoutine;
+  engine::Ref<engine::Button> replayButton;
 
   void Start() override;
   void OnEnable() override;
@@ -49,6 +59,11 @@ class WordMediaPanel : public engine::Behaviour {
   // An equal mode does nothing; another one is stored and shown.
   void SetMode(int newMode);
   void StopMedia();
+  // Stops the video and the spelling and shows the current word's picture on the stage (nothing
+  // without a word).
+  void ShowWordPicture();
+  // Restarts the stage's video from its start (nothing when it cannot replay).
+  void Replay();
   void OnInputEnabledChanged(bool enabled);
   engine::Coroutine StartSpelling();
 
@@ -57,6 +72,11 @@ class WordMediaPanel : public engine::Behaviour {
   void ShowPicture(std::shared_ptr<engine::Sprite> sprite);
   void HidePicture();
   void PlayWordVideo(const std::optional<std::string>& file, const char* missingWarning);
+  // Gives the video panel the current word's picture as its fallback.
+  void SetFallbackToWordPicture();
+  void OnVideoStateChanged(VideoPanel* panel);
+  void ShowReplayState();
+  bool replayAfterStop_ = false;  // Stop ended a video mode: replay plays the word's video again
 };
 
 }  // namespace wp

@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventSystem.h"
 #include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/testing/Harness.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/io/Files.h"
+#include "engine/ui/Builders.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/VirtualList.h"
 #include "tests/engine/io/TestFolder.h"
 
@@ -117,6 +120,88 @@ TEST_F(FileBrowserTest, SettingsCarryFiltersDefaultFilterExclusionsAndQuickLinks
   EXPECT_TRUE(FileBrowser::AddQuickLink("Scratch", dir.path()));
   ASSERT_EQ(FileBrowser::quickLinks().size(), 1u);
   EXPECT_EQ(FileBrowser::quickLinks()[0].folder, dir.path());
+}
+
+// From the keyboard: the listing is one Tab stop, the arrows walk its rows, Enter on a folder opens
+// it and Enter on a file chooses it.
+TEST_F(FileBrowserTest, TheListingIsOneTabStopWithTheArrowsInsideAndEnterChoosesAFile) {
+  dir.Write("sub/inner.png");
+  FileBrowser::SetFilters(AllFilesEntry::No, {FileFilter("Pictures", {"png", "jpg"})});
+  FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
+  ASSERT_NE(dialog, nullptr);
+  h.Step(2);
+  const auto focused = [] {
+    GameObject* object = EventSystem::current().currentSelectedGameObject();
+    return object ? object->name() : std::string("<none>");
+  };
+  const auto rowsInTabOrder = [] {
+    int rows = 0;
+    for (Selectable* stop : KeyboardNavigation::TabStops()) {
+      const std::string name = stop->gameObject()->name();
+      if (name.rfind("Folder: ", 0) == 0 || name.rfind("File: ", 0) == 0) ++rows;
+    }
+    return rows;
+  };
+  ASSERT_EQ(dialog->entryNames(), (Paths{"Zeta", "sub", "a.png", "b.JPG"}));
+  EXPECT_EQ(rowsInTabOrder(), 1) << "four rows, one stop";
+
+  // Tab round the dialog until the listing has the focus.
+  for (int i = 0; i < 20 && focused().rfind("Folder: ", 0) != 0; ++i) h.Press(KeyCode::Tab);
+  ASSERT_EQ(focused(), "Folder: Zeta");
+  h.Press(KeyCode::DownArrow);
+  h.Press(KeyCode::DownArrow);
+  EXPECT_EQ(focused(), "File: a.png");
+  h.Press(KeyCode::DownArrow);
+  h.Press(KeyCode::DownArrow);
+  EXPECT_EQ(focused(), "File: b.JPG") << "the arrows stay inside the listing";
+  EXPECT_EQ(rowsInTabOrder(), 1);
+  h.Press(KeyCode::Tab);
+  EXPECT_NE(focused().rfind("File: ", 0), 0u) << "Tab leaves the listing at once";
+  h.PressWith(KeyCode::LeftShift, KeyCode::Tab);
+  EXPECT_EQ(focused(), "File: b.JPG") << "and comes back to the row it left";
+
+  // Enter on a folder opens it, with the focus on its first row; Enter on a file chooses it.
+  h.Press(KeyCode::UpArrow);
+  h.Press(KeyCode::UpArrow);
+  ASSERT_EQ(focused(), "Folder: sub");
+  h.Press(KeyCode::Return);
+  h.Step();
+  EXPECT_EQ(dialog->folder(), dir / "sub");
+  EXPECT_EQ(focused(), "File: inner.png");
+  h.Press(KeyCode::Return);
+  h.Step();
+  EXPECT_FALSE(FileBrowser::IsOpen());
+  EXPECT_EQ(answers.successes, 1);
+  EXPECT_EQ(answers.paths, (Paths{dir / "sub/inner.png"}));
+}
+
+// The control that opened the dialog has the focus again once it closes.
+TEST_F(FileBrowserTest, ClosingTheDialogGivesTheFocusBackToWhatOpenedIt) {
+  Button* opener = nullptr;
+  {
+    BuildScope scope;
+    Canvas* canvas = ui::MakeCanvas("Screen");
+    opener = ui::MakeButton(canvas->gameObject(), "Open", "Open");
+    ui::Rect(opener->gameObject())->Place({0, 0}, {20, 20}, {200, 44});
+  }
+  h.Step();
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm);
+    KeyboardNavigation::Focus(opener);
+    FileBrowserDialog* dialog = Open(answers, PickMode::Files, Selection::Single);
+    ASSERT_NE(dialog, nullptr);
+    h.Step();
+    EXPECT_NE(EventSystem::current().currentSelectedGameObject(), opener->gameObject());
+    if (confirm) {
+      ASSERT_TRUE(dialog->ClickEntry("a.png"));
+      dialog->loadButton->Press();
+    } else {
+      h.Press(KeyCode::Escape);
+    }
+    h.Step();
+    EXPECT_FALSE(FileBrowser::IsOpen());
+    EXPECT_EQ(EventSystem::current().currentSelectedGameObject(), opener->gameObject());
+  }
 }
 
 TEST_F(FileBrowserTest, ListsTheRealFolderUnderEachFilterWithoutExcludedFiles) {

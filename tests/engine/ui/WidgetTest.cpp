@@ -156,7 +156,14 @@ TEST_F(InputFieldTest, TypingGoesIntoTheFocusedFieldOnly) {
 
   events.clear();
   h.Press(KeyCode::Return);
-  EXPECT_EQ(events, (std::vector<std::string>{"submit:oëx", "end:oëx", "deselect:oëx"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"submit:oëx", "end:oëx"}));
+  EXPECT_TRUE(field->isFocused()) << "Enter keeps the focus in the field";
+  h.Press(KeyCode::End);
+  h.Type("s");
+  EXPECT_EQ(field->text(), "oëxs") << "what is typed next is still the field's";
+  events.clear();
+  h.Press(KeyCode::Escape);
+  EXPECT_EQ(events, (std::vector<std::string>{"end:oëxs", "deselect:oëxs"}));
   EXPECT_FALSE(field->isFocused());
   EXPECT_EQ(field->caretRect(), ScreenRect{});
 }

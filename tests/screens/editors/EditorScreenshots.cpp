@@ -83,7 +83,9 @@ TEST_F(EditorScreenshots, NewWordPopup) {
   NewWordPopup* popup = screens.wordEditor->openPopup.Get();
   ASSERT_NE(popup, nullptr);
   popup->wordInput->SetText("nube");
+  // With the picture alone: the greyed save says what is still missing.
   popup->OnPictureChosen({kJpeg});
+  Shoot("new_word_popup_missing");
   popup->OnVideoChosen({kVideo});
   h.StepUntil([&] { return popup->videoPreview->isShown(); });
   h.Step(10);

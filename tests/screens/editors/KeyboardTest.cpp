@@ -49,8 +49,7 @@ TEST_F(KeyboardTest, TheNewWordPopupTakesTheFocusOrderAndEnterEscapeWorkThroughI
   h.Press(KeyCode::Return);
   h.Step();
   ASSERT_NE(screens.wordEditor->openPopup.Get(), nullptr);
-  h.Press(KeyCode::Tab);
-  EXPECT_EQ(Focused(), "Word");
+  EXPECT_EQ(Focused(), "Word") << "the pop-up opens with its first field focused";
   h.Type("nube");
   EXPECT_EQ(screens.wordEditor->openPopup->wordInput->text(), "nube");
   // Only the pop-up's controls are reachable (save is not until the word has its media).
@@ -71,6 +70,7 @@ TEST_F(KeyboardTest, TheNewWordPopupTakesTheFocusOrderAndEnterEscapeWorkThroughI
   h.Step();
   EXPECT_FALSE(engine::FileBrowser::IsOpen());
   ASSERT_NE(screens.wordEditor->openPopup.Get(), nullptr);
+  EXPECT_EQ(Focused(), "Choose picture") << "the focus is back where the dialog was opened";
   // The next Escape closes the pop-up as its cancel button does.
   h.Press(KeyCode::Escape);
   h.Step();
@@ -102,6 +102,8 @@ TEST_F(KeyboardTest, EscapeClosesAnOpenDropDownFirstThenThePopup) {
 }
 
 TEST_F(KeyboardTest, ArrowsChooseASuggestionAndLettersReachTheHubWhileAButtonHasTheFocus) {
+  packScreens.tabs[PackScreens::kLookupTab]->SetIsOn(true);  // the scene opens on its home page
+  h.Step(2);
   WordLookupScreen* lookup = packScreens.lookup;
   const std::string word = data().words.front()->text.value_or("");
   ASSERT_FALSE(word.empty());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/filebrowser/FileBrowserDialog.h"
@@ -158,6 +159,58 @@ TEST_F(MediaImportTest, TheDialogOpensWithOneFilterAndTheTextsOfTheKeys) {
   CancelDialog();
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(chosen, 0);
+}
+
+// What the dialog says about a folder, through its own controls, is the pack's text: the demo
+// pack's Spanish, never the kit's English.
+TEST_F(MediaImportTest, TheFileDialogsStatusLinesComeFromThePacksTexts) {
+  LoadEditors();
+  const fs::path root = fs::path(folders.dataPath()) / "dialog";
+  fs::create_directories(root / "empty");
+  fs::create_directories(root / "hidden");
+  { std::ofstream(root / "hidden" / ".secret.png") << "x"; }
+  fs::create_directories(root / "others");
+  { std::ofstream(root / "others" / "notes.txt") << "x"; }
+  const auto filled = [](const std::string& text, const std::string& named) {
+    std::string out = text;
+    out.replace(out.find("{0}"), 3, named);
+    return out;
+  };
+  const std::string pictures = MediaImport::PictureFilter().Caption();
+
+  screens.newWordButton->Press();
+  h.Step();
+  engine::World::Get().Find("Choose picture")->GetComponent<engine::Button>()->Press();
+  h.Step();
+  engine::FileBrowserDialog* dialog = engine::FileBrowser::openDialog();
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    std::string folder;
+    std::string expected;
+  };
+  for (const Case& c :
+       {Case{(root / "nowhere").string(), filled(DemoText("fileNoSuchFolder"), (root / "nowhere").string())},
+        Case{(root / "empty").string(), DemoText("fileEmptyFolder")},
+        Case{(root / "hidden").string(), DemoText("fileOnlyHidden")},
+        Case{(root / "others").string(), filled(DemoText("fileNoMatch"), pictures)}}) {
+    SCOPED_TRACE(c.folder);
+    dialog->pathField->Select();
+    dialog->pathField->SetText(c.folder);
+    h.Press(engine::KeyCode::Return);
+    EXPECT_EQ(dialog->status(), c.expected);
+  }
+  dialog->loadButton->Press();
+  h.Step();
+  EXPECT_EQ(dialog->status(), DemoText("fileChooseFirst"));
+  dialog->nameField->SetText("gone.png");
+  dialog->loadButton->Press();
+  h.Step();
+  EXPECT_EQ(dialog->status(), filled(DemoText("fileNotFound"), "gone.png"));
+  dialog->nameField->SetText("notes.txt");
+  dialog->loadButton->Press();
+  h.Step();
+  EXPECT_EQ(dialog->status(), filled(DemoText("fileNotAccepted"), "notes.txt"));
+  CancelDialog();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/core/EventSystem.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "tests/screens/editors/EditorsFixture.h"
@@ -87,6 +88,13 @@ TEST_F(NewCategoryPopupTest, ChipsComeAndGoWhileTheResultListWaitsForItsNextRebu
 }
 
 TEST_F(NewCategoryPopupTest, TypedLettersChooseBaseLettersOnly) {
+  // The pop-up opens with its name field focused: letters are the name's.
+  ASSERT_TRUE(popup->nameInput->isFocused());
+  h.Type("n");
+  EXPECT_EQ(popup->nameInput->text(), "n");
+  EXPECT_EQ(popup->letterDropdown->value(), 0);
+  // Outside the field, typed letters choose the letter.
+  engine::EventSystem::current().SetSelectedGameObject(nullptr);
   h.Type("á");
   EXPECT_EQ(popup->letterDropdown->value(), 0);
   h.Type("n");

@@ -110,9 +110,18 @@ TEST_F(NewWordPopupTest, ACharacterThatIsNoLetterOfThePackShowsTheToastAndSavesN
   EXPECT_EQ(WordFiles().size(), 3u);
 }
 
-TEST_F(NewWordPopupTest, TheSaveButtonWaitsForTheWordPictureAndFirstVideo) {
+TEST_F(NewWordPopupTest, TheSaveButtonWaitsForTheWordPictureAndFirstVideoAndSaysWhatIsMissing) {
+  // The demo pack's own words for the line beside the greyed button.
+  const auto missing = [](const std::vector<std::string>& keys) {
+    std::string list;
+    for (const std::string& key : keys) list += (list.empty() ? "" : ", ") + DemoText(key);
+    std::string text = DemoText("saveNeeds");
+    return text.replace(text.find("{0}"), 3, list);
+  };
   h.Step();
   EXPECT_FALSE(popup->saveButton->interactable());
+  ASSERT_TRUE(Shown(popup->missingLabel));
+  EXPECT_EQ(popup->missingLabel->text, missing({"needsWord", "needsPicture", "needsVideo"}));
   popup->Save();
   EXPECT_EQ(h.log.Count(engine::LogLevel::Warning, "before it can be saved"), 1);
   Type("son");
@@ -120,10 +129,12 @@ TEST_F(NewWordPopupTest, TheSaveButtonWaitsForTheWordPictureAndFirstVideo) {
   Pick(kPicture);
   h.Step();
   EXPECT_FALSE(popup->saveButton->interactable());
+  EXPECT_EQ(popup->missingLabel->text, missing({"needsVideo"}));
   popup->ChooseVideo();
   Pick(kVideo);
   h.Step();
   EXPECT_TRUE(popup->saveButton->interactable()) << "the second video is not required";
+  EXPECT_FALSE(Shown(popup->missingLabel)) << "nothing is missing";
 
   // A cancelled dialog is logged and keeps the earlier pick; an empty result changes nothing.
   popup->ChooseVideo();

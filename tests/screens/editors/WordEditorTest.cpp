@@ -61,6 +61,32 @@ TEST_F(WordEditorTest, OffersTheBaseLettersAndListsVariantsUnderTheirBase) {
   EXPECT_EQ(editor->letterDropdown->value(), 1);
 }
 
+// What changes a chosen word's media is greyed until a word is chosen: a press would open the file
+// dialog and throw the pick away.
+TEST_F(WordEditorTest, TheChangeControlsWaitForAChosenWord) {
+  std::vector<engine::Button*> changes;
+  for (const char* name : {"Change picture", "Change video", "Change second video"}) {
+    engine::Button* found = nullptr;
+    for (engine::Button* button : editor->gameObject()->GetComponentsInChildren<engine::Button>(true)) {
+      if (button->gameObject()->name() == name) found = button;
+    }
+    ASSERT_NE(found, nullptr) << name;
+    changes.push_back(found);
+  }
+  h.Step();
+  for (engine::Button* change : changes) {
+    EXPECT_FALSE(change->interactable()) << change->gameObject()->name();
+    change->Press();
+    EXPECT_FALSE(engine::FileBrowser::IsOpen()) << change->gameObject()->name();
+  }
+  Choose("aba");
+  h.Step();
+  for (engine::Button* change : changes) EXPECT_TRUE(change->interactable()) << change->gameObject()->name();
+  changes.front()->Press();
+  EXPECT_TRUE(engine::FileBrowser::IsOpen());
+  CancelDialog();
+}
+
 TEST_F(WordEditorTest, ChoosingAWordShowsItsTextPictureAndVideos) {
   const WordPtr word = Choose("aaa");  // word 1 has a second video
   ASSERT_TRUE(word);

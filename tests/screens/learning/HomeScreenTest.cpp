@@ -33,9 +33,12 @@ class HomeScreenTest : public LearningTest {
 };
 
 TEST_F(HomeScreenTest, BothPackPicturesShowAndTheSecondRootIsShownWhateverItsState) {
-  LoadPackScene(Spec({"home.png", "home2.png"}));
-  home().secondPictureRoot->SetActive(false);
-  OpenHome();
+  // The second root is built hidden: the home screen's start shows it.
+  engine::SceneManager::Register("Pack", [this] {
+    screens = BuildPackScreens();
+    screens.home.home->secondPictureRoot->SetActive(false);
+  });
+  LoadPackScene(Spec({"home.png", "home2.png"}), Page::Home);
   EXPECT_TRUE(home().firstPictureFrame->gameObject()->activeSelf());
   ASSERT_NE(home().firstPicture->sprite, nullptr);
   ASSERT_NE(home().secondPicture->sprite, nullptr);

@@ -130,19 +130,27 @@ TEST_F(ItemGroupBrowserTest, AGroupShowsItsMembersOneAtATimeWithNextPreviousBack
   screens.groups.nextButton->Press();
   EXPECT_EQ(Name(), "Group 2 member 3");
   EXPECT_EQ(OnToggle(), 2);
-  // Next at the last member clears like back, keeps the index, and clears again.
-  for (int i = 0; i < 2; ++i) {
-    screens.groups.nextButton->Press();
-    EXPECT_FALSE(DetailShown());
-    EXPECT_EQ(Title(), DemoTitle());
-    EXPECT_EQ(Name(), "");
-    EXPECT_EQ(browser().currentIndex, 2);
-    EXPECT_FALSE(detail().videoPanel->videoPlayer->isPlaying());
-  }
+  // At the last member next is greyed and does nothing: the member and its page dot stay.
+  EXPECT_FALSE(screens.groups.nextButton->interactable());
+  EXPECT_TRUE(screens.groups.previousButton->interactable());
+  screens.groups.nextButton->Press();
+  EXPECT_TRUE(DetailShown());
+  EXPECT_EQ(Name(), "Group 2 member 3");
+  EXPECT_EQ(Title(), "Group 2");
+  EXPECT_EQ(OnToggle(), 2);
   screens.groups.previousButton->Press();
   EXPECT_TRUE(DetailShown());
   EXPECT_EQ(Name(), "Group 2 member 2");
   EXPECT_EQ(OnToggle(), 1);
+  EXPECT_TRUE(screens.groups.nextButton->interactable());
+
+  // After back, previous shows a member under its group's title again, not the default one.
+  screens.groups.backButton->Press();
+  EXPECT_EQ(Title(), DemoTitle());
+  screens.groups.previousButton->Press();
+  EXPECT_EQ(Name(), "Group 2 member 1");
+  EXPECT_EQ(Title(), "Group 2");
+  EXPECT_FALSE(screens.groups.previousButton->interactable()) << "at the first member";
 
   // A member toggle jumps to its member; back keeps the group and its toggles.
   browser().itemToggles[0]->SetIsOn(true);
@@ -179,6 +187,7 @@ TEST_F(ItemGroupBrowserTest, IndexesOutOfRangeAreReportedAndChangeNothing) {
   EXPECT_EQ(Name(), "Group 1 member 2");
   browser().NextItem();  // beyond the members: nothing
   EXPECT_TRUE(DetailShown());
+  EXPECT_EQ(Name(), "Group 1 member 2");
 }
 
 TEST_F(ItemGroupBrowserTest, APictureOnlyMemberFillsThePanelAndANameOnlyMemberShowsJustItsName) {

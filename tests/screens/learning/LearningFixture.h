@@ -46,8 +46,10 @@ class LearningTest : public ::testing::Test {
   // The persistent root only.
   void Boot() { h.LoadScene("Boot"); }
   // Boot, generate and load the pack, then the pack scene (and its first frame). Every pack text
-  // the screens look up is defined, each with its own text (Shows).
-  void LoadPackScene(testdata::PackSpec spec) {
+  // the screens look up is defined, each with its own text (Shows). The scene opens on its home
+  // page; most tests then go to the look-up page by its tab, as a person does.
+  enum class Page { Home, Lookup };
+  void LoadPackScene(testdata::PackSpec spec, Page page = Page::Lookup) {
     Boot();
     spec.textForEveryKey = true;
     pack = testdata::GeneratePack(folders.dataPath(), spec);
@@ -56,6 +58,10 @@ class LearningTest : public ::testing::Test {
     ASSERT_TRUE(DataManager::Instance()->IsReady()) << h.log.Dump();
     h.LoadScene("Pack");
     h.Step();
+    if (page == Page::Lookup) {
+      screens.tabs[PackScreens::kLookupTab]->SetIsOn(true);
+      h.Step();
+    }
   }
   DataManager& data() { return *DataManager::Instance(); }
 

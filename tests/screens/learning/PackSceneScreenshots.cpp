@@ -1,5 +1,6 @@
 // Offscreen pictures of the pack scene in its main states, written under the build folder for a
-// person to look at: a word with its picture, the spelling, a video frame, the suggestions, the
+// person to look at: a word with its picture, the spelling, a video frame, the stage after stop,
+// the suggestions, the
 // filter panel, the exercise, the word browser by letter and by category, the item groups and the
 // home page.
 
@@ -54,6 +55,15 @@ TEST_F(PackSceneScreenshots, VideoFrame) {
   h.StepUntil([&] { return screens.stageVideo->isShown(); });
   h.Step(10);
   Shoot("video");
+}
+
+TEST_F(PackSceneScreenshots, StageAfterStop) {
+  h.Type("a");
+  h.StepUntil([&] { return screens.stageVideo->isShown(); });
+  for (engine::Button* button : screens.canvas->gameObject()->GetComponentsInChildren<engine::Button>()) {
+    if (button->gameObject()->name() == "Stop") button->Press();
+  }
+  Shoot("stage_after_stop");
 }
 
 TEST_F(PackSceneScreenshots, SuggestionsOpen) {
@@ -163,6 +173,14 @@ TEST_F(PackSceneScreenshots, EachMediaModeAfterAWordChange) {
     }
     Shoot(names[mode]);
   }
+}
+
+TEST_F(PackSceneScreenshots, ExerciseSolvedOffersAnotherWord) {
+  h.Type("d");
+  screens.practiseButton->Press();
+  h.Step();
+  for (int i = 0; i < 3; ++i) h.Type("Z");
+  Shoot("exercise_solved");
 }
 
 TEST_F(PackSceneScreenshots, ExerciseAfterAWrongLetter) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/data/PackPaths.h"
+#include "content/media/MediaFiles.h"
 #include "tests/screens/learning/LearningFixture.h"
 
 namespace wp::learning_test {
@@ -166,16 +167,21 @@ TEST_F(WordBrowserScreenTest, OnlyAListingAfterNoChosenRowStartsWithItsFirstWord
   EXPECT_EQ(PlayingUrl(), PackPaths::Instance()->GetWordMediaPath(Rows().front()->item->videoFile).value());
 }
 
-TEST_F(WordBrowserScreenTest, AWordWithoutAVideoIsReportedAndTheVideoStaysStopped) {
+TEST_F(WordBrowserScreenTest, AWordWithoutAVideoIsReportedAndItsPictureShowsInstead) {
   Open();
   Choose(0);
   h.StepUntil([&] { return screens.words.video->isShown(); });
-  auto silent = std::make_shared<WordEntry>();
-  silent->text = "quiet";
+  auto silent = std::make_shared<WordEntry>(*Rows().front()->item);
+  silent->videoFile.reset();
   h.log.Clear();
   browser().OnWordChosen(silent);
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "has no video"), 1) << h.log.Dump();
   EXPECT_FALSE(screens.words.video->videoPlayer->isPlaying());
+  // Its picture file, as stored, in the video's place.
+  const auto stored = MediaFiles::LoadSprite(PackPaths::Instance()->GetWordMediaPath(silent->pictureFile));
+  ASSERT_EQ(screens.words.video->state(), VideoPanelState::Picture);
+  EXPECT_TRUE(screens.words.video->isShown());
+  EXPECT_EQ(screens.words.video->rawImage->texture->pixels(), stored->texture()->pixels());
 }
 
 TEST_F(WordBrowserScreenTest, TheSameModeKeepsTheTilesAndReopeningRebuildsThemAFrameLater) {
@@ -197,7 +203,7 @@ TEST_F(WordBrowserScreenTest, TheSameModeKeepsTheTilesAndReopeningRebuildsThemAF
   EXPECT_NE(after.front(), before.front());
 }
 
-TEST_F(WordBrowserScreenTest, OnlyPictureTilesLiftTheirPreviewOutOfTheStripAndBack) {
+TEST_F(WordBrowserScreenTest, OnlyPictureTilesLiftTheirPreviewOutOfTheStripBesideTheTileAndBack) {
   Open();
   ChoiceTile* text = Tiles().front();
   engine::GameObject* textPreview = text->hoverPreview.Get();
@@ -216,11 +222,16 @@ TEST_F(WordBrowserScreenTest, OnlyPictureTilesLiftTheirPreviewOutOfTheStripAndBa
   EXPECT_EQ(lifted->children().back(), preview) << "drawn above its new siblings";
   EXPECT_TRUE(preview->activeSelf());
   h.Step();
+  // Beside the tile (not over the list below it), top-aligned with it, inside the window.
   const engine::ScreenRect moved = engine::RectTransform::WorldRectOf(preview);
-  EXPECT_NEAR(moved.x, where.x, 0.5f);
-  EXPECT_NEAR(moved.y, where.y, 0.5f);
+  const engine::ScreenRect own = engine::RectTransform::WorldRectOf(tile->gameObject());
   EXPECT_NEAR(moved.width, where.width, 0.5f);
   EXPECT_GT(moved.width, 100.0f);
+  EXPECT_TRUE(moved.x >= own.xMax() || moved.xMax() <= own.x) << moved.x << " tile " << own.x << ".." << own.xMax();
+  EXPECT_NEAR(moved.y, own.y, 0.5f);
+  EXPECT_GE(moved.x, 0.0f);
+  EXPECT_LE(moved.xMax(), static_cast<float>(engine::Screen::width()) + 0.5f);
+  EXPECT_LE(moved.yMax(), static_cast<float>(engine::Screen::height()) + 0.5f);
   tile->OnPointerExit({});
   EXPECT_EQ(preview->parent(), tile->gameObject());
   EXPECT_FALSE(preview->activeSelf());

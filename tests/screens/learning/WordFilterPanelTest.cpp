@@ -161,6 +161,8 @@ TEST_F(WordFilterPanelTest, TheChosenLettersRestrictWhatALetterFinds) {
 TEST_F(WordFilterPanelTest, WithoutADataManagerThePanelStaysEmptyAndItsMessagesAreEmptyTexts) {
   h.LoadScene("Pack");
   h.Step();
+  screens.tabs[PackScreens::kLookupTab]->SetIsOn(true);
+  h.Step();
   h.log.Clear();
   Open();
   EXPECT_EQ(h.log.Count(LogLevel::Error, "Word filter panel: there is no data manager"), 1) << h.log.Dump();

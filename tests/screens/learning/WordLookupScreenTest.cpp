@@ -238,7 +238,9 @@ TEST_F(WordLookupScreenTest, SubmittedTextIsTrimmedAndSpacesOnlyChangeNothing) {
   lookup().SubmitTypedWord();
   EXPECT_EQ(lookup().currentEntry, before);
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "no word found for qqq"), 1);
-  EXPECT_FALSE(lookup().messagePanel->activeSelf()) << "a failed submission shows no message";
+  ASSERT_TRUE(lookup().messagePanel->activeSelf()) << "a failed submission says so";
+  EXPECT_EQ(lookup().messageLabel->text, Shows("noWord") + " (qqq)");
+  EXPECT_EQ(lookup().inputField->text(), "qqq") << "kept, to be corrected";
 }
 
 TEST_F(WordLookupScreenTest, TwelveMatchesGiveFiveSuggestionsInSearchOrderAndClearingRemovesThem) {
@@ -383,7 +385,7 @@ TEST_F(WordLookupScreenTest, TheLetterHandlerLeavesTheKeyboardHubWithTheScene) {
   LoadPackScene(PlainSpec({"a", "b"}, 8));
   KeyboardLetterInput* hub = KeyboardLetterInput::Instance();
   ASSERT_NE(hub, nullptr);
-  EXPECT_EQ(hub->letterTyped.listenerCount(), 1);
+  EXPECT_EQ(hub->letterTyped.listenerCount(), 2) << "the look-up's and the home screen's";
   h.LoadScene("Boot");
   h.Step();
   EXPECT_EQ(KeyboardLetterInput::Instance(), hub);

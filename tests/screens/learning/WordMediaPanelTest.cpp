@@ -150,13 +150,15 @@ TEST_F(WordMediaPanelTest, ModeSwitchesStopWhatRunsAndShowTheNewMedia) {
   h.Advance(3.0);
   EXPECT_TRUE(pictureShown()) << "the stopped spelling never hides the picture";
 
-  // Second video of a word without one: both warnings, nothing shown.
+  // Second video of a word without one: both warnings, and the word's picture in the video's place.
   h.log.Clear();
   media().SetMode(1);
   EXPECT_FALSE(pictureShown()) << "after a first spelling every change hides the picture";
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "no second video"), 1) << h.log.Dump();
   EXPECT_EQ(h.log.Count(LogLevel::Warning, "no video file was given"), 1);
-  EXPECT_FALSE(screens.stageVideo->isShown());
+  EXPECT_EQ(screens.stageVideo->state(), VideoPanelState::Picture);
+  ASSERT_TRUE(screens.stageVideo->isShown());
+  EXPECT_EQ(screens.stageVideo->rawImage->texture->pixels(), wordPicture->texture()->pixels());
 
   h.log.Clear();
   media().SetMode(7);
