@@ -203,7 +203,26 @@ void FileBrowserDialog::BuildQuickLinks() {
 }
 
 void FileBrowserDialog::ListRows() {
-  if (VirtualList* rows = entryRows.Get()) rows->SetCount(entries_.size());
+  VirtualList* rows = entryRows.Get();
+  if (!rows) return;
+  // A row that had the focus hands it on, in the new listing, to the same entry, else the first row.
+  GameObject* focused = EventSystem::current().currentSelectedGameObject();
+  const bool focusInList = focused && rows->RecordOf(focused).has_value();
+  const std::string focusedName = focusInList ? focused->name() : std::string();
+  rows->SetCount(entries_.size());
+  if (!focusInList || entries_.empty()) return;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if ((entries_[i].isFolder ? "Folder: " : "File: ") + entries_[i].name == focusedName) next = i;
+  }
+  rows->ScrollTo(next);
+  GameObject* row = rows->RowOf(next);
+  auto* button = row ? row->GetComponent<Button>() : nullptr;
+  if (!button) return;
+  if (KeyboardNavigation::focusVisible())
+    KeyboardNavigation::Focus(button);
+  else
+    button->Select();
 }
 
 void FileBrowserDialog::ShowRows() {
