@@ -64,6 +64,8 @@ const Theme& theme() {
   return t;
 }
 
+float ReadableScale() { return theme().minTextPixels / theme().smallSize; }
+
 RectTransform* Rect(GameObject* object) {
   if (!object) return nullptr;
   if (auto* rt = object->GetComponent<RectTransform>()) return rt;

@@ -18,13 +18,7 @@ using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
 
-void CentreColumn(GameObject* object, float top) {
-  engine::RectTransform* rt = ui::Rect(object);
-  rt->Stretch(0, top, 0, 0);
-  rt->anchorMin.x = rt->anchorMax.x = 0.5f;
-  rt->anchoredPosition.x = 0;
-  rt->sizeDelta.x = kPageWidth;
-}
+void FillBelow(GameObject* object, float top) { ui::Rect(object)->Stretch(0, top, 0, 0); }
 
 }  // namespace pack_layout
 
@@ -38,16 +32,13 @@ using kit::Keyed;
 using kit::MakeVideoPanel;
 
 constexpr float kBarHeight = 800.0f - pack_layout::kPageHeight;  // the tab bar above the pages
-constexpr float kMargin = 24.0f;
+constexpr float kMargin = kit::kMargin;
 constexpr float kTop = 8.0f;  // top edge of the stage and the word card, inside the page
-constexpr float kGap = 16.0f;
-constexpr float kCardX = 836.0f;                             // left edge of the word card
-constexpr float kBottom = pack_layout::kPageHeight - 24.0f;  // bottom edge of the stage block and the word card
-constexpr float kStageWidth = kCardX - kMargin - kGap;
-constexpr float kStageHeight = kBottom - kTop - 64;
-// On a taller page the stage and the word card grow; the mode bar stays at the foot.
-constexpr float kStageBottomInset = pack_layout::kPageHeight - kTop - kStageHeight;
-constexpr float kFootInset = pack_layout::kPageHeight - kBottom;
+constexpr float kGap = kit::kGap;
+constexpr float kWordCardWidth = 420.0f;
+constexpr float kModeBarHeight = 48.0f;
+// The word card's lookup controls, at its foot: the field, random, filters and related, the hints.
+constexpr float kControlsHeight = 244.0f;
 
 // The label of a widget made by the builders.
 engine::TextBase* LabelOf(GameObject* object) { return object->GetComponentInChildren<engine::TextBase>(true); }
@@ -107,11 +98,11 @@ struct StageParts {
   engine::Button* practise;
 };
 
-StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
+// The stage fills the column's height above the mode bar.
+StageParts BuildStage(GameObject* column, WordLookupScreen* lookup) {
   StageParts parts{};
-  engine::Image* stage =
-      kit::MakeCard(root, "Stage", {kMargin, kTop}, {kStageWidth, kStageHeight}, kit::CardStyle::Surface);
-  kit::GrowDown(stage->gameObject(), kStageBottomInset);
+  engine::Image* stage = kit::MakeCard(column, "Stage", {0, 0}, {0, 0}, kit::CardStyle::Surface);
+  kit::Flex(stage->gameObject(), 1, 1);
   auto* clip = stage->gameObject()->AddComponent<engine::RectMask2D>();
   (void)clip;
 
@@ -141,12 +132,7 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   parts.media = media;
 
   // Mode controls under the stage: one choice among four, and stop.
-  GameObject* bar = GameObject::Create("Media modes", root);
-  Fix(bar, {kMargin, kBottom - 48}, {kStageWidth, 48});
-  kit::PinToBottom(bar, kFootInset);
-  auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
-  row->spacing = 8;
-  row->childForceExpandWidth = false;
+  GameObject* bar = kit::Prefer(kit::MakeRow(column, "Media modes", 8), -1, kModeBarHeight);
   auto* group = bar->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 4> names = {"Video", "Second video", "Spelling", "Picture"};
   // Room for the check box and a label of about a dozen letters on one line; the whole bar
@@ -172,6 +158,99 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   engine::Button* stop = kit::MakeButton(bar, "Stop", PackText("stopButton"), kit::ButtonStyle::Quiet);
   kit::LayoutOf(stop->gameObject())->preferredWidth = 90;
   stop->onClick.AddListener(media, [media] { media->StopMedia(); });
+  return parts;
+}
+
+struct WordCardParts {
+  engine::Image* picture;
+  engine::TextLabel* word;
+  GameObject* controls;
+  engine::TextInputField* input;
+  engine::Button* random;
+  engine::Button* filters;
+  engine::Button* related;
+  engine::TextLabel* hint;
+  engine::TextLabel* filterOn;
+  GameObject* paused;
+  GameObject* suggestions;
+  GameObject* suggestionList;
+};
+
+// The lookup controls at the foot of the word card, kControlsHeight units high.
+void BuildLookupControls(GameObject* controls, WordCardParts& parts) {
+  const float width = kWordCardWidth - 2 * kit::kInset;
+  const float control = ui::theme().controlHeight;
+  parts.input = Keyed(ui::MakeInputField(controls, "Search", ""), PackText("searchHint"));
+  Fix(parts.input->gameObject(), {0, 0}, {width, control});
+  parts.random = kit::MakeButton(controls, "Random", PackText("randomButton"));
+  Fix(parts.random->gameObject(), {0, 64}, {width, control});
+  parts.filters = kit::MakeButton(controls, "Open filters", PackText("filtersButton"), kit::ButtonStyle::Quiet);
+  const float half = (width - kit::kSpacing) / 2;
+  Fix(parts.filters->gameObject(), {0, 120}, {half, control});
+  parts.related = kit::MakeButton(controls, "Related items", PackText("relatedButton"), kit::ButtonStyle::Quiet);
+  Fix(parts.related->gameObject(), {half + kit::kSpacing, 120}, {half, control});
+  parts.related->gameObject()->SetActive(false);
+  parts.hint = Keyed(ui::MakeLabel(controls, "Hint", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter),
+                     PackText("letterHint"));
+  parts.hint->color = ui::theme().mutedText;
+  Fix(parts.hint->gameObject(), {0, 180}, {width, 30});
+  AttachMaxWidthFitter(parts.hint->gameObject(), width);
+  parts.filterOn = ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter);
+  parts.filterOn->color = ui::theme().primary;
+  parts.filterOn->fontStyle = engine::FontStyle::Bold;
+  Fix(parts.filterOn->gameObject(), {0, 214}, {width, 30});
+  parts.filterOn->gameObject()->SetActive(false);
+}
+
+// The word card: the word's picture (taking the card's height), its text, then the lookup
+// controls at the foot; the paused note and the suggestions lie over the controls.
+WordCardParts BuildWordCard(GameObject* body) {
+  WordCardParts parts{};
+  engine::Image* card = kit::MakeCard(body, "Word card", {0, 0}, {0, 0});
+  kit::Prefer(card->gameObject(), kWordCardWidth, -1);
+  GameObject* c = card->gameObject();
+  auto* column = c->AddComponent<engine::VerticalLayoutGroup>();
+  column->padding = {kit::kInset, kit::kInset, kit::kInset, kit::kInset};
+  column->spacing = kit::kSpacing;
+
+  engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
+  kit::Flex(frame->gameObject(), 1, 1, 0, 120);
+  parts.picture = ui::MakeImage(frame->gameObject(), "Word picture", nullptr);
+  ui::Rect(parts.picture->gameObject())->Stretch(12, 12, 12, 12);
+  parts.picture->preserveAspect = true;
+  parts.picture->raycastTarget = false;
+  parts.word = ui::MakeLabel(c, "Word", "", ui::theme().titleSize * 1.25f, engine::TextAnchor::MiddleCenter);
+  parts.word->color = ui::theme().text;
+  parts.word->fontStyle = engine::FontStyle::Bold;
+  kit::Prefer(parts.word->gameObject(), -1, 60);
+
+  parts.controls = kit::Prefer(GameObject::Create("Lookup controls", c), -1, kControlsHeight);
+  BuildLookupControls(parts.controls, parts);
+
+  const float width = kWordCardWidth - 2 * kit::kInset;
+  const float controlsTop = kit::kInset + kControlsHeight;  // above the card's foot
+  engine::TextLabel* paused =
+      Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter),
+            PackText("lookupPaused"));
+  paused->color = ui::theme().mutedText;
+  parts.paused = kit::Overlay(paused->gameObject());
+  Fix(parts.paused, {kit::kInset, 0}, {width, 40});
+  kit::FromFoot(parts.paused, controlsTop - 60);
+  parts.paused->SetActive(false);
+
+  // The suggestions drop below the input field, over the controls (later siblings draw on top).
+  engine::Image* suggestions = ui::MakePanel(c, "Suggestions", {0, 0}, {0, 0}, ui::theme().surface);
+  suggestions->outlineWidth = 1;
+  suggestions->outlineColor = ui::theme().border;
+  parts.suggestions = kit::Overlay(suggestions->gameObject());
+  Fix(parts.suggestions, {kit::kInset, 0}, {width, 5 * 44 + 12});
+  kit::FromFoot(parts.suggestions, controlsTop - ui::theme().controlHeight - 4);
+  // The box grows with its rows: at most five.
+  auto* box = parts.suggestions->AddComponent<engine::VerticalLayoutGroup>();
+  box->padding = {6, 6, 6, 6};
+  parts.suggestions->AddComponent<engine::ContentSizeFitter>()->verticalFit =
+      engine::ContentSizeFitter::FitMode::PreferredSize;
+  parts.suggestionList = MakeColumn(parts.suggestions, "Suggestion list", {6, 6}, {width - 12, 5 * 44}, 4);
   return parts;
 }
 
@@ -308,7 +387,7 @@ FilterParts BuildFilter(GameObject* root) {
 // A page below the tab bar.
 GameObject* MakePage(GameObject* canvas, const std::string& name) {
   GameObject* page = GameObject::Create(name, canvas);
-  pack_layout::CentreColumn(page, kBarHeight);
+  pack_layout::FillBelow(page, kBarHeight);
   return page;
 }
 
@@ -325,7 +404,7 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
   rule->raycastTarget = false;
   ui::Rect(rule->gameObject())->sizeDelta.y = 1;
   GameObject* column = GameObject::Create("Tab column", bar->gameObject());
-  pack_layout::CentreColumn(column, 0);
+  pack_layout::FillBelow(column, 0);
   const std::array<const char*, PackScreens::kTabCount> names = {"Home", "Look up", "Browse words", "Item groups",
                                                                  "Edit"};
   const std::array<const char*, PackScreens::kTabCount> keys = {
@@ -346,10 +425,10 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
     tab->onValueChanged.AddListener(page, [page](bool on) { page->SetActive(on); });
     made.tabs.push_back(tab);
   }
-  // In the centred column with the tabs: placed on the bar, which spans the whole window, it would
-  // move into the tabs on a wide, low window.
+  // At the bar's right end, however wide the window.
   engine::Toggle* sound = ui::MakeToggle(column, "Sound", std::string(SoundToggle::kTextKey));
-  Fix(sound->gameObject(), {1280 - kMargin - 160, 6}, {160, ui::theme().controlHeight});
+  Fix(sound->gameObject(), {0, 6}, {160, ui::theme().controlHeight});
+  kit::PinToRight(sound->gameObject(), kMargin);
   auto* soundSwitch = sound->gameObject()->AddComponent<SoundToggle>();
   soundSwitch->toggle = sound;
   soundSwitch->label = sound->GetComponentInChildren<engine::TextLabel>();
@@ -378,99 +457,38 @@ PackScreens BuildPackScreens() {
   auto* lookup = root->AddComponent<WordLookupScreen>();
   made.lookup = lookup;
 
-  StageParts stage = BuildStage(root, lookup);
+  // The page: the stage with its mode bar on the left, taking the room; the word card on the right.
+  GameObject* body = kit::MakeRow(root, "Lookup body", kGap, {kMargin, kMargin, kTop, kMargin});
+  GameObject* stageColumn = kit::Flex(kit::MakeColumn(body, "Stage column", kGap), 1, 1);
+  StageParts stage = BuildStage(stageColumn, lookup);
   made.media = stage.media;
   made.stageVideo = stage.video;
   made.modeToggles = stage.modeToggles;
+  const WordCardParts card = BuildWordCard(body);
 
-  // The word card: the word's picture and text, then the lookup controls.
-  const float cardWidth = 1280.0f - kMargin - kCardX;
-  engine::Image* card = kit::MakeCard(root, "Word card", {kCardX, kTop}, {cardWidth, kBottom - kTop});
-  kit::GrowDown(card->gameObject(), kFootInset);
-  GameObject* c = card->gameObject();
-
-  engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
-  Fix(frame->gameObject(), {24, 24}, {cardWidth - 48, 300});
-  engine::Image* picture = ui::MakeImage(frame->gameObject(), "Word picture", nullptr);
-  ui::Rect(picture->gameObject())->Stretch(12, 12, 12, 12);
-  picture->preserveAspect = true;
-  picture->raycastTarget = false;
-  engine::TextLabel* word =
-      ui::MakeLabel(c, "Word", "", ui::theme().titleSize * 1.25f, engine::TextAnchor::MiddleCenter);
-  word->color = ui::theme().text;
-  word->fontStyle = engine::FontStyle::Bold;
-  Fix(word->gameObject(), {24, 336}, {cardWidth - 48, 60});
-
-  GameObject* controls = GameObject::Create("Lookup controls", c);
-  constexpr float kControlsY = 408;
-  Fix(controls, {0, kControlsY}, {cardWidth, 260});
-  engine::TextInputField* input = Keyed(ui::MakeInputField(controls, "Search", ""), PackText("searchHint"));
-  Fix(input->gameObject(), {24, 0}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* random = kit::MakeButton(controls, "Random", PackText("randomButton"));
-  Fix(random->gameObject(), {24, 64}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* filters =
-      kit::MakeButton(controls, "Open filters", PackText("filtersButton"), kit::ButtonStyle::Quiet);
-  const float half = (cardWidth - 48 - 12) / 2;
-  Fix(filters->gameObject(), {24, 120}, {half, ui::theme().controlHeight});
-  engine::Button* related =
-      kit::MakeButton(controls, "Related items", PackText("relatedButton"), kit::ButtonStyle::Quiet);
-  Fix(related->gameObject(), {36 + half, 120}, {half, ui::theme().controlHeight});
-  related->gameObject()->SetActive(false);
-  engine::TextLabel* hint =
-      Keyed(ui::MakeLabel(controls, "Hint", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter),
-            PackText("letterHint"));
-  hint->color = ui::theme().mutedText;
-  Fix(hint->gameObject(), {24, 180}, {cardWidth - 48, 30});
-  engine::TextLabel* filterOn =
-      ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter);
-  filterOn->color = ui::theme().primary;
-  filterOn->fontStyle = engine::FontStyle::Bold;
-  Fix(filterOn->gameObject(), {24, 214}, {cardWidth - 48, 30});
-  filterOn->gameObject()->SetActive(false);
-
-  engine::TextLabel* paused =
-      Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter),
-            PackText("lookupPaused"));
-  paused->color = ui::theme().mutedText;
-  Fix(paused->gameObject(), {24, kControlsY + 60}, {cardWidth - 48, 40});
-  paused->gameObject()->SetActive(false);
-
-  // The suggestions drop below the input field, over the controls (later siblings draw on top).
-  engine::Image* suggestions = ui::MakePanel(c, "Suggestions", {0, 0}, {0, 0}, ui::theme().surface);
-  suggestions->outlineWidth = 1;
-  suggestions->outlineColor = ui::theme().border;
-  Fix(suggestions->gameObject(), {24, kControlsY + ui::theme().controlHeight + 4}, {cardWidth - 48, 5 * 44 + 12});
-  // The box grows with its rows: at most five.
-  auto* box = suggestions->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
-  box->padding = {6, 6, 6, 6};
-  suggestions->gameObject()->AddComponent<engine::ContentSizeFitter>()->verticalFit =
-      engine::ContentSizeFitter::FitMode::PreferredSize;
-  GameObject* list = MakeColumn(suggestions->gameObject(), "Suggestion list", {6, 6}, {cardWidth - 60, 5 * 44}, 4);
-
+  // The message and the exercise lie over the stage (the page's width less the word card's).
+  constexpr float kStageRight = kMargin + kWordCardWidth + kGap;
   const kit::MessageBox messageBox = kit::MakeMessageBox(root, "Message", kit::MessageStyle::Message);
   GameObject* message = messageBox.box;
   engine::TextLabel* messageLabel = messageBox.label;
   // Over the lower edge of the stage, where it does not hide the word card.
-  Fix(message, {kMargin + (kStageWidth - 640) / 2, kTop + kStageHeight - 88}, {640, 60});
-  kit::PinToBottom(message, kStageBottomInset + 28);
+  engine::RectTransform* messageRect = ui::Rect(message);
+  messageRect->Stretch(2 * kMargin, 0, kStageRight + kMargin, 0);
+  messageRect->anchorMin.y = 1;
+  messageRect->pivot.y = 1;
+  messageRect->sizeDelta.y = 60;
+  messageRect->anchoredPosition.y = -(kMargin + kModeBarHeight + kGap + 28);
 
   // The exercise card over the stage, above the message box.
   GameObject* exerciseArea = GameObject::Create("Exercise area", root);
-  constexpr float kExerciseWidth = 760;
-  constexpr float kExerciseHeight = 420;
-  Fix(exerciseArea, {kMargin + (kStageWidth - kExerciseWidth) / 2, kTop + (kStageHeight - kExerciseHeight) / 2},
-      {kExerciseWidth, kExerciseHeight});
-  // Centred on the stage however tall the stage grows.
-  engine::RectTransform* exerciseRect = ui::Rect(exerciseArea);
-  exerciseRect->anchorMin.y = exerciseRect->anchorMax.y = 0.5f;
-  exerciseRect->pivot.y = 0.5f;
-  exerciseRect->anchoredPosition.y = (kTop - kStageBottomInset) / 2;
+  ui::Rect(exerciseArea)
+      ->Stretch(2 * kMargin, kTop + kMargin, kStageRight + kMargin, 2 * kMargin + kModeBarHeight + kGap);
   made.exercise = BuildMissingLetterExercise(exerciseArea, lookup);
   made.practiseButton = stage.practise;
   MissingLetterExercise* exercise = made.exercise.exercise;
   OfferPractiseWithAWord(*stage.practise, *exercise);
   made.home.home->lookupScreen = lookup;
-  exercise->hiddenWhileShown = {word->gameObject(), picture->gameObject(), hint->gameObject()};
+  exercise->hiddenWhileShown = {card.word->gameObject(), card.picture->gameObject(), card.hint->gameObject()};
 
   // The tab bar, then the pop-ups over the whole window (later siblings draw on top).
   BuildTabBar(canvas, made);
@@ -484,28 +502,27 @@ PackScreens BuildPackScreens() {
   made.home.home->lookupTab = made.tabs[PackScreens::kLookupTab];
   made.letterFilterSwitch = filter.letterSwitch;
 
-  lookup->inputField = input;
-  lookup->suggestionPanel = suggestions->gameObject();
-  lookup->suggestionParent = list;
+  lookup->inputField = card.input;
+  lookup->suggestionPanel = card.suggestions;
+  lookup->suggestionParent = card.suggestionList;
   lookup->suggestionButtonPrefab = SuggestionTemplate();
-  lookup->lookupPanel = controls;
-  lookup->pictureImage = picture;
-  lookup->wordLabel = word;
+  lookup->lookupPanel = card.controls;
+  lookup->pictureImage = card.picture;
+  lookup->wordLabel = card.word;
   lookup->messagePanel = message;
   lookup->messageLabel = messageLabel;
-  lookup->inputDisabledObject = paused->gameObject();
-  lookup->relatedItemsButton = related;
+  lookup->inputDisabledObject = card.paused;
+  lookup->relatedItemsButton = card.related;
   lookup->mediaItemPager = pager.pager;
   lookup->filterPanel = filter.filter;
   lookup->mediaPanel = stage.media;
-  lookup->filterIndicator = filterOn;
+  lookup->filterIndicator = card.filterOn;
 
-  random->onClick.AddListener(lookup, [lookup] { lookup->ShowRandomEntry(); });
-  filters->onClick.AddListener(lookup, [lookup] { lookup->OpenFilterPanel(); });
-  related->onClick.AddListener(lookup, [lookup] { lookup->OpenMediaItemPager(); });
-  made.randomButton = random;
-  made.filterButton = filters;
-  AttachMaxWidthFitter(hint->gameObject(), cardWidth - 48);
+  card.random->onClick.AddListener(lookup, [lookup] { lookup->ShowRandomEntry(); });
+  card.filters->onClick.AddListener(lookup, [lookup] { lookup->OpenFilterPanel(); });
+  card.related->onClick.AddListener(lookup, [lookup] { lookup->OpenMediaItemPager(); });
+  made.randomButton = card.random;
+  made.filterButton = card.filters;
   AttachScrollAndDropdownBehaviours(canvas);
   return made;
 }
