@@ -168,7 +168,9 @@ void BuildMessagePanel(GameObject* canvas, PackManagerScreen& screen) {
 // ---- right column: the remote list ----
 
 engine::Button* BuildRemoteCard(GameObject* canvas, PackManagerScreen& screen) {
-  GameObject* card = Card(canvas, "Available packs", {628, 140}, {596, 600})->gameObject();
+  GameObject* card = Card(canvas, "Available packs", {0, 0}, {0, 0})->gameObject();
+  // Right of the installed packs, out to the window's right and bottom margins.
+  ui::Rect(card)->Stretch(628, 140, kMargin, kMargin);
   Heading(card, "title-available", {28, 24}, 330);
   Hint(card, "hint-available", {28, 64}, 540);
   engine::Button* refresh = LocalizedButton(card, "Refresh button", "button-refresh", kTopRight, {-24, 20}, {200, 40});
@@ -288,10 +290,10 @@ StartScreens BuildStartScreens() {
   // The client reads its address, paths and credential from the settings when it wakes.
   screen->apiClient = GameObject::Create("Content web client", screenObject)->AddComponent<ContentApiClient>();
 
-  // The layout is made for 1280 x 800 canvas units; the canvas fits that area into the window and
-  // a window of another shape leaves the extra space around it, equally on both sides.
+  // Over the whole canvas: the header and the installed packs keep their place at the top left, the
+  // list of available packs takes the rest of the width and the height.
   GameObject* column = GameObject::Create("Start column", canvas);
-  ui::Rect(column)->Place({0.5f, 0.5f}, {0, 0}, {1280, 800});
+  ui::Rect(column)->Stretch();
   made.languageSelector = BuildHeader(column);
   BuildInstalledCard(column, *screen);
   BuildProgressPanel(column, *screen);
