@@ -35,10 +35,14 @@ constexpr float kBarHeight = 800.0f - pack_layout::kPageHeight;  // the tab bar 
 constexpr float kMargin = kit::kMargin;
 constexpr float kTop = 8.0f;  // top edge of the stage and the word card, inside the page
 constexpr float kGap = kit::kGap;
+// The word card gives up width down to its minimum before the stage does: the stage keeps room
+// for the exercise card's four modes (kStageMinWidth), the card for its controls and hint.
 constexpr float kWordCardWidth = 420.0f;
+constexpr float kWordCardMinWidth = 320.0f;
+constexpr float kStageMinWidth = 680.0f;
 constexpr float kModeBarHeight = 48.0f;
 // The word card's lookup controls, at its foot: the field, random, filters and related, the hints.
-constexpr float kControlsHeight = 244.0f;
+constexpr float kControlsHeight = 240.0f;
 
 // The label of a widget made by the builders.
 engine::TextBase* LabelOf(GameObject* object) { return object->GetComponentInChildren<engine::TextBase>(true); }
@@ -80,17 +84,6 @@ engine::Template<GameObject> SuggestionTemplate() {
   };
 }
 
-// A vertical list under parent at a fixed rectangle.
-GameObject* MakeColumn(GameObject* parent, const std::string& name, Vector2 position, Vector2 size, float spacing) {
-  GameObject* column = GameObject::Create(name, parent);
-  Fix(column, position, size);
-  auto* layout = column->AddComponent<engine::VerticalLayoutGroup>();
-  layout->spacing = spacing;
-  layout->childControlHeight = true;
-  layout->childControlWidth = true;
-  return column;
-}
-
 struct StageParts {
   WordMediaPanel* media;
   VideoPanel* video;
@@ -98,11 +91,11 @@ struct StageParts {
   engine::Button* practise;
 };
 
-// The stage fills the column's height above the mode bar.
-StageParts BuildStage(GameObject* column, WordLookupScreen* lookup) {
+// The stage fills holder; its mode controls go into bar (a row).
+StageParts BuildStage(GameObject* holder, GameObject* bar, WordLookupScreen* lookup) {
   StageParts parts{};
-  engine::Image* stage = kit::MakeCard(column, "Stage", {0, 0}, {0, 0}, kit::CardStyle::Surface);
-  kit::Flex(stage->gameObject(), 1, 1);
+  engine::Image* stage = kit::MakeCard(holder, "Stage", {0, 0}, {0, 0}, kit::CardStyle::Surface);
+  ui::Rect(stage->gameObject())->Stretch();
   auto* clip = stage->gameObject()->AddComponent<engine::RectMask2D>();
   (void)clip;
 
@@ -132,7 +125,6 @@ StageParts BuildStage(GameObject* column, WordLookupScreen* lookup) {
   parts.media = media;
 
   // Mode controls under the stage: one choice among four, and stop.
-  GameObject* bar = kit::Prefer(kit::MakeRow(column, "Media modes", 8), -1, kModeBarHeight);
   auto* group = bar->AddComponent<engine::ToggleGroup>();
   const std::array<const char*, 4> names = {"Video", "Second video", "Spelling", "Picture"};
   // Room for the check box and a label of about a dozen letters on one line; the whole bar
@@ -176,29 +168,41 @@ struct WordCardParts {
   GameObject* suggestionList;
 };
 
-// The lookup controls at the foot of the word card, kControlsHeight units high.
+// The lookup controls at the foot of the word card, kControlsHeight units high: a column of the
+// field, random, the filters and related pair, the hint and the filter note.
 void BuildLookupControls(GameObject* controls, WordCardParts& parts) {
-  const float width = kWordCardWidth - 2 * kit::kInset;
   const float control = ui::theme().controlHeight;
+  auto* column = controls->AddComponent<engine::VerticalLayoutGroup>();
+  column->spacing = kit::kSpacing;
   parts.input = Keyed(ui::MakeInputField(controls, "Search", ""), PackText("searchHint"));
-  Fix(parts.input->gameObject(), {0, 0}, {width, control});
+  kit::Prefer(parts.input->gameObject(), -1, control);
   parts.random = kit::MakeButton(controls, "Random", PackText("randomButton"));
-  Fix(parts.random->gameObject(), {0, 64}, {width, control});
-  parts.filters = kit::MakeButton(controls, "Open filters", PackText("filtersButton"), kit::ButtonStyle::Quiet);
-  const float half = (width - kit::kSpacing) / 2;
-  Fix(parts.filters->gameObject(), {0, 120}, {half, control});
-  parts.related = kit::MakeButton(controls, "Related items", PackText("relatedButton"), kit::ButtonStyle::Quiet);
-  Fix(parts.related->gameObject(), {half + kit::kSpacing, 120}, {half, control});
+  kit::Prefer(parts.random->gameObject(), -1, control);
+  // Each of the pair takes half the row, whether the other is shown or not.
+  GameObject* pair = kit::Prefer(GameObject::Create("Filter and related", controls), -1, control);
+  parts.filters = kit::MakeButton(pair, "Open filters", PackText("filtersButton"), kit::ButtonStyle::Quiet);
+  parts.related = kit::MakeButton(pair, "Related items", PackText("relatedButton"), kit::ButtonStyle::Quiet);
+  for (engine::Button* half : {parts.filters, parts.related}) {
+    const bool left = half == parts.filters;
+    engine::RectTransform* rt = ui::Rect(half->gameObject());
+    rt->Stretch(left ? 0 : kit::kSpacing / 2, 0, left ? kit::kSpacing / 2 : 0, 0);
+    rt->anchorMin.x = left ? 0.0f : 0.5f;
+    rt->anchorMax.x = left ? 0.5f : 1.0f;
+    rt->anchoredPosition.x = left ? -kit::kSpacing / 4 : kit::kSpacing / 4;
+  }
   parts.related->gameObject()->SetActive(false);
-  parts.hint = Keyed(ui::MakeLabel(controls, "Hint", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter),
+  // The hint keeps the width of the narrowest card, centred (its fitter holds it there).
+  const float hintWidth = kWordCardMinWidth - 2 * kit::kInset;
+  GameObject* hintRow = kit::Prefer(GameObject::Create("Hint row", controls), -1, 30);
+  parts.hint = Keyed(ui::MakeLabel(hintRow, "Hint", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter),
                      PackText("letterHint"));
   parts.hint->color = ui::theme().mutedText;
-  Fix(parts.hint->gameObject(), {0, 180}, {width, 30});
-  AttachMaxWidthFitter(parts.hint->gameObject(), width);
+  ui::Rect(parts.hint->gameObject())->Place({0.5f, 0.5f}, {0, 0}, {hintWidth, 30});
+  AttachMaxWidthFitter(parts.hint->gameObject(), hintWidth);
   parts.filterOn = ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter);
   parts.filterOn->color = ui::theme().primary;
   parts.filterOn->fontStyle = engine::FontStyle::Bold;
-  Fix(parts.filterOn->gameObject(), {0, 214}, {width, 30});
+  kit::Prefer(parts.filterOn->gameObject(), -1, 30);
   parts.filterOn->gameObject()->SetActive(false);
 }
 
@@ -207,7 +211,8 @@ void BuildLookupControls(GameObject* controls, WordCardParts& parts) {
 WordCardParts BuildWordCard(GameObject* body) {
   WordCardParts parts{};
   engine::Image* card = kit::MakeCard(body, "Word card", {0, 0}, {0, 0});
-  kit::Prefer(card->gameObject(), kWordCardWidth, -1);
+  kit::Flex(card->gameObject(), 0, 1, kWordCardMinWidth, 0)->GetComponent<engine::LayoutElement>()->preferredWidth =
+      kWordCardWidth;
   GameObject* c = card->gameObject();
   auto* column = c->AddComponent<engine::VerticalLayoutGroup>();
   column->padding = {kit::kInset, kit::kInset, kit::kInset, kit::kInset};
@@ -227,14 +232,14 @@ WordCardParts BuildWordCard(GameObject* body) {
   parts.controls = kit::Prefer(GameObject::Create("Lookup controls", c), -1, kControlsHeight);
   BuildLookupControls(parts.controls, parts);
 
-  const float width = kWordCardWidth - 2 * kit::kInset;
   const float controlsTop = kit::kInset + kControlsHeight;  // above the card's foot
   engine::TextLabel* paused =
       Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter),
             PackText("lookupPaused"));
   paused->color = ui::theme().mutedText;
   parts.paused = kit::Overlay(paused->gameObject());
-  Fix(parts.paused, {kit::kInset, 0}, {width, 40});
+  ui::Rect(parts.paused)->Stretch(kit::kInset, 0, kit::kInset, 0);
+  ui::Rect(parts.paused)->sizeDelta.y = 40;
   kit::FromFoot(parts.paused, controlsTop - 60);
   parts.paused->SetActive(false);
 
@@ -243,14 +248,15 @@ WordCardParts BuildWordCard(GameObject* body) {
   suggestions->outlineWidth = 1;
   suggestions->outlineColor = ui::theme().border;
   parts.suggestions = kit::Overlay(suggestions->gameObject());
-  Fix(parts.suggestions, {kit::kInset, 0}, {width, 5 * 44 + 12});
+  ui::Rect(parts.suggestions)->Stretch(kit::kInset, 0, kit::kInset, 0);
+  ui::Rect(parts.suggestions)->sizeDelta.y = 5 * 44 + 12;
   kit::FromFoot(parts.suggestions, controlsTop - ui::theme().controlHeight - 4);
   // The box grows with its rows: at most five.
   auto* box = parts.suggestions->AddComponent<engine::VerticalLayoutGroup>();
   box->padding = {6, 6, 6, 6};
   parts.suggestions->AddComponent<engine::ContentSizeFitter>()->verticalFit =
       engine::ContentSizeFitter::FitMode::PreferredSize;
-  parts.suggestionList = MakeColumn(parts.suggestions, "Suggestion list", {6, 6}, {width - 12, 5 * 44}, 4);
+  parts.suggestionList = kit::MakeColumn(parts.suggestions, "Suggestion list", 4);
   return parts;
 }
 
@@ -457,32 +463,37 @@ PackScreens BuildPackScreens() {
   auto* lookup = root->AddComponent<WordLookupScreen>();
   made.lookup = lookup;
 
-  // The page: the stage with its mode bar on the left, taking the room; the word card on the right.
-  GameObject* body = kit::MakeRow(root, "Lookup body", kGap, {kMargin, kMargin, kTop, kMargin});
-  GameObject* stageColumn = kit::Flex(kit::MakeColumn(body, "Stage column", kGap), 1, 1);
-  StageParts stage = BuildStage(stageColumn, lookup);
+  // The page: the stage (taking the room) beside the word card, the mode bar across the foot. The
+  // bar is built first (the column shows it last) so that the keyboard reaches the modes before
+  // the card's controls, as the stage's own controls.
+  GameObject* body = kit::MakeColumn(root, "Lookup body", kGap, {kMargin, kMargin, kTop, kMargin});
+  body->GetComponent<engine::VerticalLayoutGroup>()->reverseArrangement = true;
+  GameObject* bar = kit::Prefer(kit::MakeRow(body, "Media modes", 8), -1, kModeBarHeight);
+  GameObject* row = kit::Flex(kit::MakeRow(body, "Stage and word", kGap), 1, 1);
+  GameObject* stageColumn = kit::Flex(GameObject::Create("Stage column", row), 1, 1, kStageMinWidth, 0);
+  kit::LayoutOf(stageColumn)->preferredWidth = kStageMinWidth;
+  ui::Rect(stageColumn);
+  StageParts stage = BuildStage(stageColumn, bar, lookup);
   made.media = stage.media;
   made.stageVideo = stage.video;
   made.modeToggles = stage.modeToggles;
-  const WordCardParts card = BuildWordCard(body);
+  const WordCardParts card = BuildWordCard(row);
 
-  // The message and the exercise lie over the stage (the page's width less the word card's).
-  constexpr float kStageRight = kMargin + kWordCardWidth + kGap;
-  const kit::MessageBox messageBox = kit::MakeMessageBox(root, "Message", kit::MessageStyle::Message);
+  // The message and the exercise lie over the stage.
+  const kit::MessageBox messageBox = kit::MakeMessageBox(stageColumn, "Message", kit::MessageStyle::Message);
   GameObject* message = messageBox.box;
   engine::TextLabel* messageLabel = messageBox.label;
-  // Over the lower edge of the stage, where it does not hide the word card.
+  // Over the lower edge of the stage.
   engine::RectTransform* messageRect = ui::Rect(message);
-  messageRect->Stretch(2 * kMargin, 0, kStageRight + kMargin, 0);
+  messageRect->Stretch(kMargin, 0, kMargin, 0);
   messageRect->anchorMin.y = 1;
   messageRect->pivot.y = 1;
   messageRect->sizeDelta.y = 60;
-  messageRect->anchoredPosition.y = -(kMargin + kModeBarHeight + kGap + 28);
+  messageRect->anchoredPosition.y = -28;
 
   // The exercise card over the stage, above the message box.
-  GameObject* exerciseArea = GameObject::Create("Exercise area", root);
-  ui::Rect(exerciseArea)
-      ->Stretch(2 * kMargin, kTop + kMargin, kStageRight + kMargin, 2 * kMargin + kModeBarHeight + kGap);
+  GameObject* exerciseArea = GameObject::Create("Exercise area", stageColumn);
+  ui::Rect(exerciseArea)->Stretch(8, 8, 8, 8);
   made.exercise = BuildMissingLetterExercise(exerciseArea, lookup);
   made.practiseButton = stage.practise;
   MissingLetterExercise* exercise = made.exercise.exercise;
