@@ -97,6 +97,9 @@ struct Popup {
 };
 Popup MakePopup(GameObject* parent, const std::string& name, Vector2 size,
                 PopupPlacement placement = PopupPlacement::Centre, float bottomInset = 24.0f);
+// Makes a centred pop-up's card as tall as its parent less inset above and below (keeping its
+// width): a pop-up whose lists take the height the window gives.
+void FillPopupHeight(const Popup& popup, float inset);
 
 Scrollbar* MakeScrollbar(GameObject* parent, const std::string& name, Scrollbar::Direction direction);
 

@@ -185,8 +185,11 @@ std::vector<std::string> FindEmptyBands(float margin) {
       if ((r.x <= kSlack && r.xMax() >= width - kSlack) || (r.y <= kSlack && r.yMax() >= height - kSlack)) return true;
       any = true;
       const float s = v.scale > 0 ? v.scale : 1.0f;
-      if (r.x < left.reach) left = {std::max(0.0f, r.x), s};
-      if (width - r.xMax() < right.reach) right = {std::max(0.0f, width - r.xMax()), s};
+      // The sides are measured below the window's top quarter: a bar along the top whose controls
+      // reach the edges does not hide a page that stops short of them.
+      const bool belowTop = r.yMax() > height / 4;
+      if (belowTop && r.x < left.reach) left = {std::max(0.0f, r.x), s};
+      if (belowTop && width - r.xMax() < right.reach) right = {std::max(0.0f, width - r.xMax()), s};
       if (height - r.yMax() < bottom.reach) bottom = {std::max(0.0f, height - r.yMax()), s};
       return true;
     });

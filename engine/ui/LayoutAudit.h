@@ -25,10 +25,10 @@ std::vector<std::string> FindLayoutFaults();
 std::vector<std::string> FindSmallText(float minPixels);
 
 // The empty bands at the window's left, right and bottom edges: how far the drawn content of all
-// canvases stays from each edge, where that is more than margin canvas units (of the canvas that
-// draws nearest the edge) plus a pixel. Graphics that span the whole width or height of the window
-// (a background, a pop-up's backdrop, a bar along the top) do not count as content. One line per
-// band.
+// canvases stays from each edge (the sides measured by what reaches below the window's top quarter), where that is
+// more than margin canvas units (of the canvas that draws nearest the edge) plus a pixel. Graphics that span the whole
+// width or height of the window (a background, a pop-up's backdrop, a bar along the top) do not count as content. One
+// line per band.
 std::vector<std::string> FindEmptyBands(float margin);
 
 }  // namespace engine

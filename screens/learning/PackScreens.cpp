@@ -318,19 +318,22 @@ struct Section {
   GameObject* container;
 };
 
-Section BuildSection(GameObject* card, const std::string& title, const char* titleKey, float y, float height,
-                     bool grid) {
+// A section in the filter card's column: its switch with "all" and "none" on one row, then its
+// list, which takes a share of the card's height.
+Section BuildSection(GameObject* column, const std::string& title, const char* titleKey, bool grid) {
   Section s{};
-  s.enable = Keyed(ui::MakeToggle(card, title + " switch", ""), titleKey);
-  Fix(s.enable->gameObject(), {32, y}, {360, 36});
-  s.all = kit::MakeButton(card, title + " all", PackText("allButton"), kit::ButtonStyle::Quiet);
-  Fix(s.all->gameObject(), {600, y}, {100, 36});
-  s.none = kit::MakeButton(card, title + " none", PackText("noneButton"), kit::ButtonStyle::Quiet);
-  Fix(s.none->gameObject(), {712, y}, {100, 36});
-  engine::Image* well = ui::MakePanel(card, title + " list", {0, 0}, {0, 0}, ui::theme().surface);
+  GameObject* head = kit::Prefer(kit::MakeRow(column, title + " row", kit::kSpacing), -1, 36);
+  s.enable = Keyed(ui::MakeToggle(head, title + " switch", ""), titleKey);
+  kit::Prefer(s.enable->gameObject(), 360, 36);
+  ui::Rect(kit::Flex(GameObject::Create("Spacer", head), 1, 0));
+  s.all = kit::MakeButton(head, title + " all", PackText("allButton"), kit::ButtonStyle::Quiet);
+  kit::Prefer(s.all->gameObject(), 100, 36);
+  s.none = kit::MakeButton(head, title + " none", PackText("noneButton"), kit::ButtonStyle::Quiet);
+  kit::Prefer(s.none->gameObject(), 100, 36);
+  engine::Image* well = ui::MakePanel(column, title + " list", {0, 0}, {0, 0}, ui::theme().surface);
   well->outlineWidth = 1;
   well->outlineColor = ui::theme().border;
-  Fix(well->gameObject(), {32, y + 48}, {780, height});
+  kit::Flex(well->gameObject(), 0, 1, 0, 96);
   if (grid) {
     GameObject* container = GameObject::Create("Letters", well->gameObject());
     ui::Rect(container)->Stretch(12, 12, 12, 12);
@@ -346,24 +349,30 @@ Section BuildSection(GameObject* card, const std::string& title, const char* tit
   return s;
 }
 
+// The filter pop-up: as tall as the window allows (its two lists share the height), its width fixed.
 FilterParts BuildFilter(GameObject* root) {
   const kit::Popup popup = kit::MakePopup(root, "Filters", {844, 690});
+  ui::FillPopupHeight({popup.layer, popup.card->GetComponent<engine::Image>()}, kMargin);
   GameObject* layer = popup.layer;
-  GameObject* c = popup.card;
+  GameObject* c = kit::MakeColumn(popup.card, "Filter column", kit::kSpacing, {32, 32, 22, 26});
   engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft),
                                    PackText("filtersTitle"));
   title->color = ui::theme().text;
-  ui::Rect(title->gameObject())->Place({0, 0}, {32, 22}, {500, 44});
+  kit::Prefer(title->gameObject(), -1, 44);
 
-  Section categories = BuildSection(c, "By category", PackText("byCategory"), 80, 200, false);
-  Section letters = BuildSection(c, "By letter", PackText("byLetter"), 344, 200, true);
+  Section categories = BuildSection(c, "By category", PackText("byCategory"), false);
+  Section letters = BuildSection(c, "By letter", PackText("byLetter"), true);
 
-  engine::Button* close = kit::MakeButton(c, "Done", PackText("doneButton"));
-  Fix(close->gameObject(), {652, 616}, {160, 48});
-  const kit::MessageBox messageBox = kit::MakeMessageBox(c, "Filter message", kit::MessageStyle::Message);
+  GameObject* foot = kit::Prefer(kit::MakeRow(c, "Filter foot", 20), -1, 48);
+  GameObject* messageSlot = kit::Flex(GameObject::Create("Message slot", foot), 1, 0);
+  ui::Rect(messageSlot);
+  engine::Button* close = kit::MakeButton(foot, "Done", PackText("doneButton"));
+  kit::Prefer(close->gameObject(), 160, 48);
+  // The message takes the foot's free width; its place is kept while it is hidden.
+  const kit::MessageBox messageBox = kit::MakeMessageBox(messageSlot, "Filter message", kit::MessageStyle::Message);
   GameObject* message = messageBox.box;
   engine::TextLabel* messageLabel = messageBox.label;
-  Fix(message, {32, 616}, {600, 48});
+  ui::Rect(message)->Stretch();
 
   auto* filter = layer->AddComponent<WordFilterPanel>();
   filter->categoryTogglePrefab = FilterToggleTemplate(300, true);
@@ -449,6 +458,9 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
 PackScreens BuildPackScreens() {
   PackScreens made;
   made.canvas = ui::MakeCanvas("Pack canvas");
+  // Never drawn so small that its smallest text falls under the theme's readable size: on a small
+  // window the canvas spans fewer units and its pages reflow into them.
+  made.canvas->minScaleFactor = ui::ReadableScale();
   GameObject* canvas = made.canvas->gameObject();
   GameObject* homePage = MakePage(canvas, "Home page");
   GameObject* root = MakePage(canvas, "Lookup screen");

@@ -1,8 +1,8 @@
 // The pack scene at the window sizes people use, from the smallest the window allows to a large
 // screen and a wide, low one: every tab, every pop-up and the file dialog. At each size no control
-// may leave the window or overlap a sibling control, every label's text must fit, and the page must
-// reach the window's margins (no empty band at the sides or the foot); a picture of each is
-// written under the build folder for a person to look at.
+// may leave the window or overlap a sibling control, every label's text must fit and be drawn at
+// 12 px or more, and the page must reach the window's margins (no empty band at the sides or the
+// foot); a picture of each is written under the build folder for a person to look at.
 
 #include <filesystem>
 #include <functional>
@@ -60,8 +60,10 @@ class WindowSizesScreenshots : public EditorsTest {
                                                       std::string(WP_SCREENSHOT_DIR) + "/" + tag + ".png"))
           << h.log.Dump();
       for (const std::string& fault : engine::FindLayoutFaults()) faults.push_back(tag + ": " + fault);
-      // The page reaches out to the window's margins on the left, the right and at the foot.
+      // The page reaches out to the window's margins on the left, the right and at the foot, and
+      // every text is drawn at a size a person reads.
       for (const std::string& band : engine::FindEmptyBands(kit::kMargin)) faults.push_back(tag + ": " + band);
+      for (const std::string& small : engine::FindSmallText(12)) faults.push_back(tag + ": " + small);
     }
     engine::Screen::SetSize(1280, 800);
     h.Step();
