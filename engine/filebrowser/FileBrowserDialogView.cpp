@@ -76,6 +76,9 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   const ui::Theme& t = ui::theme();
   const DialogTexts& texts = FileBrowser::dialogTexts();
   Canvas* canvas = ui::MakeCanvas("File Dialog", {1280, 800}, kDialogSortOrder);
+  // Never drawn so small that its smallest text falls under the theme's readable size: on a small
+  // window the canvas spans fewer units and its pages reflow into them.
+  canvas->minScaleFactor = ui::ReadableScale();
   GameObject* root = canvas->gameObject();
   // The dimmed backdrop takes every click meant for the screen below.
   if (GameObject* backdrop = root->GetChild(0))

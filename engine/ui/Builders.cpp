@@ -64,6 +64,8 @@ const Theme& theme() {
   return t;
 }
 
+float ReadableScale() { return theme().minTextPixels / theme().smallSize; }
+
 RectTransform* Rect(GameObject* object) {
   if (!object) return nullptr;
   if (auto* rt = object->GetComponent<RectTransform>()) return rt;
@@ -143,10 +145,23 @@ Button* MakeButton(GameObject* parent, const std::string& name, const std::strin
   return button;
 }
 
+namespace {
+// Far enough for any window: a pop-up's layer may be a child of a page, not of the canvas.
+constexpr float kOverscan = 4096.0f;
+}  // namespace
+
+void FillPopupHeight(const Popup& popup, float inset) {
+  RectTransform* rt = Rect(popup.card->gameObject());
+  const float width = rt->sizeDelta.x;
+  rt->anchorMin = {0.5f, 0.0f};
+  rt->anchorMax = {0.5f, 1.0f};
+  rt->pivot = {0.5f, 0.5f};
+  rt->anchoredPosition = {0, 0};
+  rt->sizeDelta = {width, -2 * (kOverscan + inset)};
+}
+
 Popup MakePopup(GameObject* parent, const std::string& name, Vector2 size, PopupPlacement placement,
                 float bottomInset) {
-  // Far enough for any window: the layer is a child of a page, not of the canvas.
-  constexpr float kOverscan = 4096.0f;
   const Theme& t = theme();
   Image* dim = MakePanel(parent, name, {0, 0}, {1, 1}, t.text.WithAlpha(0.45f));
   dim->cornerRadius = 0;

@@ -44,8 +44,14 @@ struct Theme {
   float titleSize = 32.0f;
   float smallSize = 16.0f;
   float controlHeight = 44.0f;
+  // No text of the theme is drawn smaller than this many window pixels on a canvas whose scale
+  // floor is ReadableScale() (smallSize is the smallest size the theme's widgets use).
+  float minTextPixels = 12.0f;
 };
 const Theme& theme();
+// The canvas scale at which the theme's smallest text is drawn at minTextPixels: the floor a
+// screen's canvas sets (Canvas::minScaleFactor) to stay readable on a small window.
+float ReadableScale();
 
 // The RectTransform of an object, added when it has none.
 RectTransform* Rect(GameObject* object);
@@ -91,6 +97,9 @@ struct Popup {
 };
 Popup MakePopup(GameObject* parent, const std::string& name, Vector2 size,
                 PopupPlacement placement = PopupPlacement::Centre, float bottomInset = 24.0f);
+// Makes a centred pop-up's card as tall as its parent less inset above and below (keeping its
+// width): a pop-up whose lists take the height the window gives.
+void FillPopupHeight(const Popup& popup, float inset);
 
 Scrollbar* MakeScrollbar(GameObject* parent, const std::string& name, Scrollbar::Direction direction);
 

@@ -19,17 +19,29 @@ void Screen::SetSize(int width, int height) {
   gHeight = std::max(1, height);
 }
 
+namespace {
+
+float ReferenceScale(const Canvas& canvas) {
+  const Vector2 reference = canvas.referenceResolution;
+  if (reference.x <= 0 || reference.y <= 0) return 1.0f;
+  const float w = static_cast<float>(Screen::width()) / reference.x;
+  const float h = static_cast<float>(Screen::height()) / reference.y;
+  if (canvas.screenMatchMode == Canvas::ScreenMatchMode::Expand) return std::min(w, h);
+  const float m = std::clamp(canvas.matchWidthOrHeight, 0.0f, 1.0f);
+  return std::exp2(std::log2(w) + (std::log2(h) - std::log2(w)) * m);
+}
+
+}  // namespace
+
 float Canvas::scaleFactor() const {
   if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
-  if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
-  if (screenMatchMode == ScreenMatchMode::Expand) {
-    return std::min(static_cast<float>(Screen::width()) / referenceResolution.x,
-                    static_cast<float>(Screen::height()) / referenceResolution.y);
-  }
-  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-  const float lw = std::log2(static_cast<float>(Screen::width()) / referenceResolution.x);
-  const float lh = std::log2(static_cast<float>(Screen::height()) / referenceResolution.y);
-  return std::exp2(lw + (lh - lw) * m);
+  const float scale = ReferenceScale(*this);
+  return minScaleFactor > 0 ? std::max(scale, minScaleFactor) : scale;
+}
+
+Vector2 Canvas::logicalSize() const {
+  const float s = scaleFactor();
+  return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
 }
 
 bool Canvas::isRootCanvas() const {

@@ -37,10 +37,17 @@ class Canvas : public Behaviour {
   // matching the width (0), the height (1) or a logarithmic mix of both.
   Vector2 referenceResolution{1280.0f, 800.0f};
   float matchWidthOrHeight = 0.5f;
+  // ScaleWithScreenSize: the scale never falls below this (0: no floor). On a window smaller than
+  // the reference the canvas then spans fewer units than the reference resolution, and its pages
+  // must reflow into that smaller area; what it buys is that a text of N units is never drawn
+  // smaller than N * minScaleFactor pixels.
+  float minScaleFactor = 0.0f;
   int sortOrder = 0;
 
   // Window pixels per canvas unit, for the current window size.
   float scaleFactor() const;
+  // The canvas's area in canvas units: the window's size divided by scaleFactor().
+  Vector2 logicalSize() const;
   // True for a canvas that is not below another canvas.
   bool isRootCanvas() const;
   // A no-op binding kept for scenes that hand the canvas a camera; nothing draws in world space.

@@ -118,7 +118,14 @@ void TextDropdown::Show() {
       y = me.y / scale - 4.0f - height;
     }
     Image* panel = ui::MakePanel(top, "Dropdown List", {0, 0}, {0, 0}, t.surface);
-    ui::Rect(panel->gameObject())->Place({0, 0}, {x, y}, {width, height});
+    // Held by the canvas edge nearer the drop-down, so that it stays beside it when the window
+    // changes size while the list is open (a control at the right edge keeps its right inset).
+    const float canvasWidth = static_cast<float>(Screen::width()) / scale;
+    if (x + width / 2 > canvasWidth / 2) {
+      ui::Rect(panel->gameObject())->Place({1, 0}, {x + width - canvasWidth, y}, {width, height});
+    } else {
+      ui::Rect(panel->gameObject())->Place({0, 0}, {x, y}, {width, height});
+    }
     panel->outlineWidth = 1.0f;
     panel->outlineColor = t.border;
     ScrollRect* scroll = ui::MakeScrollView(panel->gameObject(), "Scroll View");

@@ -146,4 +146,63 @@ std::vector<std::string> FindLayoutFaults() {
   return faults;
 }
 
+std::vector<std::string> FindSmallText(float minPixels) {
+  std::vector<std::string> faults;
+  for (Canvas* canvas : UISystem::CanvasesInDrawOrder()) {
+    UISystem::Walk(canvas, [&](const UISystem::Visit& v) {
+      if (v.alpha <= 0.01f) return false;
+      for (const auto& c : v.object->components()) {
+        auto* text = dynamic_cast<TextBase*>(c.get());
+        if (!text || !text->isActiveAndEnabled() || text->widgetAlpha <= 0 || text->text.empty()) continue;
+        const float drawn = text->fontSize * v.scale;
+        if (drawn < minPixels - 0.01f) {
+          faults.push_back("text drawn at " + std::to_string(drawn).substr(0, 5) + " px: " + PathOf(v.object) + " \"" +
+                           text->text + "\"");
+        }
+      }
+      return true;
+    });
+  }
+  return faults;
+}
+
+std::vector<std::string> FindEmptyBands(float margin) {
+  const float width = static_cast<float>(Screen::width());
+  const float height = static_cast<float>(Screen::height());
+  struct Edge {
+    float reach;  // the nearest the content comes to the edge, in window pixels
+    float scale;  // of the canvas that draws there
+  };
+  Edge left{width, 1}, right{width, 1}, bottom{height, 1};
+  bool any = false;
+  for (Canvas* canvas : UISystem::CanvasesInDrawOrder()) {
+    UISystem::Walk(canvas, [&](const UISystem::Visit& v) {
+      if (v.alpha <= 0.01f) return false;
+      const auto* graphic = v.object->GetComponent<Graphic>();
+      if (!graphic || !graphic->isActiveAndEnabled() || graphic->widgetAlpha <= 0) return true;
+      const ScreenRect r = v.rect.Intersect(v.clip);
+      if (r.width <= 0 || r.height <= 0) return true;
+      if ((r.x <= kSlack && r.xMax() >= width - kSlack) || (r.y <= kSlack && r.yMax() >= height - kSlack)) return true;
+      any = true;
+      const float s = v.scale > 0 ? v.scale : 1.0f;
+      // The sides are measured below the window's top quarter: a bar along the top whose controls
+      // reach the edges does not hide a page that stops short of them.
+      const bool belowTop = r.yMax() > height / 4;
+      if (belowTop && r.x < left.reach) left = {std::max(0.0f, r.x), s};
+      if (belowTop && width - r.xMax() < right.reach) right = {std::max(0.0f, width - r.xMax()), s};
+      if (height - r.yMax() < bottom.reach) bottom = {std::max(0.0f, height - r.yMax()), s};
+      return true;
+    });
+  }
+  std::vector<std::string> bands;
+  if (!any) return bands;
+  for (const auto& [name, edge] : {std::pair{"left", left}, {"right", right}, {"foot", bottom}}) {
+    if (edge.reach > margin * edge.scale + kSlack) {
+      bands.push_back(std::string("an empty band of ") + std::to_string(static_cast<int>(edge.reach)) + " px at the " +
+                      name);
+    }
+  }
+  return bands;
+}
+
 }  // namespace engine

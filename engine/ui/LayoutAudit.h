@@ -20,4 +20,15 @@ namespace engine {
 
 std::vector<std::string> FindLayoutFaults();
 
+// The labels drawn now whose text is smaller than minPixels window pixels (font size times the
+// canvas scale), one line each. Slow: for tests and diagnostics only.
+std::vector<std::string> FindSmallText(float minPixels);
+
+// The empty bands at the window's left, right and bottom edges: how far the drawn content of all
+// canvases stays from each edge (the sides measured by what reaches below the window's top quarter), where that is
+// more than margin canvas units (of the canvas that draws nearest the edge) plus a pixel. Graphics that span the whole
+// width or height of the window (a background, a pop-up's backdrop, a bar along the top) do not count as content. One
+// line per band.
+std::vector<std::string> FindEmptyBands(float margin);
+
 }  // namespace engine

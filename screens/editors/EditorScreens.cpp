@@ -23,10 +23,49 @@ using kit::ButtonStyle;
 using kit::Fix;
 using kit::Keyed;
 
-// The editors fill a page below the pack scene's tab bar.
-constexpr float kPageHeight = 736.0f;
+// The editors fill a page below the pack scene's tab bar: the segment row, then one editor's cards
+// side by side, sharing the width by weight above their minimum widths.
 constexpr float kTop = 64.0f;  // below the segment row
-constexpr float kCardHeight = kPageHeight - kTop - 16.0f;
+constexpr float kControl = 44.0f;
+constexpr float kHeading = 28.0f;
+// The delete confirmation's height with its inset at the window's foot, less the page's bottom
+// margin below the cards, and a gap: what a card keeps free at its foot where the confirmation
+// would otherwise cover its controls.
+constexpr float kConfirmHeight = 150.0f;
+constexpr float kConfirmRoom = kConfirmHeight + kit::kMargin - 16.0f + kit::kSpacing;
+
+// A card in an editor's row, its content a column inside its padding.
+GameObject* CardColumn(GameObject* row, const std::string& name, engine::RectOffset padding = {20, 20, 12, 20}) {
+  GameObject* card = kit::MakeCard(row, name, {0, 0}, {0, 0})->gameObject();
+  auto* column = card->AddComponent<engine::VerticalLayoutGroup>();
+  column->padding = padding;
+  column->spacing = kit::kSpacing;
+  return card;
+}
+
+// A card of a fixed preferred width that gives up width down to minWidth on a narrow window.
+GameObject* SideCard(GameObject* row, const std::string& name, float width, float minWidth) {
+  GameObject* card = CardColumn(row, name);
+  kit::Flex(card, 0, 1, minWidth, 0);
+  kit::LayoutOf(card)->preferredWidth = width;
+  return card;
+}
+
+// A small muted heading in a column.
+engine::TextLabel* HeadingIn(GameObject* column, const std::string& name, const char* key) {
+  engine::TextLabel* label = Keyed(
+      kit::MakeCaption(column, name, "", ui::theme().smallSize, engine::TextAnchor::MiddleLeft, ui::theme().mutedText),
+      key);
+  kit::Prefer(label->gameObject(), -1, kHeading);
+  return label;
+}
+
+// A control of the kit's height in a column.
+template <class W>
+W* Row(W* widget) {
+  kit::Prefer(widget->gameObject(), -1, kControl);
+  return widget;
+}
 
 engine::TextLabel* Caption(GameObject* parent, const std::string& name, const std::string& text, Vector2 position,
                            Vector2 size, float fontSize = ui::theme().smallSize,
@@ -56,7 +95,7 @@ struct List {
   engine::ScrollRect* scroll = nullptr;
   GameObject* content = nullptr;
   engine::ToggleGroup* group = nullptr;
-  engine::VirtualList* rows = nullptr;  // set by MakeRowList only
+  engine::VirtualList* rows = nullptr;  // set by FlexRowList only
 };
 
 List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
@@ -76,13 +115,19 @@ List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vec
   return list;
 }
 
-// The same frame around a scrolling list that makes rows only for the records in view.
-List MakeRowList(GameObject* parent, const std::string& name, Vector2 position, Vector2 size, float rowHeight) {
-  engine::Image* back = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().surface);
+List FlexList(GameObject* column, const std::string& name) {
+  List list = MakeList(column, name, {0, 0}, {0, 0});
+  kit::Flex(list.frame, 1, 1, 0, 80);
+  return list;
+}
+
+// The same frame, sized by its column, around a scrolling list that makes rows only for the
+// records in view.
+List FlexRowList(GameObject* column, const std::string& name, float rowHeight) {
+  engine::Image* back = ui::MakePanel(column, name, {0, 0}, {0, 0}, ui::theme().surface);
   back->cornerRadius = ui::theme().radius;
   back->outlineWidth = 1;
   back->outlineColor = ui::theme().border;
-  Fix(back->gameObject(), position, size);
   GameObject* inner = GameObject::Create("Inner", back->gameObject());
   ui::Rect(inner)->Stretch(6, 6, 6, 6);
   List list;
@@ -92,13 +137,16 @@ List MakeRowList(GameObject* parent, const std::string& name, Vector2 position, 
   list.scroll = list.rows->scrollRect.Get();
   list.content = list.scroll->content->gameObject();
   list.group = list.rows->group();
+  kit::Flex(list.frame, 1, 1, 0, 80);
   return list;
 }
 
-// A picture frame at a fixed rectangle; the image inside keeps its aspect.
+// A picture frame at a fixed rectangle (or sized by its parent's group); the image inside keeps
+// its aspect.
 engine::Image* MakePictureFrame(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
   engine::Image* frame = kit::MakeCard(parent, name, position, size, kit::CardStyle::Surface);
-  engine::Image* image = ui::MakeImage(frame->gameObject(), "Picture", nullptr, {size.x - 24, size.y - 24});
+  engine::Image* image = ui::MakeImage(frame->gameObject(), "Picture", nullptr);
+  ui::Rect(image->gameObject())->Stretch(12, 12, 12, 12);
   image->preserveAspect = true;
   image->raycastTarget = false;
   return image;
@@ -107,6 +155,15 @@ engine::Image* MakePictureFrame(GameObject* parent, const std::string& name, Vec
 VideoPanel* MakeVideoFrame(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
   engine::Image* frame = kit::MakeCard(parent, name, position, size, kit::CardStyle::Screen);
   return kit::MakeVideoPanel(frame->gameObject(), "Video");
+}
+
+// Keeps the object's size, centred across its parent, its bottom edge bottomInset above the
+// parent's.
+void CentreAtFoot(GameObject* object, float bottomInset) {
+  engine::RectTransform* rt = ui::Rect(object);
+  rt->anchorMin = rt->anchorMax = {0.5f, 1};
+  rt->pivot = {0.5f, 1};
+  rt->anchoredPosition = {0, -bottomInset};
 }
 
 // A toast at a fixed rectangle, hidden.
@@ -129,7 +186,7 @@ struct Confirm {
 };
 
 Confirm MakeConfirm(GameObject* editorPanel, const char* headingKey) {
-  const Vector2 size{460, 150};
+  const Vector2 size{460, kConfirmHeight};
   // On the canvas, above everything drawn there (the pack scene's tab bar too); made after the
   // editor's own controls, so drawn over them.
   GameObject* over = editorPanel;
@@ -179,6 +236,23 @@ NameRow MakeNameRow(GameObject* parent, Vector2 position, float inputWidth, cons
   return row;
 }
 
+// The name row as a row of a column: the input takes the room left by the buttons.
+NameRow MakeNameRowIn(GameObject* column, float inputWidth, const char* placeholderKey) {
+  GameObject* row = kit::Prefer(kit::MakeRow(column, "Name row", kit::kSpacing), -1, kControl);
+  NameRow made = MakeNameRow(row, {0, 0}, inputWidth, placeholderKey);
+  kit::Flex(made.input->gameObject(), 1, 0, 160, kControl);
+  kit::LayoutOf(made.input->gameObject())->preferredWidth = inputWidth;
+  for (engine::Button* b : {made.edit, made.save, made.remove, made.cancel})
+    kit::Prefer(b->gameObject(), 110, kControl);
+  return made;
+}
+
+// A column of a media row: its heading, the preview frame (taking the height) and its button.
+GameObject* MediaColumn(GameObject* row, const std::string& name, float weight) {
+  GameObject* column = kit::Flex(kit::MakeColumn(row, name, kit::kSpacing), weight, 1);
+  return column;
+}
+
 engine::Template<WordListItem> WordRowTemplate() {
   return [](GameObject* parent) {
     const kit::ToggleRowParts parts = kit::MakeToggleRow(parent, "Word row", {260, 40});
@@ -216,38 +290,41 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   auto* editor = panel->AddComponent<WordEditor>();
   made.wordEditor = editor;
 
-  engine::Image* left = kit::MakeCard(panel, "Words", {24, kTop}, {340, kCardHeight});
-  kit::GrowDown(left->gameObject(), 16);
-  GameObject* l = left->gameObject();
-  Keyed(Caption(l, "Heading", "", {20, 12}, {300, 28}), PackText("letterHeading"));
-  engine::TextDropdown* letters = ui::MakeDropdown(l, "Letter");
-  Fix(letters->gameObject(), {20, 42}, {300, 44});
-  List words = MakeRowList(l, "Word list", {20, 100}, {300, kCardHeight - 100 - 76}, 40);
-  kit::GrowDown(words.frame, 76);
-  made.newWordButton =
-      ButtonAt(l, "New word", PackText("newWordButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {300, 44});
-  kit::PinToBottom(made.newWordButton->gameObject(), 20);
+  GameObject* row = kit::MakeRow(panel, "Word cards", kit::kGap, {kit::kMargin, kit::kMargin, kTop, 16});
+  GameObject* l = SideCard(row, "Words", 340, 200);
+  HeadingIn(l, "Heading", PackText("letterHeading"));
+  engine::TextDropdown* letters = Row(ui::MakeDropdown(l, "Letter"));
+  List words = FlexRowList(l, "Word list", 40);
+  made.newWordButton = Row(kit::MakeButton(l, "New word", PackText("newWordButton"), ButtonStyle::Primary));
 
-  engine::Image* right = kit::MakeCard(panel, "Word", {380, kTop}, {876, kCardHeight});
-  kit::GrowDown(right->gameObject(), 16);
-  GameObject* r = right->gameObject();
-  Keyed(Caption(r, "Heading", "", {24, 12}, {300, 28}), PackText("wordHeading"));
-  NameRow name = MakeNameRow(r, {24, 42}, 380, PackText("chooseWordHint"));
-  Keyed(Caption(r, "Picture heading", "", {24, 104}, {260, 28}), PackText("pictureHeading"));
-  engine::Image* picture = MakePictureFrame(r, "Picture frame", {24, 134}, {260, 260});
+  // The word: its name row, then its picture and two videos side by side. The foot of the card is
+  // kept free: the toast lies there, and the delete confirmation opens over it (kConfirmRoom).
+  // At least wide enough for the three buttons' labels under the previews.
+  GameObject* r = kit::Flex(CardColumn(row, "Word", {24, 24, 12, kConfirmRoom}), 1, 1, 800, 0);
+  HeadingIn(r, "Heading", PackText("wordHeading"));
+  NameRow name = MakeNameRowIn(r, 380, PackText("chooseWordHint"));
+  GameObject* media = kit::Flex(kit::MakeRow(r, "Media", kit::kGap), 0, 1);
+  GameObject* pictureColumn = MediaColumn(media, "Picture column", 1);
+  HeadingIn(pictureColumn, "Picture heading", PackText("pictureHeading"));
+  engine::Image* picture = MakePictureFrame(pictureColumn, "Picture frame", {0, 0}, {0, 0});
+  kit::Flex(picture->gameObject()->parent(), 0, 1);
   engine::Button* pickPicture =
-      ButtonAt(r, "Change picture", PackText("changePicture"), ButtonStyle::Quiet, {24, 406}, {260, 44});
-  Keyed(Caption(r, "Video heading", "", {300, 104}, {268, 28}), PackText("firstVideoHeading"));
-  VideoPanel* video = MakeVideoFrame(r, "Video frame", {300, 134}, {268, 200});
+      Row(kit::MakeButton(pictureColumn, "Change picture", PackText("changePicture"), ButtonStyle::Quiet));
+  GameObject* videoColumn = MediaColumn(media, "Video column", 1);
+  HeadingIn(videoColumn, "Video heading", PackText("firstVideoHeading"));
+  VideoPanel* video = MakeVideoFrame(videoColumn, "Video frame", {0, 0}, {0, 0});
+  kit::Flex(video->gameObject()->parent(), 0, 1);
   engine::Button* pickVideo =
-      ButtonAt(r, "Change video", PackText("changeVideo"), ButtonStyle::Quiet, {300, 346}, {268, 44});
-  Keyed(Caption(r, "Second video heading", "", {584, 104}, {268, 28}), PackText("secondVideoHeading"));
-  VideoPanel* second = MakeVideoFrame(r, "Second video frame", {584, 134}, {268, 200});
+      Row(kit::MakeButton(videoColumn, "Change video", PackText("changeVideo"), ButtonStyle::Quiet));
+  GameObject* secondColumn = MediaColumn(media, "Second video column", 1);
+  HeadingIn(secondColumn, "Second video heading", PackText("secondVideoHeading"));
+  VideoPanel* second = MakeVideoFrame(secondColumn, "Second video frame", {0, 0}, {0, 0});
+  kit::Flex(second->gameObject()->parent(), 0, 1);
   engine::Button* pickSecond =
-      ButtonAt(r, "Change second video", PackText("changeSecondVideo"), ButtonStyle::Quiet, {584, 346}, {268, 44});
+      Row(kit::MakeButton(secondColumn, "Change second video", PackText("changeSecondVideo"), ButtonStyle::Quiet));
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = ToastAt(r, {238, kCardHeight - 76}, {400, 52}, &toastText);
-  kit::PinToBottom(toast, 24);
+  GameObject* toast = kit::Overlay(ToastAt(r, {0, 0}, {400, 52}, &toastText));
+  CentreAtFoot(toast, 24);
   Confirm confirm = MakeConfirm(panel, PackText("deleteWordQuestion"));
   made.wordDeleteYes = confirm.yes;
 
@@ -329,51 +406,59 @@ void WireWordLinkEditor(WordLinkEditor* editor, const WordLinkControls& c) {
   OnClick(c.confirm.no, editor, [editor] { editor->ShowDeleteConfirm(false); });
 }
 
+// The card of a letter's words that a word-link editor adds from: heading, letter, list, add.
+struct LetterWordsCard {
+  engine::TextDropdown* letters;
+  List words;
+  engine::Button* add;
+};
+
+LetterWordsCard BuildLetterWordsCard(GameObject* row, const char* addKey) {
+  GameObject* r = SideCard(row, "Letter words", 360, 210);
+  HeadingIn(r, "Heading", PackText("letterWordsHeading"));
+  engine::TextDropdown* letters = Row(ui::MakeDropdown(r, "Letter"));
+  List words = FlexRowList(r, "Letter word list", 40);
+  engine::Button* add = Row(kit::MakeButton(r, "Add word", addKey, ButtonStyle::Primary));
+  return {letters, words, add};
+}
+
 // ---- the category editor ----
 
 void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   auto* editor = panel->AddComponent<CategoryEditorScreen>();
   made.categoryEditor = editor;
 
-  engine::Image* left = kit::MakeCard(panel, "Categories", {24, kTop}, {300, kCardHeight});
-  kit::GrowDown(left->gameObject(), 16);
-  GameObject* l = left->gameObject();
-  Keyed(Caption(l, "Heading", "", {20, 12}, {260, 28}), PackText("categoriesHeading"));
-  List categories = MakeList(l, "Category list", {20, 42}, {260, kCardHeight - 42 - 76});
-  kit::GrowDown(categories.frame, 76);
-  made.newCategoryButton = ButtonAt(l, "New category", PackText("newCategoryButton"), ButtonStyle::Primary,
-                                    {20, kCardHeight - 64}, {260, 44});
-  kit::PinToBottom(made.newCategoryButton->gameObject(), 20);
+  GameObject* row = kit::MakeRow(panel, "Category cards", kit::kGap, {kit::kMargin, kit::kMargin, kTop, 16});
+  GameObject* l = SideCard(row, "Categories", 300, 210);
+  HeadingIn(l, "Heading", PackText("categoriesHeading"));
+  List categories = FlexList(l, "Category list");
+  made.newCategoryButton = Row(kit::MakeButton(l, "New category", PackText("newCategoryButton"), ButtonStyle::Primary));
 
-  engine::Image* middle = kit::MakeCard(panel, "Category", {340, kTop}, {540, kCardHeight});
-  kit::GrowDown(middle->gameObject(), 16);
-  GameObject* m = middle->gameObject();
-  Keyed(Caption(m, "Heading", "", {24, 12}, {300, 28}), PackText("categoryHeading"));
-  NameRow name = MakeNameRow(m, {24, 42}, 248, PackText("chooseCategoryHint"));
-  engine::Image* picture = MakePictureFrame(m, "Picture frame", {24, 104}, {200, 200});
+  // The category: its name row, then its picture (with the toast below it) beside its words.
+  GameObject* m = kit::Flex(CardColumn(row, "Category", {24, 24, 12, 20}), 1, 1, 520, 0);
+  HeadingIn(m, "Heading", PackText("categoryHeading"));
+  NameRow name = MakeNameRowIn(m, 248, PackText("chooseCategoryHint"));
+  GameObject* body = kit::Flex(kit::MakeRow(m, "Picture and words", kit::kGap), 0, 1);
+  GameObject* pictureColumn = kit::Prefer(kit::MakeColumn(body, "Picture column", kit::kSpacing), 200, -1);
+  engine::Image* picture = MakePictureFrame(pictureColumn, "Picture frame", {0, 0}, {0, 0});
+  kit::Prefer(picture->gameObject()->parent(), -1, 200);
   engine::Button* pickPicture =
-      ButtonAt(m, "Change picture", PackText("changePicture"), ButtonStyle::Quiet, {24, 316}, {200, 44});
-  Keyed(Caption(m, "Words heading", "", {240, 104}, {276, 28}), PackText("categoryWordsHeading"));
-  List words = MakeRowList(m, "Category words", {240, 134}, {276, kCardHeight - 134 - 76}, 40);
-  kit::GrowDown(words.frame, 76);
-  engine::Button* remove =
-      ButtonAt(m, "Remove word", PackText("removeWordButton"), ButtonStyle::Quiet, {240, kCardHeight - 64}, {276, 44});
-  kit::PinToBottom(remove->gameObject(), 20);
+      Row(kit::MakeButton(pictureColumn, "Change picture", PackText("changePicture"), ButtonStyle::Quiet));
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = ToastAt(m, {24, kCardHeight - 140}, {200, 64}, &toastText);
-  kit::PinToBottom(toast, 76);
+  // The toast's place is kept while it is hidden, so nothing moves when it shows.
+  GameObject* toastArea = kit::Prefer(GameObject::Create("Toast area", pictureColumn), -1, 64);
+  GameObject* toast = ToastAt(toastArea, {0, 0}, {0, 0}, &toastText);
+  ui::Rect(toast)->Stretch();
+  GameObject* wordsColumn = kit::Flex(kit::MakeColumn(body, "Words column", kit::kSpacing), 1, 1);
+  HeadingIn(wordsColumn, "Words heading", PackText("categoryWordsHeading"));
+  List words = FlexRowList(wordsColumn, "Category words", 40);
+  engine::Button* remove =
+      Row(kit::MakeButton(wordsColumn, "Remove word", PackText("removeWordButton"), ButtonStyle::Quiet));
 
-  engine::Image* right = kit::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
-  kit::GrowDown(right->gameObject(), 16);
-  GameObject* r = right->gameObject();
-  Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
-  engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
-  Fix(letters->gameObject(), {20, 42}, {320, 44});
-  List letterWords = MakeRowList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76}, 40);
-  kit::GrowDown(letterWords.frame, 76);
-  engine::Button* add =
-      ButtonAt(r, "Add word", PackText("addToCategoryButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {320, 44});
-  kit::PinToBottom(add->gameObject(), 20);
+  const LetterWordsCard letterCard = BuildLetterWordsCard(row, PackText("addToCategoryButton"));
+  engine::TextDropdown* letters = letterCard.letters;
+  const List& letterWords = letterCard.words;
+  engine::Button* add = letterCard.add;
   Confirm confirm = MakeConfirm(panel, PackText("deleteCategoryQuestion"));
   made.categoryDeleteYes = confirm.yes;
 
@@ -403,39 +488,41 @@ void BuildMediaItemPanel(GameObject* panel, EditorScreens& made) {
   auto* editor = panel->AddComponent<MediaItemEditorScreen>();
   made.mediaItemEditor = editor;
 
-  engine::Image* left = kit::MakeCard(panel, "Media item", {24, kTop}, {856, kCardHeight});
-  kit::GrowDown(left->gameObject(), 16);
-  GameObject* l = left->gameObject();
-  Keyed(Caption(l, "Heading", "", {24, 12}, {300, 28}), PackText("mediaItemHeading"));
-  engine::TextDropdown* items = ui::MakeDropdown(l, "Item");
-  Fix(items->gameObject(), {24, 42}, {380, 44});
+  GameObject* row = kit::MakeRow(panel, "Media item cards", kit::kGap, {kit::kMargin, kit::kMargin, kTop, 16});
+  // The item: its choice and the new button, its name row, then its video beside its linked words.
+  GameObject* l = kit::Flex(CardColumn(row, "Media item", {24, 24, 12, 20}), 1, 1, 500, 0);
+  HeadingIn(l, "Heading", PackText("mediaItemHeading"));
+  GameObject* choice = kit::Prefer(kit::MakeRow(l, "Item row", kit::kSpacing), -1, kControl);
+  engine::TextDropdown* items = ui::MakeDropdown(choice, "Item");
+  kit::Flex(items->gameObject(), 1, 0, 200, kControl);
+  kit::LayoutOf(items->gameObject())->preferredWidth = 380;
   made.newMediaItemButton =
-      ButtonAt(l, "New media item", PackText("newMediaItemButton"), ButtonStyle::Primary, {416, 42}, {232, 44});
-  NameRow name = MakeNameRow(l, {24, 100}, 380, PackText("chooseMediaItemHint"));
-  VideoPanel* video = MakeVideoFrame(l, "Video frame", {24, 162}, {480, 300});
+      kit::MakeButton(choice, "New media item", PackText("newMediaItemButton"), ButtonStyle::Primary);
+  kit::Prefer(made.newMediaItemButton->gameObject(), 232, kControl);
+  NameRow name = MakeNameRowIn(l, 380, PackText("chooseMediaItemHint"));
+  GameObject* body = kit::Flex(kit::MakeRow(l, "Video and words", kit::kGap), 0, 1);
+  GameObject* videoColumn = kit::Flex(kit::MakeColumn(body, "Video column", kit::kSpacing), 3, 1);
+  VideoPanel* video = MakeVideoFrame(videoColumn, "Video frame", {0, 0}, {0, 0});
+  kit::Flex(video->gameObject()->parent(), 0, 1, 0, 120);
+  GameObject* videoButtons = kit::Prefer(GameObject::Create("Video buttons", videoColumn), -1, kControl);
   engine::Button* pickVideo =
-      ButtonAt(l, "Change video", PackText("changeVideo"), ButtonStyle::Quiet, {24, 474}, {232, 44});
-  Keyed(Caption(l, "Words heading", "", {520, 162}, {312, 28}), PackText("linkedWordsHeading"));
-  List linked = MakeRowList(l, "Linked words", {520, 192}, {312, kCardHeight - 192 - 76}, 40);
-  kit::GrowDown(linked.frame, 76);
-  engine::Button* remove =
-      ButtonAt(l, "Remove word", PackText("unlinkWordButton"), ButtonStyle::Quiet, {520, kCardHeight - 64}, {312, 44});
-  kit::PinToBottom(remove->gameObject(), 20);
+      kit::MakeButton(videoButtons, "Change video", PackText("changeVideo"), ButtonStyle::Quiet);
+  Fix(pickVideo->gameObject(), {0, 0}, {232, kControl});
   engine::TextLabel* toastText = nullptr;
-  GameObject* toast = ToastAt(l, {24, kCardHeight - 64}, {480, 52}, &toastText);
-  kit::PinToBottom(toast, 12);
+  // The toast's place is kept while it is hidden, so nothing moves when it shows.
+  GameObject* toastArea = kit::Prefer(GameObject::Create("Toast area", videoColumn), -1, 52);
+  GameObject* toast = ToastAt(toastArea, {0, 0}, {0, 0}, &toastText);
+  ui::Rect(toast)->Stretch();
+  GameObject* linkedColumn = kit::Flex(kit::MakeColumn(body, "Linked column", kit::kSpacing), 2, 1, 220, 0);
+  HeadingIn(linkedColumn, "Words heading", PackText("linkedWordsHeading"));
+  List linked = FlexRowList(linkedColumn, "Linked words", 40);
+  engine::Button* remove =
+      Row(kit::MakeButton(linkedColumn, "Remove word", PackText("unlinkWordButton"), ButtonStyle::Quiet));
 
-  engine::Image* right = kit::MakeCard(panel, "Letter words", {896, kTop}, {360, kCardHeight});
-  kit::GrowDown(right->gameObject(), 16);
-  GameObject* r = right->gameObject();
-  Keyed(Caption(r, "Heading", "", {20, 12}, {320, 28}), PackText("letterWordsHeading"));
-  engine::TextDropdown* letters = ui::MakeDropdown(r, "Letter");
-  Fix(letters->gameObject(), {20, 42}, {320, 44});
-  List letterWords = MakeRowList(r, "Letter word list", {20, 100}, {320, kCardHeight - 100 - 76}, 40);
-  kit::GrowDown(letterWords.frame, 76);
-  engine::Button* add =
-      ButtonAt(r, "Add word", PackText("linkWordButton"), ButtonStyle::Primary, {20, kCardHeight - 64}, {320, 44});
-  kit::PinToBottom(add->gameObject(), 20);
+  const LetterWordsCard letterCard = BuildLetterWordsCard(row, PackText("linkWordButton"));
+  engine::TextDropdown* letters = letterCard.letters;
+  const List& letterWords = letterCard.words;
+  engine::Button* add = letterCard.add;
   Confirm confirm = MakeConfirm(panel, PackText("deleteMediaItemQuestion"));
   made.mediaItemDeleteYes = confirm.yes;
 

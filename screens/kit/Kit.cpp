@@ -25,6 +25,73 @@ void PinToBottom(GameObject* object, float bottomInset) {
   rt->anchoredPosition.y = -bottomInset;
 }
 
+void FromFoot(GameObject* object, float top) {
+  engine::RectTransform* rt = ui::Rect(object);
+  const float height = rt->sizeDelta.y;
+  rt->anchorMin.y = rt->anchorMax.y = 1;
+  rt->pivot.y = 0;
+  rt->anchoredPosition.y = -top;
+  rt->sizeDelta.y = height;
+}
+
+void PinToRight(GameObject* object, float rightInset) {
+  engine::RectTransform* rt = ui::Rect(object);
+  rt->anchorMin.x = rt->anchorMax.x = 1;
+  rt->pivot.x = 1;
+  rt->anchoredPosition.x = -rightInset;
+}
+
+namespace {
+
+template <class Group>
+GameObject* MakeGroup(GameObject* parent, const std::string& name, float spacing, engine::RectOffset padding) {
+  GameObject* go = GameObject::Create(name, parent);
+  ui::Rect(go)->Stretch();
+  auto* group = go->AddComponent<Group>();
+  group->spacing = spacing;
+  group->padding = padding;
+  group->childControlWidth = true;
+  group->childControlHeight = true;
+  return go;
+}
+
+}  // namespace
+
+GameObject* MakeColumn(GameObject* parent, const std::string& name, float spacing, engine::RectOffset padding) {
+  return MakeGroup<engine::VerticalLayoutGroup>(parent, name, spacing, padding);
+}
+
+GameObject* MakeRow(GameObject* parent, const std::string& name, float spacing, engine::RectOffset padding) {
+  return MakeGroup<engine::HorizontalLayoutGroup>(parent, name, spacing, padding);
+}
+
+GameObject* Prefer(GameObject* object, float width, float height) {
+  engine::LayoutElement* element = LayoutOf(object);
+  if (width >= 0) {
+    element->preferredWidth = element->minWidth = width;
+    element->flexibleWidth = 0;
+  }
+  if (height >= 0) {
+    element->preferredHeight = element->minHeight = height;
+    element->flexibleHeight = 0;
+  }
+  return object;
+}
+
+GameObject* Flex(GameObject* object, float widthWeight, float heightWeight, float minWidth, float minHeight) {
+  engine::LayoutElement* element = LayoutOf(object);
+  element->flexibleWidth = widthWeight;
+  element->flexibleHeight = heightWeight;
+  element->minWidth = minWidth;
+  element->minHeight = minHeight;
+  return object;
+}
+
+GameObject* Overlay(GameObject* object) {
+  LayoutOf(object)->ignoreLayout = true;
+  return object;
+}
+
 engine::LayoutElement* LayoutOf(GameObject* object) {
   auto* element = object->GetComponent<engine::LayoutElement>();
   return element ? element : object->AddComponent<engine::LayoutElement>();

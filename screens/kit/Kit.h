@@ -41,6 +41,33 @@ void GrowDown(engine::GameObject* object, float bottomInset);
 // After Fix: the rectangle keeps its size and left edge and sits bottomInset above the parent's
 // bottom edge (the buttons under a list that grows).
 void PinToBottom(engine::GameObject* object, float bottomInset);
+// After Fix: the rectangle keeps its size and left edge, its top edge top units above the parent's
+// bottom edge (what sits at a fixed place over the foot of a card whose height changes).
+void FromFoot(engine::GameObject* object, float top);
+// After Fix: the rectangle keeps its size and top edge and sits rightInset left of the parent's
+// right edge (what belongs to the right end of a bar that takes the window's width).
+void PinToRight(engine::GameObject* object, float rightInset);
+
+// Layout groups with the kit's measures. A column places its children top to bottom, each across
+// its whole width; a row places them left to right, each over its whole height. On the layout
+// axis a child takes its preferred size and a share of the room left over by its flexible weight
+// (see Prefer and Flex); a group does not shrink a child below its minimum. The group's own
+// rectangle comes from its parent (a stretch, a Fix or an outer group).
+engine::GameObject* MakeColumn(engine::GameObject* parent, const std::string& name, float spacing = kSpacing,
+                               engine::RectOffset padding = {});
+engine::GameObject* MakeRow(engine::GameObject* parent, const std::string& name, float spacing = kSpacing,
+                            engine::RectOffset padding = {});
+// The size an object asks of the group it sits in: a fixed width and height that takes no share of
+// the room left over (a negative value leaves that axis as it was). Returns the object.
+engine::GameObject* Prefer(engine::GameObject* object, float width, float height);
+// The object takes the room left over in its group, by weight on each axis (0: none), never less
+// than the minimum sizes given. Returns the object.
+engine::GameObject* Flex(engine::GameObject* object, float widthWeight, float heightWeight, float minWidth = 0,
+                         float minHeight = 0);
+// Takes the object out of its parent's layout group: it keeps the rectangle its anchors give (an
+// overlay over the group's children, such as a message over a stage).
+engine::GameObject* Overlay(engine::GameObject* object);
+
 // The object's layout element, added when it has none. The builders' controls come with one:
 // a second one would be ignored by the layout groups.
 engine::LayoutElement* LayoutOf(engine::GameObject* object);

@@ -1,5 +1,6 @@
 // The word browser, item-group and home pages of the pack scene. Each page fills the parent it is
-// built under (a page below the tab bar, kPageWidth x kPageHeight canvas units).
+// built under (a page below the tab bar) with layout groups: lists, stages and pictures take the
+// room the window gives, controls keep their size.
 
 #include <string>
 
@@ -176,60 +177,86 @@ engine::Template<engine::Toggle> MemberDotTemplate() {
 
 }  // namespace
 
-WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
+namespace {
+
+struct BrowserParts {
+  engine::VirtualList* wordList;
+  engine::ScrollRect* wordScroll;
+  engine::ToggleGroup* wordGroup;
+  engine::TextLabel* noWords;
+  engine::ScrollRect* choiceScroll;
+  engine::ToggleGroup* choiceGroup;
+};
+
+// The words of the chosen tile (a list of fixed width) and the chosen word's video (the rest).
+void BuildWordsAndVideo(GameObject* row, WordBrowserPage& made, BrowserParts& parts) {
   const ui::Theme& t = ui::theme();
-  WordBrowserPage made;
-  made.page = parent;
-
-  // The two ways of choosing, as a segmented control.
-  const kit::SegmentedControl modes = kit::MakeSegmentedControl(
-      parent, "Browse modes", {{"By letter", PackText("byLetter"), 150}, {"By category", PackText("byCategory"), 170}});
-  Fix(modes.row, {kMargin, 8}, {400, t.controlHeight});
-  made.letterModeToggle = modes.segments[0];
-  made.categoryModeToggle = modes.segments[1];
-
-  // The words of the chosen tile, and the chosen word's video.
-  constexpr float kListTop = 266;
-  const float listHeight = kPageHeight - kListTop - 24;
-  engine::Image* words = MakeCard(parent, "Words", {kMargin, kListTop}, {360, listHeight});
-  kit::GrowDown(words->gameObject(), 24);
+  engine::Image* words = MakeCard(row, "Words", {0, 0}, {0, 0});
+  kit::Prefer(words->gameObject(), 360, -1);
   MakeHeading(words->gameObject(), PackText("wordsHeading"));
-  engine::VirtualList* wordList = MakeCardList(words->gameObject(), "Word scroll", 44, 44);
-  engine::ScrollRect* wordScroll = wordList->scrollRect.Get();
-  GameObject* wordContainer = wordScroll->content->gameObject();
-  engine::ToggleGroup* wordGroup = wordList->group();
-  wordGroup->allowSwitchOff = true;
-  engine::TextLabel* noWords =
+  parts.wordList = MakeCardList(words->gameObject(), "Word scroll", 44, 44);
+  parts.wordScroll = parts.wordList->scrollRect.Get();
+  parts.wordGroup = parts.wordList->group();
+  parts.wordGroup->allowSwitchOff = true;
+  parts.noWords =
       MakeCaption(words->gameObject(), "No words", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText);
-  ui::Rect(noWords->gameObject())->Stretch(16, 60, 16, 16);
-  noWords->gameObject()->SetActive(false);
+  ui::Rect(parts.noWords->gameObject())->Stretch(16, 60, 16, 16);
+  parts.noWords->gameObject()->SetActive(false);
 
-  const float videoX = kMargin + 360 + kGap;
-  engine::Image* stage = ui::MakePanel(parent, "Word video", {0, 0}, {0, 0}, t.text);
+  engine::Image* stage = ui::MakePanel(row, "Word video", {0, 0}, {0, 0}, t.text);
   stage->cornerRadius = t.radius * 1.6f;
-  Fix(stage->gameObject(), {videoX, kListTop}, {kPageWidth - kMargin - videoX, listHeight});
-  kit::GrowDown(stage->gameObject(), 24);
+  kit::Flex(stage->gameObject(), 1, 1);
   engine::TextLabel* idle =
       Keyed(MakeCaption(stage->gameObject(), "Idle", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
             PackText("browseHint"));
   ui::Rect(idle->gameObject())->Stretch(24, 24, 24, 24);
   made.video = MakeVideoPanel(stage->gameObject(), "Browser video");
+}
 
-  // The strip of tiles, after the lists so that a lifted preview draws over them.
-  engine::Image* strip = MakeCard(parent, "Choices", {kMargin, 64}, {kPageWidth - 2 * kMargin, 186});
-  engine::ScrollRect* choiceScroll =
-      ui::MakeScrollView(strip->gameObject(), "Choice scroll", ui::ScrollAxis::Horizontal);
-  ui::Rect(choiceScroll->gameObject())->Stretch(12, 12, 12, 4);
+// The strip of tiles across the page.
+void BuildChoiceStrip(GameObject* column, BrowserParts& parts) {
+  engine::Image* strip = MakeCard(column, "Choices", {0, 0}, {0, 0});
+  kit::Prefer(strip->gameObject(), -1, 186);
+  parts.choiceScroll = ui::MakeScrollView(strip->gameObject(), "Choice scroll", ui::ScrollAxis::Horizontal);
+  ui::Rect(parts.choiceScroll->gameObject())->Stretch(12, 12, 12, 4);
+  parts.choiceGroup = parts.choiceScroll->content->gameObject()->AddComponent<engine::ToggleGroup>();
+  parts.choiceGroup->allowSwitchOff = true;
+}
+
+}  // namespace
+
+WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
+  const ui::Theme& t = ui::theme();
+  WordBrowserPage made;
+  made.page = parent;
+
+  // Top to bottom: the modes, the strip of tiles, the words and the video. Built from the foot up
+  // (the column reverses them) so that a preview lifted out of the strip draws over the lists.
+  GameObject* column = kit::MakeColumn(parent, "Browse body", kGap, {kMargin, kMargin, 8, kMargin});
+  column->GetComponent<engine::VerticalLayoutGroup>()->reverseArrangement = true;
+  BrowserParts parts{};
+  BuildWordsAndVideo(kit::Flex(kit::MakeRow(column, "Words and video", kGap), 1, 1), made, parts);
+  BuildChoiceStrip(column, parts);
+  // The two ways of choosing, as a segmented control.
+  const kit::SegmentedControl modes = kit::MakeSegmentedControl(
+      column, "Browse modes", {{"By letter", PackText("byLetter"), 150}, {"By category", PackText("byCategory"), 170}});
+  kit::Prefer(modes.row, -1, t.controlHeight);
+  made.letterModeToggle = modes.segments[0];
+  made.categoryModeToggle = modes.segments[1];
+  engine::ScrollRect* wordScroll = parts.wordScroll;
+  GameObject* wordContainer = wordScroll->content->gameObject();
+  engine::ToggleGroup* wordGroup = parts.wordGroup;
+  engine::TextLabel* noWords = parts.noWords;
+  engine::ScrollRect* choiceScroll = parts.choiceScroll;
   GameObject* choiceContainer = choiceScroll->content->gameObject();
-  auto* choiceGroup = choiceContainer->AddComponent<engine::ToggleGroup>();
-  choiceGroup->allowSwitchOff = true;
+  engine::ToggleGroup* choiceGroup = parts.choiceGroup;
 
   auto* browser = parent->AddComponent<WordBrowserScreen>();
   browser->choiceScroll = choiceScroll;
   browser->choiceContainer = choiceContainer;
   browser->choiceGroup = choiceGroup;
   browser->choiceTilePrefab = ChoiceTileTemplate();
-  browser->wordList = wordList;
+  browser->wordList = parts.wordList;
   browser->wordScroll = wordScroll;
   browser->wordContainer = wordContainer;
   browser->wordGroup = wordGroup;
@@ -249,36 +276,24 @@ WordBrowserPage BuildWordBrowserPage(GameObject* parent) {
   return made;
 }
 
-ItemGroupPage BuildItemGroupPage(GameObject* parent) {
+namespace {
+
+struct DetailParts {
+  ItemDetailPanel* detail;
+  GameObject* dots;
+  engine::ToggleGroup* dotGroup;
+};
+
+// The chosen member, shown whole: its picture alone, or its name over its video and picture
+// (the video takes the larger share of the width).
+ItemDetailPanel* BuildMemberDetail(GameObject* detailCard) {
   const ui::Theme& t = ui::theme();
-  ItemGroupPage made;
-  made.page = parent;
-
-  engine::TextLabel* title = MakeCaption(parent, "Title", "", t.titleSize, engine::TextAnchor::MiddleLeft, t.text);
-  title->fontStyle = engine::FontStyle::Bold;
-  Fix(title->gameObject(), {kMargin + 4, 8}, {kPageWidth - 2 * kMargin, 48});
-
-  constexpr float kTop = 68;
-  const float height = kPageHeight - kTop - 24;
-  engine::Image* list = MakeCard(parent, "Groups", {kMargin, kTop}, {300, height});
-  kit::GrowDown(list->gameObject(), 24);
-  MakeHeading(list->gameObject(), PackText("groupsHeading"));
-  engine::VirtualList* groupList = MakeCardList(list->gameObject(), "Group scroll", 44, 48);
-  engine::ScrollRect* groupScroll = groupList->scrollRect.Get();
-
-  // The detail view and, below it, the member controls.
-  const float detailX = kMargin + 300 + kGap;
-  const float detailWidth = kPageWidth - kMargin - detailX;
-  constexpr float kControlsHeight = 56;
-  engine::Image* detailCard =
-      MakeCard(parent, "Member", {detailX, kTop}, {detailWidth, height - kControlsHeight - kGap});
-  kit::GrowDown(detailCard->gameObject(), 24 + kControlsHeight + kGap);
-  engine::TextLabel* empty = Keyed(
-      MakeCaption(detailCard->gameObject(), "Empty", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
-      PackText("groupsHint"));
+  engine::TextLabel* empty =
+      Keyed(MakeCaption(detailCard, "Empty", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
+            PackText("groupsHint"));
   (void)empty;
 
-  GameObject* panelRoot = GameObject::Create("Detail", detailCard->gameObject());
+  GameObject* panelRoot = GameObject::Create("Detail", detailCard);
   ui::Rect(panelRoot)->Stretch();
   engine::Image* background = panelRoot->AddComponent<engine::Image>();
   background->color = t.panel;
@@ -291,31 +306,29 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   fullPicture->preserveAspect = true;
   fullPicture->raycastTarget = false;
 
-  GameObject* mediaRoot = GameObject::Create("Media", panelRoot);
-  ui::Rect(mediaRoot)->Stretch(20, 20, 20, 20);
+  GameObject* mediaRoot = kit::MakeColumn(panelRoot, "Media", kGap, {20, 20, 20, 20});
   engine::TextLabel* name = MakeCaption(mediaRoot, "Name", "", t.titleSize, engine::TextAnchor::MiddleLeft, t.text);
   name->fontStyle = engine::FontStyle::Bold;
-  ui::Rect(name->gameObject())->Place({0, 0}, {4, 0}, {detailWidth - 48, 48});
-  const float mediaHeight = height - kControlsHeight - kGap - 40 - 64;
-  const float videoWidth = (detailWidth - 40) * 0.62f;
+  kit::Prefer(name->gameObject(), -1, 48);
+  GameObject* media = kit::Flex(kit::MakeRow(mediaRoot, "Video and picture", kGap), 1, 1);
   // The video panel's own object is the dark frame, so a member without a video hides it whole.
-  VideoPanel* video = MakeVideoPanel(mediaRoot, "Member video");
-  Fix(video->gameObject(), {0, 64}, {videoWidth, mediaHeight});
+  VideoPanel* video = MakeVideoPanel(media, "Member video");
+  kit::Flex(video->gameObject(), 62, 1);
   engine::Image* screen = video->gameObject()->AddComponent<engine::Image>();
   screen->color = t.text;
   screen->cornerRadius = t.radius;
-  engine::Image* pictureFrame = ui::MakePanel(mediaRoot, "Picture frame", {0, 0}, {0, 0}, t.surface);
+  engine::Image* pictureFrame = ui::MakePanel(media, "Picture frame", {0, 0}, {0, 0}, t.surface);
   pictureFrame->cornerRadius = t.radius;
   pictureFrame->outlineWidth = 1;
   pictureFrame->outlineColor = t.border;
-  Fix(pictureFrame->gameObject(), {videoWidth + kGap, 64}, {detailWidth - 40 - videoWidth - kGap, mediaHeight});
+  kit::Flex(pictureFrame->gameObject(), 38, 1);
   engine::Image* picture = ui::MakeImage(pictureFrame->gameObject(), "Picture", nullptr);
   ui::Rect(picture->gameObject())->Stretch(12, 12, 12, 12);
   picture->preserveAspect = true;
   picture->raycastTarget = false;
   panelRoot->SetActive(false);
 
-  auto* detail = detailCard->gameObject()->AddComponent<ItemDetailPanel>();
+  auto* detail = detailCard->AddComponent<ItemDetailPanel>();
   detail->panelRoot = panelRoot;
   detail->fullPicture = fullPicture;
   detail->mediaRoot = mediaRoot;
@@ -323,24 +336,58 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   detail->picture = picture;
   detail->videoPanel = video;
   detail->nameLabel = name;
-  made.detail = detail;
+  return detail;
+}
 
-  GameObject* controls = GameObject::Create("Member controls", parent);
-  Fix(controls, {detailX, kTop + height - kControlsHeight}, {detailWidth, kControlsHeight});
-  kit::PinToBottom(controls, 24);
+// Previous at the left, back and next at the right, the members' dots between them.
+GameObject* BuildMemberControls(GameObject* column, ItemGroupPage& made, engine::ToggleGroup*& dotGroup) {
+  const ui::Theme& t = ui::theme();
+  constexpr float kButtonWidth = 150;
+  GameObject* controls = kit::Prefer(GameObject::Create("Member controls", column), -1, 56);
   made.previousButton = kit::MakeButton(controls, "Previous", PackText("previousButton"), kit::ButtonStyle::Quiet);
-  Fix(made.previousButton->gameObject(), {0, 6}, {150, t.controlHeight});
+  Fix(made.previousButton->gameObject(), {0, 6}, {kButtonWidth, t.controlHeight});
   made.backButton = kit::MakeButton(controls, "Back", PackText("backButton"), kit::ButtonStyle::Quiet);
-  Fix(made.backButton->gameObject(), {detailWidth - 300 - 12, 6}, {150, t.controlHeight});
+  Fix(made.backButton->gameObject(), {0, 6}, {kButtonWidth, t.controlHeight});
+  kit::PinToRight(made.backButton->gameObject(), kButtonWidth + kit::kSpacing);
   made.nextButton = kit::MakeButton(controls, "Next", PackText("nextButton"));
-  Fix(made.nextButton->gameObject(), {detailWidth - 150, 6}, {150, t.controlHeight});
+  Fix(made.nextButton->gameObject(), {0, 6}, {kButtonWidth, t.controlHeight});
+  kit::PinToRight(made.nextButton->gameObject(), 0);
   GameObject* dots = GameObject::Create("Members", controls);
-  Fix(dots, {166, 14}, {detailWidth - 166 - 312 - 16, 28});
+  ui::Rect(dots)->Stretch(kButtonWidth + kGap, 14, 2 * kButtonWidth + kit::kSpacing + kGap, 14);
   auto* dotRow = dots->AddComponent<engine::HorizontalLayoutGroup>();
   dotRow->spacing = 10;
   dotRow->childForceExpandWidth = false;
   dotRow->childAlignment = engine::TextAnchor::MiddleCenter;
-  auto* dotGroup = dots->AddComponent<engine::ToggleGroup>();
+  dotGroup = dots->AddComponent<engine::ToggleGroup>();
+  return dots;
+}
+
+}  // namespace
+
+ItemGroupPage BuildItemGroupPage(GameObject* parent) {
+  const ui::Theme& t = ui::theme();
+  ItemGroupPage made;
+  made.page = parent;
+
+  // The group's title over the list of groups and the chosen member with its controls.
+  GameObject* column = kit::MakeColumn(parent, "Groups body", kit::kSpacing, {kMargin, kMargin, 8, kMargin});
+  engine::TextLabel* title = MakeCaption(column, "Title", "", t.titleSize, engine::TextAnchor::MiddleLeft, t.text);
+  title->fontStyle = engine::FontStyle::Bold;
+  kit::Prefer(title->gameObject(), -1, 48);
+  GameObject* row = kit::Flex(kit::MakeRow(column, "Groups and member", kGap), 1, 1);
+  engine::Image* list = MakeCard(row, "Groups", {0, 0}, {0, 0});
+  kit::Prefer(list->gameObject(), 300, -1);
+  MakeHeading(list->gameObject(), PackText("groupsHeading"));
+  engine::VirtualList* groupList = MakeCardList(list->gameObject(), "Group scroll", 44, 48);
+  engine::ScrollRect* groupScroll = groupList->scrollRect.Get();
+
+  GameObject* detailColumn = kit::Flex(kit::MakeColumn(row, "Member column", kGap), 1, 1);
+  engine::Image* detailCard = MakeCard(detailColumn, "Member", {0, 0}, {0, 0});
+  kit::Flex(detailCard->gameObject(), 1, 1);
+  made.detail = BuildMemberDetail(detailCard->gameObject());
+  ItemDetailPanel* detail = made.detail;
+  engine::ToggleGroup* dotGroup = nullptr;
+  GameObject* dots = BuildMemberControls(detailColumn, made, dotGroup);
 
   auto* browser = parent->AddComponent<GroupBrowser>();
   browser->titleLabel = title;
@@ -361,77 +408,98 @@ ItemGroupPage BuildItemGroupPage(GameObject* parent) {
   return made;
 }
 
+namespace {
+
+struct HomeParts {
+  engine::Image* frame;
+  engine::Image* firstPicture;
+  engine::Image* hint;
+  engine::Toggle* more;
+  engine::Image* secondFrame;
+  engine::Image* secondPicture;
+};
+
+// A card over the whole page, inside the page's margins.
+engine::Image* MakePageCard(GameObject* parent, const std::string& name) {
+  engine::Image* card = MakeCard(parent, name, {0, 0}, {0, 0});
+  ui::Rect(card->gameObject())->Stretch(kMargin, 8, kMargin, kMargin);
+  return card;
+}
+
+// A picture in a white frame, keeping its aspect.
+engine::Image* MakeFramedPicture(GameObject* parent, const std::string& frameName, const std::string& pictureName,
+                                 engine::Image*& frame) {
+  const ui::Theme& t = ui::theme();
+  frame = ui::MakePanel(parent, frameName, {0, 0}, {0, 0}, t.surface);
+  frame->cornerRadius = t.radius;
+  frame->outlineWidth = 1;
+  frame->outlineColor = t.border;
+  engine::Image* picture = ui::MakeImage(frame->gameObject(), pictureName, nullptr);
+  ui::Rect(picture->gameObject())->Stretch(16, 16, 16, 16);
+  picture->preserveAspect = true;
+  picture->raycastTarget = false;
+  return picture;
+}
+
+// The greeting, the hint and, at the foot, the switch to the second panel and the way out.
+void BuildHomeText(GameObject* column, HomePage& made, HomeParts& parts) {
+  const ui::Theme& t = ui::theme();
+  engine::TextLabel* welcome =
+      Keyed(MakeCaption(column, "Welcome", "", t.titleSize * 1.25f, engine::TextAnchor::UpperLeft, t.text),
+            PackText("homeTitle"));
+  welcome->fontStyle = engine::FontStyle::Bold;
+  kit::Prefer(welcome->gameObject(), -1, 52);
+  engine::TextLabel* about = Keyed(
+      MakeCaption(column, "About", "", t.bodySize, engine::TextAnchor::UpperLeft, t.mutedText), PackText("homeIntro"));
+  kit::Prefer(about->gameObject(), -1, 90);
+  // The hint reads as text (nothing to press): no fill, no outline, the intro's colour.
+  parts.hint = ui::MakePanel(column, "Typed key hint", {0, 0}, {0, 0}, engine::Color::clear());
+  parts.hint->raycastTarget = false;
+  kit::Prefer(parts.hint->gameObject(), -1, 64);
+  engine::TextLabel* hintText = Keyed(
+      MakeCaption(parts.hint->gameObject(), "Text", "", t.bodySize * 1.1f, engine::TextAnchor::MiddleLeft, t.text),
+      PackText("homeHint"));
+  hintText->fontStyle = engine::FontStyle::Normal;
+  ui::Rect(kit::Flex(GameObject::Create("Spacer", column), 0, 1));
+  // Drawn as a button: a press shows the second panel, whose back switches it off again.
+  parts.more = Keyed(kit::MakeSegment(column, "More pictures", "", nullptr, 0), PackText("morePictures"));
+  kit::Prefer(parts.more->gameObject(), -1, t.controlHeight);
+  made.closeButton = kit::MakeButton(column, "Close pack", PackText("closePackButton"), kit::ButtonStyle::Quiet);
+  kit::Prefer(made.closeButton->gameObject(), -1, t.controlHeight);
+}
+
+}  // namespace
+
 HomePage BuildHomePage(GameObject* parent) {
   const ui::Theme& t = ui::theme();
   HomePage made;
   made.page = parent;
-  const Vector2 cardPosition{kMargin, 8};
-  const Vector2 cardSize{kPageWidth - 2 * kMargin, kPageHeight - 8 - 24};
+  HomeParts parts{};
 
-  // First panel: the pack's picture, a greeting and the way out.
-  engine::Image* first = MakeCard(parent, "Home panel", cardPosition, cardSize);
-  kit::GrowDown(first->gameObject(), 24);
-  GameObject* f = first->gameObject();
-  engine::Image* frame = ui::MakePanel(f, "Pack picture frame", {0, 0}, {0, 0}, t.surface);
-  frame->cornerRadius = t.radius;
-  frame->outlineWidth = 1;
-  frame->outlineColor = t.border;
-  Fix(frame->gameObject(), {32, 32}, {620, cardSize.y - 64});
-  kit::GrowDown(frame->gameObject(), 32);
-  engine::Image* firstPicture = ui::MakeImage(frame->gameObject(), "Pack picture", nullptr);
-  ui::Rect(firstPicture->gameObject())->Stretch(16, 16, 16, 16);
-  firstPicture->preserveAspect = true;
-  firstPicture->raycastTarget = false;
-
-  const float textX = 32 + 620 + 40;
-  const float textWidth = cardSize.x - textX - 40;
-  engine::TextLabel* welcome = Keyed(
-      MakeCaption(f, "Welcome", "", t.titleSize * 1.25f, engine::TextAnchor::UpperLeft, t.text), PackText("homeTitle"));
-  welcome->fontStyle = engine::FontStyle::Bold;
-  Fix(welcome->gameObject(), {textX, 48}, {textWidth, 52});
-  engine::TextLabel* about =
-      Keyed(MakeCaption(f, "About", "", t.bodySize, engine::TextAnchor::UpperLeft, t.mutedText), PackText("homeIntro"));
-  Fix(about->gameObject(), {textX, 112}, {textWidth, 90});
-
-  // The hint reads as text (nothing to press): no fill, no outline, the intro's colour.
-  engine::Image* hint = ui::MakePanel(f, "Typed key hint", {0, 0}, {0, 0}, engine::Color::clear());
-  hint->raycastTarget = false;
-  Fix(hint->gameObject(), {textX, 230}, {textWidth, 64});
-  engine::TextLabel* hintText =
-      Keyed(MakeCaption(hint->gameObject(), "Text", "", t.bodySize * 1.1f, engine::TextAnchor::MiddleLeft, t.text),
-            PackText("homeHint"));
-  hintText->fontStyle = engine::FontStyle::Normal;
-
-  // Drawn as a button: a press shows the second panel, whose back switches it off again.
-  engine::Toggle* more = Keyed(kit::MakeSegment(f, "More pictures", "", nullptr, textWidth), PackText("morePictures"));
-  Fix(more->gameObject(), {textX, cardSize.y - 32 - t.controlHeight * 2 - 16}, {textWidth, t.controlHeight});
-  kit::PinToBottom(more->gameObject(), 32 + t.controlHeight + 16);
-  made.closeButton = kit::MakeButton(f, "Close pack", PackText("closePackButton"), kit::ButtonStyle::Quiet);
-  Fix(made.closeButton->gameObject(), {textX, cardSize.y - 32 - t.controlHeight}, {textWidth, t.controlHeight});
-  kit::PinToBottom(made.closeButton->gameObject(), 32);
+  // First panel: the pack's picture (taking the room), a greeting and the way out.
+  GameObject* f = MakePageCard(parent, "Home panel")->gameObject();
+  GameObject* row = kit::MakeRow(f, "Home row", 40, {32, 32, 32, 32});
+  parts.firstPicture = MakeFramedPicture(row, "Pack picture frame", "Pack picture", parts.frame);
+  kit::Flex(parts.frame->gameObject(), 1, 1, 320, 0);
+  BuildHomeText(kit::Prefer(kit::MakeColumn(row, "Home text", kit::kSpacing, {0, 0, 16, 0}), 500, -1), made, parts);
+  engine::Image* frame = parts.frame;
+  engine::Image* firstPicture = parts.firstPicture;
+  engine::Image* hint = parts.hint;
+  engine::Toggle* more = parts.more;
 
   // Second panel: the pack's second picture, and back.
-  engine::Image* second = MakeCard(parent, "Second home panel", cardPosition, cardSize);
-  kit::GrowDown(second->gameObject(), 24);
-  GameObject* s = second->gameObject();
-  engine::Image* secondFrame = ui::MakePanel(s, "Second picture frame", {0, 0}, {0, 0}, t.surface);
-  secondFrame->cornerRadius = t.radius;
-  secondFrame->outlineWidth = 1;
-  secondFrame->outlineColor = t.border;
-  Fix(secondFrame->gameObject(), {32, 32}, {cardSize.x - 64, cardSize.y - 64 - t.controlHeight - 24});
-  kit::GrowDown(secondFrame->gameObject(), 32 + t.controlHeight + 24);
-  engine::Image* secondPicture = ui::MakeImage(secondFrame->gameObject(), "Second picture", nullptr);
-  ui::Rect(secondPicture->gameObject())->Stretch(16, 16, 16, 16);
-  secondPicture->preserveAspect = true;
-  secondPicture->raycastTarget = false;
+  GameObject* s = MakePageCard(parent, "Second home panel")->gameObject();
+  constexpr float kPictureBottom = 32 + 44 + 24;  // above the back button
+  engine::Image* secondFrame = nullptr;
+  engine::Image* secondPicture = MakeFramedPicture(s, "Second picture frame", "Second picture", secondFrame);
+  ui::Rect(secondFrame->gameObject())->Stretch(32, 32, 32, kPictureBottom);
   engine::TextLabel* nothing =
       Keyed(MakeCaption(s, "No picture", "", t.bodySize, engine::TextAnchor::MiddleCenter, t.mutedText),
             PackText("noMorePictures"));
-  Fix(nothing->gameObject(), {32, 32}, {cardSize.x - 64, cardSize.y - 64 - t.controlHeight - 24});
-  kit::GrowDown(nothing->gameObject(), 32 + t.controlHeight + 24);
+  ui::Rect(nothing->gameObject())->Stretch(32, 32, 32, kPictureBottom);
   nothing->gameObject()->SetAsFirstSibling();
   made.secondPanelBackButton = kit::MakeButton(s, "Back", PackText("backButton"), kit::ButtonStyle::Quiet);
-  Fix(made.secondPanelBackButton->gameObject(), {32, cardSize.y - 32 - t.controlHeight}, {160, t.controlHeight});
+  Fix(made.secondPanelBackButton->gameObject(), {32, 0}, {160, t.controlHeight});
   kit::PinToBottom(made.secondPanelBackButton->gameObject(), 32);
   s->SetActive(false);
 

@@ -18,13 +18,7 @@ using engine::GameObject;
 using engine::Vector2;
 namespace ui = engine::ui;
 
-void CentreColumn(GameObject* object, float top) {
-  engine::RectTransform* rt = ui::Rect(object);
-  rt->Stretch(0, top, 0, 0);
-  rt->anchorMin.x = rt->anchorMax.x = 0.5f;
-  rt->anchoredPosition.x = 0;
-  rt->sizeDelta.x = kPageWidth;
-}
+void FillBelow(GameObject* object, float top) { ui::Rect(object)->Stretch(0, top, 0, 0); }
 
 }  // namespace pack_layout
 
@@ -38,16 +32,17 @@ using kit::Keyed;
 using kit::MakeVideoPanel;
 
 constexpr float kBarHeight = 800.0f - pack_layout::kPageHeight;  // the tab bar above the pages
-constexpr float kMargin = 24.0f;
+constexpr float kMargin = kit::kMargin;
 constexpr float kTop = 8.0f;  // top edge of the stage and the word card, inside the page
-constexpr float kGap = 16.0f;
-constexpr float kCardX = 836.0f;                             // left edge of the word card
-constexpr float kBottom = pack_layout::kPageHeight - 24.0f;  // bottom edge of the stage block and the word card
-constexpr float kStageWidth = kCardX - kMargin - kGap;
-constexpr float kStageHeight = kBottom - kTop - 64;
-// On a taller page the stage and the word card grow; the mode bar stays at the foot.
-constexpr float kStageBottomInset = pack_layout::kPageHeight - kTop - kStageHeight;
-constexpr float kFootInset = pack_layout::kPageHeight - kBottom;
+constexpr float kGap = kit::kGap;
+// The word card gives up width down to its minimum before the stage does: the stage keeps room
+// for the exercise card's four modes (kStageMinWidth), the card for its controls and hint.
+constexpr float kWordCardWidth = 420.0f;
+constexpr float kWordCardMinWidth = 320.0f;
+constexpr float kStageMinWidth = 680.0f;
+constexpr float kModeBarHeight = 48.0f;
+// The word card's lookup controls, at its foot: the field, random, filters and related, the hints.
+constexpr float kControlsHeight = 240.0f;
 
 // The label of a widget made by the builders.
 engine::TextBase* LabelOf(GameObject* object) { return object->GetComponentInChildren<engine::TextBase>(true); }
@@ -89,17 +84,6 @@ engine::Template<GameObject> SuggestionTemplate() {
   };
 }
 
-// A vertical list under parent at a fixed rectangle.
-GameObject* MakeColumn(GameObject* parent, const std::string& name, Vector2 position, Vector2 size, float spacing) {
-  GameObject* column = GameObject::Create(name, parent);
-  Fix(column, position, size);
-  auto* layout = column->AddComponent<engine::VerticalLayoutGroup>();
-  layout->spacing = spacing;
-  layout->childControlHeight = true;
-  layout->childControlWidth = true;
-  return column;
-}
-
 struct StageParts {
   WordMediaPanel* media;
   VideoPanel* video;
@@ -108,11 +92,11 @@ struct StageParts {
   engine::Button* replay;
 };
 
-StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
+// The stage fills holder; its mode controls go into bar (a row).
+StageParts BuildStage(GameObject* holder, GameObject* bar, WordLookupScreen* lookup) {
   StageParts parts{};
-  engine::Image* stage =
-      kit::MakeCard(root, "Stage", {kMargin, kTop}, {kStageWidth, kStageHeight}, kit::CardStyle::Surface);
-  kit::GrowDown(stage->gameObject(), kStageBottomInset);
+  engine::Image* stage = kit::MakeCard(holder, "Stage", {0, 0}, {0, 0}, kit::CardStyle::Surface);
+  ui::Rect(stage->gameObject())->Stretch();
   auto* clip = stage->gameObject()->AddComponent<engine::RectMask2D>();
   (void)clip;
 
@@ -144,12 +128,6 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   parts.media = media;
 
   // Mode controls under the stage: one choice among four, and stop.
-  GameObject* bar = GameObject::Create("Media modes", root);
-  Fix(bar, {kMargin, kBottom - 48}, {kStageWidth, 48});
-  kit::PinToBottom(bar, kFootInset);
-  auto* row = bar->AddComponent<engine::HorizontalLayoutGroup>();
-  row->spacing = 8;
-  row->childForceExpandWidth = false;
   const std::array<const char*, 4> names = {"Video", "Second video", "Spelling", "Picture"};
   // Room for a label of about a dozen letters on one line; the whole bar (with practise and stop)
   // fits under the stage.
@@ -185,6 +163,113 @@ StageParts BuildStage(GameObject* root, WordLookupScreen* lookup) {
   parts.replay = kit::MakeButton(stage->gameObject(), "Replay", PackText("replayButton"), kit::ButtonStyle::Quiet);
   ui::Rect(parts.replay->gameObject())->Place({1, 1}, {-16, -16}, {132, 40});
   media->replayButton = parts.replay;
+  return parts;
+}
+
+struct WordCardParts {
+  engine::Image* picture;
+  engine::TextLabel* word;
+  GameObject* controls;
+  engine::TextInputField* input;
+  engine::Button* random;
+  engine::Button* filters;
+  engine::Button* related;
+  engine::TextLabel* hint;
+  engine::TextLabel* filterOn;
+  GameObject* paused;
+  GameObject* suggestions;
+  GameObject* suggestionList;
+};
+
+// The lookup controls at the foot of the word card, kControlsHeight units high: a column of the
+// field, random, the filters and related pair, the hint and the filter note.
+void BuildLookupControls(GameObject* controls, WordCardParts& parts) {
+  const float control = ui::theme().controlHeight;
+  auto* column = controls->AddComponent<engine::VerticalLayoutGroup>();
+  column->spacing = kit::kSpacing;
+  parts.input = Keyed(ui::MakeInputField(controls, "Search", ""), PackText("searchHint"));
+  kit::Prefer(parts.input->gameObject(), -1, control);
+  parts.random = kit::MakeButton(controls, "Random", PackText("randomButton"));
+  kit::Prefer(parts.random->gameObject(), -1, control);
+  // Each of the pair takes half the row, whether the other is shown or not.
+  GameObject* pair = kit::Prefer(GameObject::Create("Filter and related", controls), -1, control);
+  parts.filters = kit::MakeButton(pair, "Open filters", PackText("filtersButton"), kit::ButtonStyle::Quiet);
+  parts.related = kit::MakeButton(pair, "Related items", PackText("relatedButton"), kit::ButtonStyle::Quiet);
+  for (engine::Button* half : {parts.filters, parts.related}) {
+    const bool left = half == parts.filters;
+    engine::RectTransform* rt = ui::Rect(half->gameObject());
+    rt->Stretch(left ? 0 : kit::kSpacing / 2, 0, left ? kit::kSpacing / 2 : 0, 0);
+    rt->anchorMin.x = left ? 0.0f : 0.5f;
+    rt->anchorMax.x = left ? 0.5f : 1.0f;
+    rt->anchoredPosition.x = left ? -kit::kSpacing / 4 : kit::kSpacing / 4;
+  }
+  parts.related->gameObject()->SetActive(false);
+  // The hint keeps the width of the narrowest card, centred (its fitter holds it there).
+  const float hintWidth = kWordCardMinWidth - 2 * kit::kInset;
+  GameObject* hintRow = kit::Prefer(GameObject::Create("Hint row", controls), -1, 30);
+  parts.hint = Keyed(ui::MakeLabel(hintRow, "Hint", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter),
+                     PackText("letterHint"));
+  parts.hint->color = ui::theme().mutedText;
+  ui::Rect(parts.hint->gameObject())->Place({0.5f, 0.5f}, {0, 0}, {hintWidth, 30});
+  AttachMaxWidthFitter(parts.hint->gameObject(), hintWidth);
+  parts.filterOn = ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter);
+  parts.filterOn->color = ui::theme().primary;
+  parts.filterOn->fontStyle = engine::FontStyle::Bold;
+  kit::Prefer(parts.filterOn->gameObject(), -1, 30);
+  parts.filterOn->gameObject()->SetActive(false);
+}
+
+// The word card: the word's picture (taking the card's height), its text, then the lookup
+// controls at the foot; the paused note and the suggestions lie over the controls.
+WordCardParts BuildWordCard(GameObject* body) {
+  WordCardParts parts{};
+  engine::Image* card = kit::MakeCard(body, "Word card", {0, 0}, {0, 0});
+  kit::Flex(card->gameObject(), 0, 1, kWordCardMinWidth, 0)->GetComponent<engine::LayoutElement>()->preferredWidth =
+      kWordCardWidth;
+  GameObject* c = card->gameObject();
+  auto* column = c->AddComponent<engine::VerticalLayoutGroup>();
+  column->padding = {kit::kInset, kit::kInset, kit::kInset, kit::kInset};
+  column->spacing = kit::kSpacing;
+
+  engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
+  kit::Flex(frame->gameObject(), 1, 1, 0, 120);
+  parts.picture = ui::MakeImage(frame->gameObject(), "Word picture", nullptr);
+  ui::Rect(parts.picture->gameObject())->Stretch(12, 12, 12, 12);
+  parts.picture->preserveAspect = true;
+  parts.picture->raycastTarget = false;
+  parts.word = ui::MakeLabel(c, "Word", "", ui::theme().titleSize * 1.25f, engine::TextAnchor::MiddleCenter);
+  parts.word->color = ui::theme().text;
+  parts.word->fontStyle = engine::FontStyle::Bold;
+  kit::Prefer(parts.word->gameObject(), -1, 60);
+
+  parts.controls = kit::Prefer(GameObject::Create("Lookup controls", c), -1, kControlsHeight);
+  BuildLookupControls(parts.controls, parts);
+
+  const float controlsTop = kit::kInset + kControlsHeight;  // above the card's foot
+  engine::TextLabel* paused =
+      Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter),
+            PackText("lookupPaused"));
+  paused->color = ui::theme().mutedText;
+  parts.paused = kit::Overlay(paused->gameObject());
+  ui::Rect(parts.paused)->Stretch(kit::kInset, 0, kit::kInset, 0);
+  ui::Rect(parts.paused)->sizeDelta.y = 40;
+  kit::FromFoot(parts.paused, controlsTop - 60);
+  parts.paused->SetActive(false);
+
+  // The suggestions drop below the input field, over the controls (later siblings draw on top).
+  engine::Image* suggestions = ui::MakePanel(c, "Suggestions", {0, 0}, {0, 0}, ui::theme().surface);
+  suggestions->outlineWidth = 1;
+  suggestions->outlineColor = ui::theme().border;
+  parts.suggestions = kit::Overlay(suggestions->gameObject());
+  ui::Rect(parts.suggestions)->Stretch(kit::kInset, 0, kit::kInset, 0);
+  ui::Rect(parts.suggestions)->sizeDelta.y = 5 * 44 + 12;
+  kit::FromFoot(parts.suggestions, controlsTop - ui::theme().controlHeight - 4);
+  // The box grows with its rows: at most five.
+  auto* box = parts.suggestions->AddComponent<engine::VerticalLayoutGroup>();
+  box->padding = {6, 6, 6, 6};
+  parts.suggestions->AddComponent<engine::ContentSizeFitter>()->verticalFit =
+      engine::ContentSizeFitter::FitMode::PreferredSize;
+  parts.suggestionList = kit::MakeColumn(parts.suggestions, "Suggestion list", 4);
   return parts;
 }
 
@@ -246,19 +331,22 @@ struct Section {
   GameObject* container;
 };
 
-Section BuildSection(GameObject* card, const std::string& title, const char* titleKey, float y, float height,
-                     bool grid) {
+// A section in the filter card's column: its switch with "all" and "none" on one row, then its
+// list, which takes a share of the card's height.
+Section BuildSection(GameObject* column, const std::string& title, const char* titleKey, bool grid) {
   Section s{};
-  s.enable = Keyed(ui::MakeToggle(card, title + " switch", ""), titleKey);
-  Fix(s.enable->gameObject(), {32, y}, {360, 36});
-  s.all = kit::MakeButton(card, title + " all", PackText("allButton"), kit::ButtonStyle::Quiet);
-  Fix(s.all->gameObject(), {600, y}, {100, 36});
-  s.none = kit::MakeButton(card, title + " none", PackText("noneButton"), kit::ButtonStyle::Quiet);
-  Fix(s.none->gameObject(), {712, y}, {100, 36});
-  engine::Image* well = ui::MakePanel(card, title + " list", {0, 0}, {0, 0}, ui::theme().surface);
+  GameObject* head = kit::Prefer(kit::MakeRow(column, title + " row", kit::kSpacing), -1, 36);
+  s.enable = Keyed(ui::MakeToggle(head, title + " switch", ""), titleKey);
+  kit::Prefer(s.enable->gameObject(), 360, 36);
+  ui::Rect(kit::Flex(GameObject::Create("Spacer", head), 1, 0));
+  s.all = kit::MakeButton(head, title + " all", PackText("allButton"), kit::ButtonStyle::Quiet);
+  kit::Prefer(s.all->gameObject(), 100, 36);
+  s.none = kit::MakeButton(head, title + " none", PackText("noneButton"), kit::ButtonStyle::Quiet);
+  kit::Prefer(s.none->gameObject(), 100, 36);
+  engine::Image* well = ui::MakePanel(column, title + " list", {0, 0}, {0, 0}, ui::theme().surface);
   well->outlineWidth = 1;
   well->outlineColor = ui::theme().border;
-  Fix(well->gameObject(), {32, y + 48}, {780, height});
+  kit::Flex(well->gameObject(), 0, 1, 0, 96);
   if (grid) {
     GameObject* container = GameObject::Create("Letters", well->gameObject());
     ui::Rect(container)->Stretch(12, 12, 12, 12);
@@ -274,24 +362,30 @@ Section BuildSection(GameObject* card, const std::string& title, const char* tit
   return s;
 }
 
+// The filter pop-up: as tall as the window allows (its two lists share the height), its width fixed.
 FilterParts BuildFilter(GameObject* root) {
   const kit::Popup popup = kit::MakePopup(root, "Filters", {844, 690});
+  ui::FillPopupHeight({popup.layer, popup.card->GetComponent<engine::Image>()}, kMargin);
   GameObject* layer = popup.layer;
-  GameObject* c = popup.card;
+  GameObject* c = kit::MakeColumn(popup.card, "Filter column", kit::kSpacing, {32, 32, 22, 26});
   engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft),
                                    PackText("filtersTitle"));
   title->color = ui::theme().text;
-  ui::Rect(title->gameObject())->Place({0, 0}, {32, 22}, {500, 44});
+  kit::Prefer(title->gameObject(), -1, 44);
 
-  Section categories = BuildSection(c, "By category", PackText("byCategory"), 80, 200, false);
-  Section letters = BuildSection(c, "By letter", PackText("byLetter"), 344, 200, true);
+  Section categories = BuildSection(c, "By category", PackText("byCategory"), false);
+  Section letters = BuildSection(c, "By letter", PackText("byLetter"), true);
 
-  engine::Button* close = kit::MakeButton(c, "Done", PackText("doneButton"));
-  Fix(close->gameObject(), {652, 616}, {160, 48});
-  const kit::MessageBox messageBox = kit::MakeMessageBox(c, "Filter message", kit::MessageStyle::Message);
+  GameObject* foot = kit::Prefer(kit::MakeRow(c, "Filter foot", 20), -1, 48);
+  GameObject* messageSlot = kit::Flex(GameObject::Create("Message slot", foot), 1, 0);
+  ui::Rect(messageSlot);
+  engine::Button* close = kit::MakeButton(foot, "Done", PackText("doneButton"));
+  kit::Prefer(close->gameObject(), 160, 48);
+  // The message takes the foot's free width; its place is kept while it is hidden.
+  const kit::MessageBox messageBox = kit::MakeMessageBox(messageSlot, "Filter message", kit::MessageStyle::Message);
   GameObject* message = messageBox.box;
   engine::TextLabel* messageLabel = messageBox.label;
-  Fix(message, {32, 616}, {600, 48});
+  ui::Rect(message)->Stretch();
 
   auto* filter = layer->AddComponent<WordFilterPanel>();
   filter->categoryTogglePrefab = FilterToggleTemplate(300, true);
@@ -321,7 +415,7 @@ FilterParts BuildFilter(GameObject* root) {
 // A page below the tab bar.
 GameObject* MakePage(GameObject* canvas, const std::string& name) {
   GameObject* page = GameObject::Create(name, canvas);
-  pack_layout::CentreColumn(page, kBarHeight);
+  pack_layout::FillBelow(page, kBarHeight);
   return page;
 }
 
@@ -338,7 +432,7 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
   rule->raycastTarget = false;
   ui::Rect(rule->gameObject())->sizeDelta.y = 1;
   GameObject* column = GameObject::Create("Tab column", bar->gameObject());
-  pack_layout::CentreColumn(column, 0);
+  pack_layout::FillBelow(column, 0);
   const std::array<const char*, PackScreens::kTabCount> names = {"Home", "Look up", "Browse words", "Item groups",
                                                                  "Edit"};
   const std::array<const char*, PackScreens::kTabCount> keys = {
@@ -360,10 +454,10 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
     tab->onValueChanged.AddListener(page, [page](bool on) { page->SetActive(on); });
     made.tabs.push_back(tab);
   }
-  // In the centred column with the tabs: placed on the bar, which spans the whole window, it would
-  // move into the tabs on a wide, low window.
+  // At the bar's right end, however wide the window.
   engine::Toggle* sound = ui::MakeToggle(column, "Sound", std::string(SoundToggle::kTextKey));
-  Fix(sound->gameObject(), {1280 - kMargin - 160, 6}, {160, ui::theme().controlHeight});
+  Fix(sound->gameObject(), {0, 6}, {160, ui::theme().controlHeight});
+  kit::PinToRight(sound->gameObject(), kMargin);
   auto* soundSwitch = sound->gameObject()->AddComponent<SoundToggle>();
   soundSwitch->toggle = sound;
   soundSwitch->label = sound->GetComponentInChildren<engine::TextLabel>();
@@ -378,6 +472,9 @@ void BuildTabBar(GameObject* canvas, PackScreens& made) {
 PackScreens BuildPackScreens() {
   PackScreens made;
   made.canvas = ui::MakeCanvas("Pack canvas");
+  // Never drawn so small that its smallest text falls under the theme's readable size: on a small
+  // window the canvas spans fewer units and its pages reflow into them.
+  made.canvas->minScaleFactor = ui::ReadableScale();
   GameObject* canvas = made.canvas->gameObject();
   GameObject* homePage = MakePage(canvas, "Home page");
   GameObject* root = MakePage(canvas, "Lookup screen");
@@ -392,101 +489,45 @@ PackScreens BuildPackScreens() {
   auto* lookup = root->AddComponent<WordLookupScreen>();
   made.lookup = lookup;
 
-  StageParts stage = BuildStage(root, lookup);
+  // The page: the stage (taking the room) beside the word card, the mode bar across the foot. The
+  // bar is built first (the column shows it last) so that the keyboard reaches the modes before
+  // the card's controls, as the stage's own controls.
+  GameObject* body = kit::MakeColumn(root, "Lookup body", kGap, {kMargin, kMargin, kTop, kMargin});
+  body->GetComponent<engine::VerticalLayoutGroup>()->reverseArrangement = true;
+  GameObject* bar = kit::Prefer(kit::MakeRow(body, "Media modes", 8), -1, kModeBarHeight);
+  GameObject* row = kit::Flex(kit::MakeRow(body, "Stage and word", kGap), 1, 1);
+  GameObject* stageColumn = kit::Flex(GameObject::Create("Stage column", row), 1, 1, kStageMinWidth, 0);
+  kit::LayoutOf(stageColumn)->preferredWidth = kStageMinWidth;
+  ui::Rect(stageColumn);
+  StageParts stage = BuildStage(stageColumn, bar, lookup);
   made.media = stage.media;
   made.stageVideo = stage.video;
   made.modeToggles = stage.modeToggles;
   made.replayButton = stage.replay;
+  const WordCardParts card = BuildWordCard(row);
 
-  // The word card: the word's picture and text, then the lookup controls.
-  const float cardWidth = 1280.0f - kMargin - kCardX;
-  engine::Image* card = kit::MakeCard(root, "Word card", {kCardX, kTop}, {cardWidth, kBottom - kTop});
-  kit::GrowDown(card->gameObject(), kFootInset);
-  GameObject* c = card->gameObject();
-
-  engine::Image* frame = ui::MakePanel(c, "Picture frame", {0, 0}, {0, 0}, ui::theme().surface);
-  Fix(frame->gameObject(), {24, 24}, {cardWidth - 48, 300});
-  engine::Image* picture = ui::MakeImage(frame->gameObject(), "Word picture", nullptr);
-  ui::Rect(picture->gameObject())->Stretch(12, 12, 12, 12);
-  picture->preserveAspect = true;
-  picture->raycastTarget = false;
-  engine::TextLabel* word =
-      ui::MakeLabel(c, "Word", "", ui::theme().titleSize * 1.25f, engine::TextAnchor::MiddleCenter);
-  word->color = ui::theme().text;
-  word->fontStyle = engine::FontStyle::Bold;
-  Fix(word->gameObject(), {24, 336}, {cardWidth - 48, 60});
-
-  GameObject* controls = GameObject::Create("Lookup controls", c);
-  constexpr float kControlsY = 408;
-  Fix(controls, {0, kControlsY}, {cardWidth, 260});
-  engine::TextInputField* input = Keyed(ui::MakeInputField(controls, "Search", ""), PackText("searchHint"));
-  Fix(input->gameObject(), {24, 0}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* random = kit::MakeButton(controls, "Random", PackText("randomButton"));
-  Fix(random->gameObject(), {24, 64}, {cardWidth - 48, ui::theme().controlHeight});
-  engine::Button* filters =
-      kit::MakeButton(controls, "Open filters", PackText("filtersButton"), kit::ButtonStyle::Quiet);
-  const float half = (cardWidth - 48 - 12) / 2;
-  Fix(filters->gameObject(), {24, 120}, {half, ui::theme().controlHeight});
-  engine::Button* related =
-      kit::MakeButton(controls, "Related items", PackText("relatedButton"), kit::ButtonStyle::Quiet);
-  Fix(related->gameObject(), {36 + half, 120}, {half, ui::theme().controlHeight});
-  related->gameObject()->SetActive(false);
-  engine::TextLabel* hint =
-      Keyed(ui::MakeLabel(controls, "Hint", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter),
-            PackText("letterHint"));
-  hint->color = ui::theme().mutedText;
-  Fix(hint->gameObject(), {24, 180}, {cardWidth - 48, 30});
-  engine::TextLabel* filterOn =
-      ui::MakeLabel(controls, "Filter on", "", ui::theme().smallSize, engine::TextAnchor::MiddleCenter);
-  filterOn->color = ui::theme().primary;
-  filterOn->fontStyle = engine::FontStyle::Bold;
-  Fix(filterOn->gameObject(), {24, 214}, {cardWidth - 48, 30});
-  filterOn->gameObject()->SetActive(false);
-
-  engine::TextLabel* paused =
-      Keyed(ui::MakeLabel(c, "Input paused", "", ui::theme().bodySize, engine::TextAnchor::MiddleCenter),
-            PackText("lookupPaused"));
-  paused->color = ui::theme().mutedText;
-  Fix(paused->gameObject(), {24, kControlsY + 60}, {cardWidth - 48, 40});
-  paused->gameObject()->SetActive(false);
-
-  // The suggestions drop below the input field, over the controls (later siblings draw on top).
-  engine::Image* suggestions = ui::MakePanel(c, "Suggestions", {0, 0}, {0, 0}, ui::theme().surface);
-  suggestions->outlineWidth = 1;
-  suggestions->outlineColor = ui::theme().border;
-  Fix(suggestions->gameObject(), {24, kControlsY + ui::theme().controlHeight + 4}, {cardWidth - 48, 5 * 44 + 12});
-  // The box grows with its rows: at most five.
-  auto* box = suggestions->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
-  box->padding = {6, 6, 6, 6};
-  suggestions->gameObject()->AddComponent<engine::ContentSizeFitter>()->verticalFit =
-      engine::ContentSizeFitter::FitMode::PreferredSize;
-  GameObject* list = MakeColumn(suggestions->gameObject(), "Suggestion list", {6, 6}, {cardWidth - 60, 5 * 44}, 4);
-
-  const kit::MessageBox messageBox = kit::MakeMessageBox(root, "Message", kit::MessageStyle::Message);
+  // The message and the exercise lie over the stage.
+  const kit::MessageBox messageBox = kit::MakeMessageBox(stageColumn, "Message", kit::MessageStyle::Message);
   GameObject* message = messageBox.box;
   engine::TextLabel* messageLabel = messageBox.label;
-  // Over the lower edge of the stage, where it does not hide the word card.
-  Fix(message, {kMargin + (kStageWidth - 640) / 2, kTop + kStageHeight - 88}, {640, 60});
-  kit::PinToBottom(message, kStageBottomInset + 28);
+  // Over the lower edge of the stage.
+  engine::RectTransform* messageRect = ui::Rect(message);
+  messageRect->Stretch(kMargin, 0, kMargin, 0);
+  messageRect->anchorMin.y = 1;
+  messageRect->pivot.y = 1;
+  messageRect->sizeDelta.y = 60;
+  messageRect->anchoredPosition.y = -28;
 
   // The exercise card over the stage, above the message box.
-  GameObject* exerciseArea = GameObject::Create("Exercise area", root);
-  constexpr float kExerciseWidth = 760;
-  constexpr float kExerciseHeight = 420;
-  Fix(exerciseArea, {kMargin + (kStageWidth - kExerciseWidth) / 2, kTop + (kStageHeight - kExerciseHeight) / 2},
-      {kExerciseWidth, kExerciseHeight});
-  // Centred on the stage however tall the stage grows.
-  engine::RectTransform* exerciseRect = ui::Rect(exerciseArea);
-  exerciseRect->anchorMin.y = exerciseRect->anchorMax.y = 0.5f;
-  exerciseRect->pivot.y = 0.5f;
-  exerciseRect->anchoredPosition.y = (kTop - kStageBottomInset) / 2;
+  GameObject* exerciseArea = GameObject::Create("Exercise area", stageColumn);
+  ui::Rect(exerciseArea)->Stretch(8, 8, 8, 8);
   made.exercise = BuildMissingLetterExercise(exerciseArea, lookup);
   made.practiseButton = stage.practise;
   MissingLetterExercise* exercise = made.exercise.exercise;
   OfferPractiseWithAWord(*stage.practise, *exercise);
   made.home.home->lookupScreen = lookup;
   // The word's picture stays: it is the clue; what writes the word goes while a round runs.
-  exercise->hiddenWhileShown = {word->gameObject(), hint->gameObject()};
+  exercise->hiddenWhileShown = {card.word->gameObject(), card.hint->gameObject()};
 
   // The tab bar, then the pop-ups over the whole window (later siblings draw on top).
   BuildTabBar(canvas, made);
@@ -500,28 +541,27 @@ PackScreens BuildPackScreens() {
   made.home.home->lookupTab = made.tabs[PackScreens::kLookupTab];
   made.letterFilterSwitch = filter.letterSwitch;
 
-  lookup->inputField = input;
-  lookup->suggestionPanel = suggestions->gameObject();
-  lookup->suggestionParent = list;
+  lookup->inputField = card.input;
+  lookup->suggestionPanel = card.suggestions;
+  lookup->suggestionParent = card.suggestionList;
   lookup->suggestionButtonPrefab = SuggestionTemplate();
-  lookup->lookupPanel = controls;
-  lookup->pictureImage = picture;
-  lookup->wordLabel = word;
+  lookup->lookupPanel = card.controls;
+  lookup->pictureImage = card.picture;
+  lookup->wordLabel = card.word;
   lookup->messagePanel = message;
   lookup->messageLabel = messageLabel;
-  lookup->inputDisabledObject = paused->gameObject();
-  lookup->relatedItemsButton = related;
+  lookup->inputDisabledObject = card.paused;
+  lookup->relatedItemsButton = card.related;
   lookup->mediaItemPager = pager.pager;
   lookup->filterPanel = filter.filter;
   lookup->mediaPanel = stage.media;
-  lookup->filterIndicator = filterOn;
+  lookup->filterIndicator = card.filterOn;
 
-  random->onClick.AddListener(lookup, [lookup] { lookup->ShowRandomEntry(); });
-  filters->onClick.AddListener(lookup, [lookup] { lookup->OpenFilterPanel(); });
-  related->onClick.AddListener(lookup, [lookup] { lookup->OpenMediaItemPager(); });
-  made.randomButton = random;
-  made.filterButton = filters;
-  AttachMaxWidthFitter(hint->gameObject(), cardWidth - 48);
+  card.random->onClick.AddListener(lookup, [lookup] { lookup->ShowRandomEntry(); });
+  card.filters->onClick.AddListener(lookup, [lookup] { lookup->OpenFilterPanel(); });
+  card.related->onClick.AddListener(lookup, [lookup] { lookup->OpenMediaItemPager(); });
+  made.randomButton = card.random;
+  made.filterButton = card.filters;
   AttachScrollAndDropdownBehaviours(canvas);
   return made;
 }

@@ -112,13 +112,14 @@ PackScreens BuildPackScreens();
 // Pieces shared by the page builders of the pack scene.
 namespace pack_layout {
 
-// The rectangle of the pages below the tab bar, in canvas units.
+// The rectangle of the pages below the tab bar on the 1280 x 800 design, in canvas units; a page
+// takes whatever the canvas has (see FillBelow).
 inline constexpr float kPageWidth = 1280.0f;
 inline constexpr float kPageHeight = 736.0f;
 
-// Lays a page out as a column of kPageWidth centred in its parent, from top down to the bottom:
-// on a window wider than the layout, the free space goes to both sides equally.
-void CentreColumn(engine::GameObject* object, float top);
+// Stretches a page over its parent below top: the page takes the canvas's whole width and the
+// height below the tab bar, whatever the window's shape; its builder lays it out from groups.
+void FillBelow(engine::GameObject* object, float top);
 
 WordBrowserPage BuildWordBrowserPage(engine::GameObject* parent);
 ItemGroupPage BuildItemGroupPage(engine::GameObject* parent);

@@ -61,6 +61,26 @@ engine::TextLabel* Hint(GameObject* parent, const char* key, Vector2 position, f
   return label;
 }
 
+// The left column's parts span its width, at a fixed top and height.
+void AcrossColumn(GameObject* object, float top, float height) {
+  engine::RectTransform* rt = ui::Rect(object);
+  rt->Stretch(0, 0, 0, 0);
+  rt->anchorMax.y = 0;
+  rt->pivot.y = 0;
+  rt->anchoredPosition.y = top;
+  rt->sizeDelta.y = height;
+}
+
+// After Place: keeps the top and height, spans the card's width inside 28-unit insets.
+void AcrossCard(GameObject* object) {
+  engine::RectTransform* rt = ui::Rect(object);
+  const float top = rt->anchoredPosition.y;
+  const float height = rt->sizeDelta.y;
+  AcrossColumn(object, top, height);
+  rt->anchoredPosition.x = 0;
+  rt->sizeDelta.x = -56;
+}
+
 // A white card of the kit, placed at a fixed rectangle of the canvas.
 engine::Image* Card(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
   return kit::MakeCard(parent, name, position, size, kit::CardStyle::Surface);
@@ -115,30 +135,37 @@ LanguageSelector* BuildHeader(GameObject* canvas) {
 // ---- left column: installed packs, progress, message ----
 
 void BuildInstalledCard(GameObject* canvas, PackManagerScreen& screen) {
-  GameObject* card = Card(canvas, "Installed packs", {kMargin, 140}, {540, 292})->gameObject();
-  Heading(card, "title-installed", {28, 24}, 484);
-  Hint(card, "hint-installed", {28, 64}, 484);
+  GameObject* card = Card(canvas, "Installed packs", {0, 0}, {0, 0})->gameObject();
+  AcrossColumn(card, 0, 292);
+  AcrossCard(Heading(card, "title-installed", {28, 24}, 484)->gameObject());
+  AcrossCard(Hint(card, "hint-installed", {28, 64}, 484)->gameObject());
   engine::TextDropdown* dropdown = ui::MakeDropdown(card, "Pack dropdown");
   ui::Rect(dropdown->gameObject())->Place(kTopLeft, {28, 104}, {484, 64});
+  AcrossCard(dropdown->gameObject());
   dropdown->itemHeight = 56.0f;
   PictureOnLeft(dropdown, {44, 44});
   engine::Button* load = LocalizedButton(card, "Load button", "button-load", kTopLeft, {28, 200}, {484, 56});
+  AcrossCard(load->gameObject());
   screen.packDropdown = dropdown;
   screen.loadButton = load;
   load->onClick.AddListener(&screen, &PackManagerScreen::LoadSelectedPack);
 }
 
 void BuildProgressPanel(GameObject* canvas, PackManagerScreen& screen) {
-  GameObject* panel = Card(canvas, "Progress panel", {kMargin, 456}, {540, 112})->gameObject();
+  GameObject* panel = Card(canvas, "Progress panel", {0, 0}, {0, 0})->gameObject();
+  AcrossColumn(panel, 316, 112);
   engine::TextLabel* title = Label(panel, "Progress title", kTopLeft, {28, 20}, {380, 30}, ui::theme().bodySize);
   engine::LocalizedLabel* titleText = Localize(title, "progress-downloading");
+  AcrossCard(title->gameObject());
   engine::TextLabel* percent =
       Label(panel, "Progress text", kTopLeft, {28, 20}, {484, 30}, ui::theme().bodySize, TextAnchor::MiddleRight);
+  AcrossCard(percent->gameObject());
   percent->fontStyle = engine::FontStyle::Bold;
   percent->color = ui::theme().primary;
 
   engine::Image* track = ui::MakePanel(panel, "Progress track", {0, 0}, {0, 0}, ui::theme().selection);
   ui::Rect(track->gameObject())->Place(kTopLeft, {28, 66}, {484, 18});
+  AcrossCard(track->gameObject());
   track->cornerRadius = 9.0f;
   engine::Image* fill = ui::MakePanel(track->gameObject(), "Progress fill", {0, 0}, {1, 1}, ui::theme().primary);
   fill->cornerRadius = 9.0f;
@@ -155,7 +182,7 @@ void BuildProgressPanel(GameObject* canvas, PackManagerScreen& screen) {
 
 void BuildMessagePanel(GameObject* canvas, PackManagerScreen& screen) {
   engine::Image* panel = ui::MakePanel(canvas, "Message panel", {0, 0}, {0, 0}, ui::theme().text);
-  ui::Rect(panel->gameObject())->Place(kTopLeft, {kMargin, 592}, {540, 60});
+  AcrossColumn(panel->gameObject(), 452, 60);
   panel->cornerRadius = 12.0f;
   engine::TextLabel* text =
       ui::MakeLabel(panel->gameObject(), "Message text", "", ui::theme().bodySize, TextAnchor::MiddleCenter);
@@ -169,7 +196,8 @@ void BuildMessagePanel(GameObject* canvas, PackManagerScreen& screen) {
 // ---- right column: the remote list ----
 
 engine::Button* BuildRemoteCard(GameObject* canvas, PackManagerScreen& screen) {
-  GameObject* card = Card(canvas, "Available packs", {628, 140}, {596, 600})->gameObject();
+  GameObject* card = Card(canvas, "Available packs", {0, 0}, {0, 0})->gameObject();
+  ui::Rect(card)->Stretch();
   Heading(card, "title-available", {28, 24}, 330);
   Hint(card, "hint-available", {28, 64}, 540);
   engine::Button* refresh = LocalizedButton(card, "Refresh button", "button-refresh", kTopRight, {-24, 20}, {200, 40});
@@ -277,6 +305,9 @@ engine::Template<GameObject> LoadingRowTemplate() {
 StartScreens BuildStartScreens() {
   StartScreens made;
   made.canvas = ui::MakeCanvas("Start canvas");
+  // Never drawn so small that its smallest text falls under the theme's readable size: on a small
+  // window the canvas spans fewer units and its pages reflow into them.
+  made.canvas->minScaleFactor = ui::ReadableScale();
   GameObject* canvas = made.canvas->gameObject();
 
   // The screen sits on an object of its own that is never hidden, so its coroutines (messages, the
@@ -289,15 +320,24 @@ StartScreens BuildStartScreens() {
   // The client reads its address, paths and credential from the settings when it wakes.
   screen->apiClient = GameObject::Create("Content web client", screenObject)->AddComponent<ContentApiClient>();
 
-  // The layout is made for 1280 x 800 canvas units; the canvas fits that area into the window and
-  // a window of another shape leaves the extra space around it, equally on both sides.
+  // Over the whole canvas: the header and the installed packs keep their place at the top left, the
+  // list of available packs takes the rest of the width and the height.
   GameObject* column = GameObject::Create("Start column", canvas);
-  ui::Rect(column)->Place({0.5f, 0.5f}, {0, 0}, {1280, 800});
+  ui::Rect(column)->Stretch();
   made.languageSelector = BuildHeader(column);
-  BuildInstalledCard(column, *screen);
-  BuildProgressPanel(column, *screen);
-  made.refreshButton = BuildRemoteCard(column, *screen);
-  BuildMessagePanel(column, *screen);
+  // Below the header: the installed packs with the progress and the message under them, beside the
+  // available packs; the two give up width by weight down to their minimums on a narrow window.
+  GameObject* body = kit::MakeRow(column, "Start body", 32, {kMargin, kMargin, 140, kMargin});
+  GameObject* left = GameObject::Create("Installed column", body);
+  kit::Flex(left, 0, 1, 320, 0);
+  kit::LayoutOf(left)->preferredWidth = 540;
+  GameObject* right = GameObject::Create("Available column", body);
+  kit::Flex(right, 1, 1, 600, 0);
+  kit::LayoutOf(right)->preferredWidth = 596;
+  BuildInstalledCard(left, *screen);
+  BuildProgressPanel(left, *screen);
+  made.refreshButton = BuildRemoteCard(right, *screen);
+  BuildMessagePanel(left, *screen);
   made.packManager = screen;
   return made;
 }

@@ -79,6 +79,39 @@ TEST_F(LayoutTest, CanvasScaleMultipliesCanvasUnitsIntoWindowPixels) {
   EXPECT_FLOAT_EQ(box->worldRect().width, 600);
 }
 
+// The scale that fits the 1280 x 800 reference into the window, held at the floor where one is set;
+// the canvas then spans the window's size divided by that scale.
+TEST_F(LayoutTest, AScaleFloorHoldsTheCanvasScaleAndShrinksItsArea) {
+  struct Case {
+    int width, height;
+    float floor;
+    float scale;
+    Vector2 area;
+  };
+  const Case cases[] = {
+      {800, 600, 0, 0.625f, {1280, 960}},
+      {800, 600, 0.75f, 0.75f, {800 / 0.75f, 800}},
+      {1280, 500, 0.75f, 0.75f, {1280 / 0.75f, 500 / 0.75f}},
+      {2560, 1440, 0.75f, 1.8f, {2560 / 1.8f, 800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " floor " + std::to_string(c.floor));
+    Screen::SetSize(c.width, c.height);
+    Canvas* canvas = nullptr;
+    {
+      BuildScope scope;
+      canvas = ui::MakeCanvas("Floored");
+      canvas->minScaleFactor = c.floor;
+    }
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), c.scale);
+    EXPECT_NEAR(canvas->logicalSize().x, c.area.x, 0.01f);
+    EXPECT_NEAR(canvas->logicalSize().y, c.area.y, 0.01f);
+    Destroy(canvas->gameObject());
+    h.Step();
+  }
+  Screen::SetSize(1280, 800);
+}
+
 TEST_F(LayoutTest, VerticalGroupStacksInstantiatedRowsAndClosesTheGapOfADestroyedOne) {
   RectTransform* content = Box();
   auto* group = content->gameObject()->AddComponent<VerticalLayoutGroup>();

@@ -1,9 +1,9 @@
 // The pack scene at the window sizes people use, from the smallest the window allows to a large
 // screen and a wide, low one: every tab, every pop-up and the file dialog. At each size no control
-// may leave the window or overlap a sibling control, and every label's text must fit; a picture
-// of each is written under the build folder for a person to look at.
+// may leave the window or overlap a sibling control, every label's text must fit and be drawn at
+// 12 px or more, and the page must reach the window's margins (no empty band at the sides or the
+// foot); a picture of each is written under the build folder for a person to look at.
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,20 +36,6 @@ engine::Button* FindButton(engine::GameObject* under, const std::string& name) {
   return nullptr;
 }
 
-// The lowest bottom edge of anything drawn on the canvas that does not cover the whole window (a
-// backdrop or the window's floor), in window pixels.
-float LowestEdge(const engine::GameObject* object, float lowest = 0) {
-  if (!object->activeSelf()) return lowest;
-  if (object->GetComponent<engine::Graphic>() != nullptr) {
-    const engine::ScreenRect r = engine::RectTransform::WorldRectOf(object);
-    const bool coversWindow = r.x <= 0 && r.y <= 0 && r.xMax() >= static_cast<float>(engine::Screen::width()) &&
-                              r.yMax() >= static_cast<float>(engine::Screen::height());
-    if (!coversWindow && r.width > 0 && r.height > 0) lowest = std::max(lowest, r.yMax());
-  }
-  for (int i = 0; i < object->childCount(); ++i) lowest = LowestEdge(object->GetChild(i), lowest);
-  return lowest;
-}
-
 class WindowSizesScreenshots : public EditorsTest {
  protected:
   void SetUp() override {
@@ -74,12 +60,10 @@ class WindowSizesScreenshots : public EditorsTest {
                                                       std::string(WP_SCREENSHOT_DIR) + "/" + tag + ".png"))
           << h.log.Dump();
       for (const std::string& fault : engine::FindLayoutFaults()) faults.push_back(tag + ": " + fault);
-      // No empty band at the foot: the page reaches down to the window's bottom margin.
-      const float scale = packScreens.canvas->scaleFactor();
-      const float gap = static_cast<float>(size.height) - LowestEdge(packScreens.canvas->gameObject());
-      if (gap > (kit::kMargin + 1) * scale) {
-        faults.push_back(tag + ": an empty band of " + std::to_string(static_cast<int>(gap)) + " px at the foot");
-      }
+      // The page reaches out to the window's margins on the left, the right and at the foot, and
+      // every text is drawn at a size a person reads.
+      for (const std::string& band : engine::FindEmptyBands(kit::kMargin)) faults.push_back(tag + ": " + band);
+      for (const std::string& small : engine::FindSmallText(12)) faults.push_back(tag + ": " + small);
     }
     engine::Screen::SetSize(1280, 800);
     h.Step();

@@ -1,7 +1,8 @@
 // The start scene at the window sizes people use, in each of its three languages, with installed
 // packs and the list of the pack web service (real, on 127.0.0.1): no control may leave the window
-// or overlap a sibling control, every label's text must fit, and a picture of each is written
-// under the build folder for a person to look at. The keyboard's focus order is checked here too.
+// or overlap a sibling control, every label's text must fit and be drawn at 12 px or more, the
+// screen must reach the window's margins (no empty band at the sides or the foot), and a picture of
+// each is written under the build folder for a person to look at. The keyboard's focus order is checked here too.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,8 @@ class StartWindowSizes : public start_testing::StartSceneTest {
           Offscreen::RenderScreenshot(size.width, size.height, std::string(WP_SCREENSHOT_DIR) + "/" + tag + ".png"))
           << h.log.Dump();
       for (const std::string& fault : FindLayoutFaults()) faults.push_back(tag + ": " + fault);
+      for (const std::string& band : FindEmptyBands(56)) faults.push_back(tag + ": " + band);
+      for (const std::string& small : FindSmallText(12)) faults.push_back(tag + ": " + small);
     }
     Screen::SetSize(1280, 800);
     h.Step();
