@@ -526,8 +526,9 @@ PackScreens BuildPackScreens() {
   MissingLetterExercise* exercise = made.exercise.exercise;
   OfferPractiseWithAWord(*stage.practise, *exercise);
   made.home.home->lookupScreen = lookup;
-  // The word's picture stays: it is the clue; what writes the word goes while a round runs.
-  exercise->hiddenWhileShown = {card.word->gameObject(), card.hint->gameObject()};
+  // The word's picture stays: it is the clue; what writes the word goes while a round runs, and so
+  // does the stage's replay button, which the card covers.
+  exercise->hiddenWhileShown = {card.word->gameObject(), card.hint->gameObject(), stage.replay->gameObject()};
 
   // The tab bar, then the pop-ups over the whole window (later siblings draw on top).
   BuildTabBar(canvas, made);
