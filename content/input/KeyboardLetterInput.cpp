@@ -1,5 +1,6 @@
 #include "content/input/KeyboardLetterInput.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ namespace {
 // letter they follow.
 bool IsJoinControl(char32_t c) { return c == U'\u200C' || c == U'\u200D'; }
 
+// The run's clusters; a run of ASCII letters (most keystrokes) is one letter per byte without
+// asking ICU.
+std::vector<std::string> LettersOf(const std::string& run) {
+  if (std::all_of(run.begin(), run.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::vector<std::string> letters;
+    letters.reserve(run.size());
+    for (char c : run) letters.emplace_back(1, c);
+    return letters;
+  }
+  return engine::intl::Letters(run);
+}
+
 }  // namespace
 
 void KeyboardLetterInput::PollTypedLetters() {
@@ -66,7 +79,7 @@ void KeyboardLetterInput::PollTypedLetters() {
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const std::string& run = runs[r];
     if (run.empty()) continue;
-    const std::vector<std::string> letters = engine::intl::Letters(run);
+    const std::vector<std::string> letters = LettersOf(run);
     // The first letter of the first run was raised already unless this frame's pieces grew it.
     const std::size_t first = r == 0 && !lastLetter_.empty() && letters.front() == lastLetter_ ? 1 : 0;
     for (std::size_t i = first; i < letters.size(); ++i) {
@@ -75,7 +88,7 @@ void KeyboardLetterInput::PollTypedLetters() {
       letterTextTyped.Invoke(engine::intl::LetterKey(letters[i], culture));
     }
   }
-  lastLetter_ = runs.back().empty() ? std::string() : engine::intl::Letters(runs.back()).back();
+  lastLetter_ = runs.back().empty() ? std::string() : LettersOf(runs.back()).back();
 }
 
 }  // namespace wp
