@@ -12,7 +12,7 @@ PACKAGES=(
   desktop-file-utils appstream dpkg-dev file
   clang-format-14 clang-tidy-14
   libharfbuzz-dev libfreetype-dev libfontconfig-dev
-  fonts-noto-ui-core fonts-wqy-zenhei
+  fonts-noto-ui-core fonts-wqy-zenhei fonts-vlgothic
 )
 
 missing=()

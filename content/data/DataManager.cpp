@@ -122,7 +122,7 @@ struct DataManager::Loaded {
   enum Stage { kWords, kTexts, kLetters, kCategories, kLinks, kFilters, kItemGroups, kMediaItems, kDone };
   int reached = kWords;
   WordList words;
-  std::map<char32_t, WordList> wordsByInitial;
+  InitialMap wordsByInitial;
   std::optional<Folding> folding;  // made with the first word
   std::unordered_map<std::string, std::string> texts;
   LetterMap letters;
@@ -642,18 +642,17 @@ void DataManager::FinishJob() {
 
 void DataManager::SetSearchKey(WordEntry& word) { word.searchKey = SearchKeyOf(word.text); }
 
-std::optional<char32_t> DataManager::InitialOf(const OptText& text) {
+std::optional<std::string> DataManager::InitialOf(const OptText& text) {
   if (!text || text->empty()) return std::nullopt;
-  // The first letter as a reader sees it, composed: "é" typed as "e" plus an accent is filed
-  // under "É"; a letter of several code points is filed under its first one.
-  const char32_t first = engine::intl::FirstLetterStart(*text);
-  return engine::intl::ToUpper(first, engine::Culture::Current());
+  // The first letter as a reader sees it: "é" typed as "e" plus an accent is filed under "É", a
+  // conjunct under the whole conjunct.
+  return engine::intl::LetterKey(*text, engine::Culture::Current());
 }
 
 void DataManager::AddToInitials(const WordPtr& word) { AddToInitials(wordsByInitial, word); }
 
-void DataManager::AddToInitials(std::map<char32_t, WordList>& initials, const WordPtr& word) {
-  if (const auto initial = InitialOf(word->text)) initials[*initial].push_back(word);
+void DataManager::AddToInitials(InitialMap& initials, const WordPtr& word) {
+  if (auto initial = InitialOf(word->text)) initials[std::move(*initial)].push_back(word);
 }
 
 void DataManager::RemoveFromInitials(const WordEntry* word, const OptText& text) {

@@ -59,6 +59,8 @@ using LetterMap = OrderedMap<std::string, LetterPtr>;
 // Group record (by identity) to its members, in load order.
 using ItemGroupMap = OrderedMap<ItemGroupPtr, GroupMemberList>;
 using CharFoldMap = std::unordered_map<char32_t, char32_t>;
+// First letter (engine::intl::LetterKey) to the words that start with it, in load order.
+using InitialMap = std::map<std::string, WordList, std::less<>>;
 
 // A loader failure that ends a full load (a word row without a text, for instance).
 class ContentLoadError : public std::runtime_error {
@@ -69,8 +71,10 @@ class ContentLoadError : public std::runtime_error {
 class DataManager : public engine::Behaviour {
  public:
   // ---- caches ----
-  WordList words;                               // every word, in load order, search keys set
-  std::map<char32_t, WordList> wordsByInitial;  // by first character upper-cased (current culture); no empty texts
+  WordList words;  // every word, in load order, search keys set
+  // By first letter (engine::intl::LetterKey, current culture: a conjunct or an accented letter
+  // typed either way is one key); no empty texts.
+  InitialMap wordsByInitial;
   std::unordered_map<std::string, std::string> texts;  // user-interface texts by key
   LetterMap letters;
   CategoryList categories;  // sorted by name (ordinal, ignoring case) at load and after an add or update
@@ -187,7 +191,8 @@ class DataManager : public engine::Behaviour {
   // and filters), without sorting them all. Valid until the words change.
   WordSearchIndex::Hits SearchHits(const OptText& query);
   // The search key of a text, and of a query: lower-cased with the invariant culture's simple
-  // (length-keeping) mapping, then folded. Builds the fold map on first use.
+  // (length-keeping) mapping, composed (NFC: a letter typed or stored either way is one key),
+  // then folded. Builds the fold map on first use.
   OptText SearchKeyOf(const OptText& text);
   // Sets the letter and the first variant of it (load order) whose name is in the filter map.
   void SetLetterFilter(const OptText& letter, bool enabled);
@@ -197,6 +202,9 @@ class DataManager : public engine::Behaviour {
   bool IsCategoryEnabled(int categoryId) const;
   // Drawn with engine::Random; null when there is no candidate or the data are not ready.
   WordPtr GetRandomWord();
+  // A word whose first letter is the letter's first letter, compared as wordsByInitial keys them
+  // (casing, composed form): "e" plus U+0301 draws among the words that start with "é".
+  WordPtr GetRandomWordForLetter(std::string_view letter);
   WordPtr GetRandomWordForLetter(char32_t letter);
 
   // ---- writes: add and link (raise the kit's failures) ----
@@ -277,10 +285,10 @@ class DataManager : public engine::Behaviour {
   static std::string FoldedKey(const std::string& text, const CharFoldMap& map,
                                const std::optional<std::array<char, 128>>& ascii);
   void SetSearchKey(WordEntry& word);
-  // The key of the text in wordsByInitial: its first character upper-cased with the current
-  // culture; absent for a null or empty text.
-  static std::optional<char32_t> InitialOf(const OptText& text);
-  static void AddToInitials(std::map<char32_t, WordList>& initials, const WordPtr& word);
+  // The key of the text in wordsByInitial: its first letter (engine::intl::LetterKey, current
+  // culture); absent for a null or empty text.
+  static std::optional<std::string> InitialOf(const OptText& text);
+  static void AddToInitials(InitialMap& initials, const WordPtr& word);
   // Runs write in a transaction of its own and commits it; false (logged, rolled back) when write
   // answers false or raises, or the commit fails.
   bool InOwnTransaction(std::string_view what, const std::function<bool()>& write);

@@ -66,8 +66,9 @@ std::string DataManager::FoldedKey(const std::string& text, const CharFoldMap& m
     for (char& c : key) c = (*ascii)[static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)];
     return key;
   }
-  // The simple mapping keeps the length: "İ" becomes "i", not "i" and a combining dot.
-  std::string lower = engine::intl::ToLowerSimple(text, engine::Culture::Invariant());
+  // The simple mapping keeps the length: "İ" becomes "i", not "i" and a combining dot. Composed,
+  // an "é" stored as "e" and an accent folds as the precomposed one does.
+  std::string lower = engine::intl::Composed(engine::intl::ToLowerSimple(text, engine::Culture::Invariant()));
   if (map.empty()) return lower;
   std::u32string folded = engine::intl::CodePoints(lower);
   for (char32_t& c : folded) {
@@ -235,15 +236,20 @@ WordPtr DataManager::GetRandomWord() {
   return candidates[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
 }
 
-WordPtr DataManager::GetRandomWordForLetter(char32_t letter) {
+WordPtr DataManager::GetRandomWordForLetter(std::string_view letter) {
   if (!isReady) {
     Debug::LogWarning("Random word before the data are ready");
     return nullptr;
   }
-  auto it = wordsByInitial.find(engine::intl::ToUpper(letter, engine::Culture::Current()));
+  if (letter.empty()) return nullptr;
+  auto it = wordsByInitial.find(engine::intl::LetterKey(letter, engine::Culture::Current()));
   if (it == wordsByInitial.end() || it->second.empty()) return nullptr;
   const WordList& list = it->second;
   return list[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
+}
+
+WordPtr DataManager::GetRandomWordForLetter(char32_t letter) {
+  return GetRandomWordForLetter(engine::intl::FromCodePoint(letter));
 }
 
 }  // namespace wp

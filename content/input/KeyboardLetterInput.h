@@ -9,6 +9,7 @@
 // order.
 
 #include <functional>
+#include <string>
 
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
@@ -24,6 +25,15 @@ class KeyboardLetterInput : public engine::Behaviour {
   // A combining mark typed (an accent, a vowel sign, a virama): it belongs to the letter typed
   // before it. Raised in typing order with the letter events.
   LetterEvent markTyped;
+
+  // The letter as a reader sees it: one extended grapheme cluster, upper-cased with the current
+  // culture and composed (engine::intl::LetterKey), so that a conjunct typed as its consonants and
+  // virama, or "e" and a combining accent, is one letter. A letter that arrives in pieces (in one
+  // composition or in a row of key presses) is raised at every piece that grows it, whole so far
+  // each time: "क", then "क्", then "क्ष". A lone combining mark is no letter and raises nothing. Raised
+  // after the letter and mark events of the same characters.
+  using LetterTextEvent = engine::Event<std::string>;
+  LetterTextEvent letterTextTyped;
 
   // The process-wide hub, null before the first one woke and after it was freed.
   static KeyboardLetterInput* Instance();
@@ -52,6 +62,15 @@ class KeyboardLetterInput : public engine::Behaviour {
     return markTyped.RemoveListener(owner, method);
   }
 
+  template <class O>
+  engine::ListenerId AddLetterTextListener(O* owner, void (O::*method)(std::string)) {
+    return letterTextTyped.AddListener(owner, method);
+  }
+  template <class O>
+  bool RemoveLetterTextListener(O* owner, void (O::*method)(std::string)) {
+    return letterTextTyped.RemoveListener(owner, method);
+  }
+
   // True while the selected object carries a text input field (rich-text or legacy): typed
   // characters then belong to that field.
   static bool IsTypingInInputField();
@@ -62,9 +81,15 @@ class KeyboardLetterInput : public engine::Behaviour {
   // Becomes the instance, or destroys this object when a live hub exists already.
   void InitSingleton();
   // Raises the letter event once per letter typed since the last frame, and the mark event once
-  // per combining mark, in typing order; other characters are dropped. While a text input field has the focus the
+  // per combining mark, in typing order; other characters are dropped. Then the letter text event
+  // for each letter those characters grew or began. While a text input field has the focus the
   // frame's characters are dropped too; they are not raised later.
   void PollTypedLetters();
+
+ private:
+  // The letter typed last as it was typed (neither cased nor composed), which the next piece may
+  // grow; emptied by any other character and by typing into a field.
+  std::string lastLetter_;
 };
 
 }  // namespace wp

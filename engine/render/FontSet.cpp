@@ -6,7 +6,9 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "engine/io/Log.h"
 
@@ -16,6 +18,27 @@ namespace {
 enum Face { kRegular, kBold, kOblique, kBoldOblique, kFaceCount };
 constexpr std::array<const char*, kFaceCount> kFaceFiles = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
                                                             "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
+
+// The language code as fontconfig spells it: lower case, "-" between the subtags ("zh_TW" and
+// "zh-TW" are "zh-tw").
+std::string FontconfigLanguage(std::string_view language) {
+  std::string out(language);
+  for (char& c : out) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The primary subtag: "zh" of "zh-tw".
+std::string_view PrimaryOf(std::string_view language) { return language.substr(0, language.find('-')); }
+
+// Whether one of the font's localised family names is in the language (same primary subtag): a
+// font made for Japanese names itself in Japanese.
+bool NamesItselfIn(FcPattern* font, std::string_view primary) {
+  FcChar8* lang = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILYLANG, i, &lang) == FcResultMatch; ++i) {
+    if (lang && PrimaryOf(reinterpret_cast<const char*>(lang)) == primary) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -110,8 +133,29 @@ bool FontSet::Covers(int id, char32_t c) {
   return face && FT_Get_Char_Index(face->ft, c) != 0;
 }
 
+void FontSet::SetPreferredLanguage(std::string_view language) {
+  std::string wanted = FontconfigLanguage(language);
+  if (wanted == preferred_) return;
+  preferred_ = std::move(wanted);
+  preferenceFor_.clear();
+  ++generation_;
+}
+
+const std::string& FontSet::PreferenceFor(const std::string& language) {
+  static const std::string kNone;
+  if (preferred_.empty() || language.empty()) return kNone;
+  auto [it, added] = preferenceFor_.try_emplace(language);
+  if (!added) return it->second;
+  // The languages' orthographies (fontconfig's own tables, no font read) share characters.
+  const FcCharSet* mine = FcLangGetCharSet(reinterpret_cast<const FcChar8*>(preferred_.c_str()));
+  const FcCharSet* theirs = FcLangGetCharSet(reinterpret_cast<const FcChar8*>(language.c_str()));
+  if (mine && theirs && FcCharSetIntersectCount(mine, theirs) > 0) it->second = preferred_;
+  return it->second;
+}
+
 const std::vector<int>& FontSet::Chain(const std::string& language, bool bold, bool italic) {
-  const auto key = std::make_tuple(language, bold, italic);
+  const std::string& preference = PreferenceFor(language);
+  const auto key = std::make_tuple(preference, language, bold, italic);
   if (auto found = chains_.find(key); found != chains_.end()) return found->second;
   std::vector<int>& chain = chains_[key];
   if (!fontconfigTried_) {
@@ -122,6 +166,8 @@ const std::vector<int>& FontSet::Chain(const std::string& language, bool bold, b
   if (!fontconfigOk_) return chain;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  // Earlier languages weigh more in fontconfig's ranking.
+  if (!preference.empty()) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(preference.c_str()));
   if (!language.empty()) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -130,6 +176,11 @@ const std::vector<int>& FontSet::Chain(const std::string& language, bool bold, b
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+  // Fonts covering several languages claim all of them (a Chinese font has Japanese's kana too), so
+  // the ranking alone does not tell a Japanese font from a Chinese one; the fonts that name
+  // themselves in the preferred language go first, each group in fontconfig's order.
+  std::vector<int> others;
+  const std::string_view preferredPrimary = PrimaryOf(preference);
   if (sorted) {
     for (int i = 0; i < sorted->nfont; ++i) {
       FcPattern* font = sorted->fonts[i];
@@ -145,10 +196,15 @@ const std::vector<int>& FontSet::Chain(const std::string& language, bool bold, b
       if (!scalable || color) continue;
       if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) charset = nullptr;
       const int id = AddFace(reinterpret_cast<const char*>(file), index, charset ? FcCharSetCopy(charset) : nullptr);
-      chain.push_back(id);
+      if (preference.empty() || NamesItselfIn(font, preferredPrimary)) {
+        chain.push_back(id);
+      } else {
+        others.push_back(id);
+      }
     }
     FcFontSetDestroy(sorted);
   }
+  chain.insert(chain.end(), others.begin(), others.end());
   FcPatternDestroy(pattern);
   return chain;
 }

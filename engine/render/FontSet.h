@@ -56,8 +56,19 @@ class FontSet {
   bool Covers(int id, char32_t c);
 
   // The installed fonts fontconfig ranks for the language and style, best first, each adding
-  // coverage (scalable, non-colour fonts only); empty without fontconfig.
+  // coverage (scalable, non-colour fonts only); empty without fontconfig. When the preferred
+  // language is written with some of the same characters as the language (Japanese and Chinese
+  // share Han, Hindi and Marathi Devanagari), it ranks first, and the fonts that name themselves
+  // in it come before the others: a Japanese pack's Han characters are drawn from a Japanese font.
   const std::vector<int>& Chain(const std::string& language, bool bold, bool italic);
+
+  // The language of the content on screen (the open pack's, as a code such as "ja" or "zh-TW");
+  // empty for none. A change gives later chains the new ranking and counts a generation.
+  void SetPreferredLanguage(std::string_view language);
+  const std::string& preferredLanguage() const { return preferred_; }
+  // Counts the changes of the preferred language: faces chosen under an older generation (a
+  // cache of shaped runs) are to be chosen again.
+  std::uint64_t generation() const { return generation_; }
 
   // The ascent of DejaVu's regular face over its ascent plus descent, and its em over the same:
   // a run of size s has its baseline s * ascent() below its top and an em of s * emPerSize().
@@ -74,7 +85,14 @@ class FontSet {
   FT_Library library_ = nullptr;
   std::vector<std::unique_ptr<FontFace>> faces_;
   std::map<std::pair<std::string, int>, int> byFile_;
-  std::map<std::tuple<std::string, bool, bool>, std::vector<int>> chains_;
+  // The preferred language that applies to a language: itself when they share characters, else "".
+  const std::string& PreferenceFor(const std::string& language);
+
+  // (preference that applies, language, bold, italic) -> chain
+  std::map<std::tuple<std::string, std::string, bool, bool>, std::vector<int>> chains_;
+  std::string preferred_;
+  std::map<std::string, std::string> preferenceFor_;  // language -> PreferenceFor, for preferred_
+  std::uint64_t generation_ = 0;
   bool fontconfigTried_ = false;
   bool fontconfigOk_ = false;
   float ascent_ = 0.8f;

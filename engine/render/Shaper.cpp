@@ -157,6 +157,11 @@ class Shaper {
   Shaper& operator=(const Shaper&) = delete;
 
   const ShapedText& Get(std::string_view text, bool bold, bool italic) {
+    // Runs shaped before the fonts' preferred language changed may use other faces now.
+    if (const std::uint64_t generation = FontSet::Get().generation(); generation != generation_) {
+      cache_ = ShapeCache();
+      generation_ = generation;
+    }
     std::string key;
     key.reserve(text.size() + 1);
     key.push_back(static_cast<char>('0' + (bold ? 1 : 0) + (italic ? 2 : 0)));
@@ -271,6 +276,7 @@ class Shaper {
 
   hb_buffer_t* buffer_;
   ShapeCache cache_;
+  std::uint64_t generation_ = 0;
 };
 
 Shaper& TheShaper() {

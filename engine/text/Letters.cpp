@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
 #include "engine/text/IcuSupport.h"
 
@@ -93,6 +94,19 @@ char32_t FirstLetterStart(std::string_view s) {
   // An ASCII character followed by one below U+0300 (lead byte below 0xCC) stands alone.
   if (lead < 0x80 && lead != '\r' && (s.size() == 1 || static_cast<unsigned char>(s[1]) < 0xCC)) return lead;
   return CodePointAt(Composed(FirstLetter(s)), 0).value_or(U'\0');
+}
+
+std::string LetterKey(std::string_view s, const Culture& culture) {
+  std::string first = FirstLetter(s);
+  if (first.size() == 1) {  // ASCII ("i" may still leave it: a Turkish capital is dotted)
+    const char32_t upper = ToUpper(static_cast<char32_t>(static_cast<unsigned char>(first[0])), culture);
+    if (upper >= 0x80) return FromCodePoint(upper);
+    first[0] = static_cast<char>(upper);
+    return first;
+  }
+  std::u32string points = CodePoints(first);
+  for (char32_t& c : points) c = ToUpper(c, culture);
+  return Composed(FromCodePoints(points));
 }
 
 std::size_t LetterCount(std::string_view s) { return Boundaries(text_detail::Sanitized(s)).size() - 1; }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text/Culture.h"
+
 namespace engine::intl {
 
 // The text's extended grapheme clusters in order; joined they give the text back (sanitised).
@@ -25,6 +27,11 @@ std::string FirstLetter(std::string_view s);
 // U+00E9); U+0000 for the empty text. No allocation when the text starts with a letter of one
 // code point, as most words do.
 char32_t FirstLetterStart(std::string_view s);
+// The first letter as a key that letters typed or stored either way share: the first cluster,
+// upper-cased with the culture one character for one, then composed ("e" plus U+0301 and "é" both
+// give "É"; a conjunct stays whole). "" for the empty text. No allocation on the fast path of
+// FirstLetter for an ASCII letter.
+std::string LetterKey(std::string_view s, const Culture& culture);
 // Number of clusters.
 std::size_t LetterCount(std::string_view s);
 

@@ -46,7 +46,7 @@ void WordLookupScreen::Start() {
   if (WordFilterPanel* panel = filterPanel.Get())
     panel->AddClosedListener(this, &WordLookupScreen::OnFilterPanelClosed);
   if (KeyboardLetterInput* keyboard = KeyboardLetterInput::Instance()) {
-    keyboard->AddLetterListener(this, &WordLookupScreen::OnLetterTyped);
+    keyboard->AddLetterTextListener(this, &WordLookupScreen::OnLetterTextTyped);
     letterListenerAdded_ = true;
   }
 }
@@ -66,25 +66,26 @@ void WordLookupScreen::OnDestroy() {
   // The keyboard hub outlives the scene: take the handler off it.
   if (letterListenerAdded_) {
     if (KeyboardLetterInput* keyboard = KeyboardLetterInput::Instance()) {
-      keyboard->RemoveLetterListener(this, &WordLookupScreen::OnLetterTyped);
+      keyboard->RemoveLetterTextListener(this, &WordLookupScreen::OnLetterTextTyped);
     }
   }
 }
 
 void WordLookupScreen::TakeLetter(char32_t letter) {
   OnLetterTyped(letter);
-  takenLetter_ = letter;
+  takenLetter_ = engine::intl::FromCodePoint(letter);
   takenFrame_ = engine::Time::frameCount();
 }
 
-void WordLookupScreen::OnLetterTyped(char32_t letter) {
-  if (takenFrame_ == engine::Time::frameCount() && takenLetter_ == letter) {
+void WordLookupScreen::OnLetterTyped(char32_t letter) { OnLetterTextTyped(engine::intl::FromCodePoint(letter)); }
+
+void WordLookupScreen::OnLetterTextTyped(std::string text) {
+  if (takenFrame_ == engine::Time::frameCount() && takenLetter_ == text) {
     takenFrame_ = -1;  // the hub's copy of a letter taken already
     return;
   }
   DataManager* data = DataManager::Instance();
   if (isBusy || !inputEnabled || !data || !data->IsReady()) return;
-  const std::string text = engine::intl::FromCodePoint(letter);
   // The hits are counted and only the drawn ones picked out in search order: a letter may have a
   // great many words, and ordering them all costs more than the rest of the frame.
   WordSearchIndex::Hits results = data->SearchHits(text);

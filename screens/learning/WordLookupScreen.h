@@ -83,6 +83,9 @@ class WordLookupScreen : public engine::Behaviour {
   void OnDestroy() override;
 
   void OnLetterTyped(char32_t letter);
+  // A letter as the keyboard hub assembles it (one grapheme cluster, composed): a conjunct or an
+  // accented letter typed in pieces is looked up whole.
+  void OnLetterTextTyped(std::string letter);
   // A letter passed on by another screen (the home screen, after it switched to this page): shown
   // as a typed letter is. The keyboard hub may raise the same letter here later in the same
   // frame; that one is skipped, so that one letter shows one word.
@@ -119,7 +122,7 @@ class WordLookupScreen : public engine::Behaviour {
   std::string NoWordText(const std::string& letter) const;
   void HideMessage();
   bool letterListenerAdded_ = false;
-  char32_t takenLetter_ = 0;
+  std::string takenLetter_;
   std::int64_t takenFrame_ = -1;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
 #include "engine/localization/LocalizationSettings.h"
+#include "engine/render/FontSet.h"
 
 namespace wp {
 
@@ -33,6 +34,8 @@ float PackManagerScreen::MessageSecondsSetting() {
 // ---- start-up and the drop-down ----
 
 void PackManagerScreen::Initialize() {
+  // No pack is open here: fonts are ranked by each script's own language again.
+  engine::render::FontSet::Get().SetPreferredLanguage("");
   installedPacks = LoadInstalledPacks();
   FillInstalledPacksDropdown(-1);
   if (packDropdown) {
@@ -234,6 +237,8 @@ void PackManagerScreen::OnPackLoadFailed(std::string reason) {
 
 void PackManagerScreen::OnPackDataReady(const PackInfo& pack) {
   engine::Debug::Log(std::string(kPackReadyLogPrefix) + pack.name.value_or("") + std::string(kPackReadyLogSuffix));
+  // The pack's own language picks the fonts of the scripts it shares with others (Han).
+  engine::render::FontSet::Get().SetPreferredLanguage(pack.languages.empty() ? "" : pack.languages.front());
   engine::SceneManager::LoadScene(kPackSceneName);
 }
 

@@ -206,9 +206,9 @@ TEST_F(DataManagerLoadTest, WordsAreGroupedByTheirUpperCaseInitialInLoadOrder) {
        {"DELETE FROM Words", "INSERT INTO Words (id, text) VALUES (1, 'apple'), (2, 'Ant'), (3, ''), (4, 'ñandú')"});
   Load(pack);
   ASSERT_EQ(data().words.size(), 4u);
-  ASSERT_TRUE(data().wordsByInitial.contains(U'A'));
-  EXPECT_EQ(Texts(data().wordsByInitial[U'A']), (std::vector<std::string>{"apple", "Ant"}));
-  EXPECT_EQ(Texts(data().wordsByInitial[U'Ñ']), (std::vector<std::string>{"ñandú"}));
+  ASSERT_TRUE(data().wordsByInitial.contains("A"));
+  EXPECT_EQ(Texts(data().wordsByInitial["A"]), (std::vector<std::string>{"apple", "Ant"}));
+  EXPECT_EQ(Texts(data().wordsByInitial["Ñ"]), (std::vector<std::string>{"ñandú"}));
   EXPECT_EQ(data().wordsByInitial.size(), 2u);  // the empty text is in words only
   EXPECT_EQ(data().words[2]->text, "");
 }

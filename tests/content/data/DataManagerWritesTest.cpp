@@ -65,7 +65,7 @@ TEST_F(DataManagerWritesTest, AddWordFilesALowerCaseWordUnderItsUpperCaseInitial
   EXPECT_GT(word->id, 12);
   EXPECT_EQ(word->searchKey, "gato");
   EXPECT_EQ(data().words.back(), word);
-  EXPECT_EQ(data().wordsByInitial.at(U'G'), WordList{word});
+  EXPECT_EQ(data().wordsByInitial.at("G"), WordList{word});
   EXPECT_EQ(data().SearchWords(std::string("GA")), WordList{word});
   EXPECT_EQ(Number("SELECT count(*) FROM Words WHERE text = 'gato' AND isCustom = 1 AND firstMergeFlag = 0"), 1);
 
@@ -227,15 +227,15 @@ TEST_F(DataManagerWritesTest, ARenameFromGatoToPatoMovesTheWordFromGToPAndTheDel
   data().AddWord(word);
   word->text = "pato";  // the editor changes the cached record, then updates
   data().UpdateWord(word);
-  EXPECT_FALSE(data().wordsByInitial.contains(U'G') && Holds(data().wordsByInitial[U'G'], word));
-  EXPECT_TRUE(Holds(data().wordsByInitial.at(U'P'), word));
+  EXPECT_FALSE(data().wordsByInitial.contains("G") && Holds(data().wordsByInitial["G"], word));
+  EXPECT_TRUE(Holds(data().wordsByInitial.at("P"), word));
   EXPECT_EQ(word->searchKey, "pato");
   EXPECT_EQ(data().SearchWords(std::string("pa")), WordList{word});
   EXPECT_TRUE(data().SearchWords(std::string("ga")).empty());
 
   const auto id = std::to_string(word->id);
   data().DeleteWord(word);
-  EXPECT_FALSE(Holds(data().wordsByInitial.at(U'P'), word));
+  EXPECT_FALSE(Holds(data().wordsByInitial.at("P"), word));
   EXPECT_FALSE(Holds(data().words, word));
   EXPECT_TRUE(data().SearchWords(std::string("pa")).empty());
   EXPECT_EQ(Number("SELECT count(*) FROM Words WHERE id = " + id), 0);
@@ -379,7 +379,7 @@ TEST_F(DataManagerWritesTest, DeletesRemoveRowAndRecordButLeaveLinksAndFiles) {
   data().DeleteCategory(category);
   data().DeleteMediaItem(item);
   EXPECT_FALSE(Holds(data().words, word));
-  EXPECT_FALSE(Holds(data().wordsByInitial.at(U'A'), word));
+  EXPECT_FALSE(Holds(data().wordsByInitial.at("A"), word));
   EXPECT_EQ(std::find(data().categories.begin(), data().categories.end(), category), data().categories.end());
   EXPECT_EQ(std::find(data().mediaItems.begin(), data().mediaItems.end(), item), data().mediaItems.end());
   EXPECT_EQ(Number("SELECT count(*) FROM Words WHERE id = 1"), 0);

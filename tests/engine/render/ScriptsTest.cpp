@@ -2,17 +2,21 @@
 // Arabic letters, BiDi puts a Hebrew line with a number in reading order, and fields move their
 // caret through right-to-left text as the screen shows it.
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "TestScene.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/testing/Harness.h"
+#include "engine/render/FontSet.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Run.h"
 #include "engine/render/Surface.h"
+#include "engine/text/CodePoints.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/InputField.h"
 
@@ -158,6 +162,80 @@ TEST(ScriptsTest, TheCaretStepsOverAWholeLetter) {
   field->SetCaretPosition(3);
   h.Press(KeyCode::Delete);
   EXPECT_EQ(field->text(), "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7x");
+}
+
+// The installed font files that name themselves in the language (a localised family name with
+// that primary subtag) and have every character of the text, as fontconfig lists them.
+std::set<std::string> FontFilesNamedIn(const std::string& primary, const std::string& text) {
+  std::set<std::string> files;
+  FcInit();
+  FcPattern* any = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FAMILYLANG, FC_CHARSET, nullptr);
+  FcFontSet* listed = FcFontList(nullptr, any, objects);
+  for (int i = 0; listed && i < listed->nfont; ++i) {
+    FcPattern* font = listed->fonts[i];
+    FcChar8* file = nullptr;
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+      continue;
+    bool covers = true;
+    for (const char32_t c : intl::CodePoints(text)) covers = covers && FcCharSetHasChar(charset, c);
+    bool named = false;
+    FcChar8* lang = nullptr;
+    for (int k = 0; FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch; ++k) {
+      const std::string tag = reinterpret_cast<const char*>(lang);
+      named = named || tag.substr(0, tag.find('-')) == primary;
+    }
+    if (covers && named) files.insert(reinterpret_cast<const char*>(file));
+  }
+  if (listed) FcFontSetDestroy(listed);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(any);
+  return files;
+}
+
+// The files of the faces a run is drawn from.
+std::set<std::string> FilesDrawing(const std::string& text) {
+  std::set<std::string> files;
+  for (const render::ShapedGlyph& g : render::Fonts::Shape(text, false, false).glyphs) {
+    if (const render::FontFace* face = render::FontSet::Get().Face(g.face)) files.insert(face->path);
+  }
+  return files;
+}
+
+struct NoPreferenceAfter {
+  ~NoPreferenceAfter() { render::FontSet::Get().SetPreferredLanguage(""); }
+};
+
+TEST(ScriptsTest, HanCharactersComeFromAFontOfThePacksLanguage) {
+  ASSERT_TRUE(render::EnsureContext());
+  const NoPreferenceAfter reset;
+  const std::string han = "\u5B66\u6821\u6F22\u5B57";  // Han only: no kana tells Japanese apart
+  const std::set<std::string> japanese = FontFilesNamedIn("ja", han);
+  const std::set<std::string> chinese = FontFilesNamedIn("zh", han);
+  if (japanese.empty() || chinese.empty())
+    GTEST_SKIP() << "needs an installed Japanese and Chinese font with these characters (fonts-vlgothic, "
+                    "fonts-wqy-zenhei)";
+  const std::string arabic = "\u0643\u062A\u0628";
+  const std::set<std::string> arabicAlone = FilesDrawing(arabic);
+  struct Case {
+    const char* language;
+    const std::set<std::string>& files;
+  };
+  std::vector<std::set<std::string>> drawn;
+  for (const Case& c : {Case{"ja", japanese}, Case{"zh-CN", chinese}, Case{"zh_TW", chinese}}) {
+    SCOPED_TRACE(c.language);
+    render::FontSet::Get().SetPreferredLanguage(c.language);
+    EXPECT_EQ(render::Fonts::Shape(han, false, false).missing, 0);
+    const std::set<std::string> files = FilesDrawing(han);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(c.files.contains(*files.begin())) << *files.begin();
+    drawn.push_back(files);
+    // A script the language does not share keeps its own fonts.
+    EXPECT_EQ(FilesDrawing(arabic), arabicAlone);
+  }
+  EXPECT_NE(drawn[0], drawn[1]) << "a Japanese and a Chinese pack draw the same Han from different fonts";
 }
 
 }  // namespace

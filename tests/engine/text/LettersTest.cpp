@@ -60,13 +60,32 @@ TEST(Letters, FirstLetterStartIsTheComposedFirstLettersFirstCodePoint) {
   };
   const std::vector<Case> cases = {
       {"sal", U's'},
-      {"e\xCC\x81" "cole", 0x00E9},                         // é decomposed, composed
-      {"\xC3\xA9" "cole", 0x00E9},                          // é precomposed
+      {"e\u0301cole", 0x00E9},                           // é decomposed, composed
+      {"\u00E9cole", 0x00E9},                            // é precomposed
       {"\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", 0x0915},  // क्ष: its consonant
       {"a", U'a'},
       {"", U'\0'},
   };
   for (const Case& c : cases) EXPECT_EQ(intl::FirstLetterStart(c.text), c.start) << c.text;
+}
+
+TEST(Letters, ALetterKeyIsTheWholeFirstLetterUpperCasedAndComposed) {
+  struct Case {
+    std::string text;
+    const char* culture;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {"sal", "es", "S"},
+      {"e\u0301cole", "fr", "\u00C9"},  // é decomposed: É composed
+      {"\u00E9cole", "fr", "\u00C9"},   // é precomposed
+      {"\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xAE", "hi", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7"},  // क्ष whole
+      {"istanbul", "tr", "\xC4\xB0"},  // a Turkish capital is dotted
+      {"istanbul", "en", "I"},
+      {"\u00F1and\u00FA", "es", "\u00D1"},  // ñ
+      {"", "es", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(intl::LetterKey(c.text, Culture(c.culture)), c.key) << c.text;
 }
 
 TEST(Letters, WhiteSpaceLetters) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/text/CodePoints.h"
+#include "engine/text/Letters.h"
 #include "tests/screens/learning/LearningFixture.h"
 
 namespace wp::learning_test {
@@ -220,6 +222,121 @@ TEST_F(WordLookupScreenTest, ALetterWithoutWordsShowsTheNoWordTextWithTheLetterF
   EXPECT_FALSE(lookup().messagePanel->activeSelf());
 }
 
+// A letter of several code points, typed in one composition or key by key, is looked up whole: a
+// Devanagari conjunct finds the word that starts with it, and "e" with a combining accent finds
+// the words that start with "é" (stored either way) as the precomposed letter does.
+struct PiecesPack {
+  const char* name;
+  std::vector<std::string> words;
+  struct Typing {
+    const char* name;
+    std::vector<std::string> pieces;  // one frame each
+    std::string letter;               // the first letter, composed, of the words it must find
+  };
+  std::vector<Typing> typings;
+};
+
+void PrintTo(const PiecesPack& pack, std::ostream* out) { *out << pack.name; }
+
+class LetterInPiecesTest : public WordLookupScreenTest, public ::testing::WithParamInterface<PiecesPack> {};
+
+TEST_P(LetterInPiecesTest, TheWholeLetterFindsTheWordsThatStartWithIt) {
+  testdata::PackSpec spec;
+  spec.wordTexts = GetParam().words;
+  spec.words = static_cast<int>(spec.wordTexts.size());
+  spec.baseLetters.clear();
+  spec.variants.clear();
+  for (const std::string& word : spec.wordTexts) {
+    for (const std::string& piece : engine::intl::Letters(word)) {
+      const std::string letter = engine::intl::Composed(piece);
+      if (std::find(spec.baseLetters.begin(), spec.baseLetters.end(), letter) == spec.baseLetters.end())
+        spec.baseLetters.push_back(letter);
+    }
+  }
+  LoadPackScene(spec);
+  WordPtr lastShown;
+  int shown = 0;
+  lookup().entryShown.AddListener([&] {
+    lastShown = lookup().currentEntry;
+    ++shown;
+  });
+  for (const PiecesPack::Typing& typing : GetParam().typings) {
+    SCOPED_TRACE(typing.name);
+    // The words of the generated pack whose first letter, composed, is the letter.
+    std::vector<std::string> expected;
+    for (const std::string& word : pack.wordTexts) {
+      if (engine::intl::Composed(engine::intl::FirstLetter(word)) == typing.letter) expected.push_back(word);
+    }
+    ASSERT_FALSE(expected.empty());
+    auto isExpected = [&](const WordPtr& word) {
+      return word && std::find(expected.begin(), expected.end(), word->text.value_or("")) != expected.end();
+    };
+    std::string joined;
+    for (const std::string& piece : typing.pieces) joined += piece;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+      engine::Random::InitState(seed);
+      for (std::size_t i = 0; i + 1 < typing.pieces.size(); ++i) h.Type(typing.pieces[i]);
+      const int before = shown;
+      h.Type(typing.pieces.back());
+      ASSERT_GT(shown, before) << "the last piece shows a word";
+      EXPECT_TRUE(isExpected(lastShown)) << (lastShown ? lastShown->text.value_or("") : "<none>");
+      // The data manager's own letter index draws from the same words.
+      EXPECT_TRUE(isExpected(data().GetRandomWordForLetter(joined))) << joined;
+      h.Type(" ");  // the next typing starts a letter of its own
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LetterInPiecesTest,
+                         ::testing::Values(PiecesPack{"devanagari",
+                                                      {"कमल", "क्षमा", "सूरज"},
+                                                      {{"conjunct in one composition", {"क्ष"}, "क्ष"},
+                                                       {"conjunct key by key", {"क", "्", "ष"}, "क्ष"},
+                                                       {"a consonant and its vowel sign key by key", {"स", "ू"}, "सू"}}},
+                                           PiecesPack{
+                                               "latin",
+                                               {"elefante", "école", "e\u0301te\u0301", "zorro"},
+                                               {{"precomposed é", {"é"}, "é"},
+                                                {"e and a combining accent key by key", {"e", "\u0301"}, "é"},
+                                                {"e and a combining accent in one composition", {"e\u0301"}, "é"}}}),
+                         [](const ::testing::TestParamInfo<PiecesPack>& info) { return std::string(info.param.name); });
+
+// The per-letter index keys on the whole first letter, composed: a conjunct's words are not its
+// first consonant's, and an "é" stored or asked for either way is one letter.
+TEST_F(WordLookupScreenTest, TheLetterIndexKeysOnTheWholeComposedFirstLetter) {
+  testdata::PackSpec spec;
+  spec.wordTexts = {"कमल", "क्षमा", "e\u0301te\u0301", "école", "elefante"};
+  spec.words = static_cast<int>(spec.wordTexts.size());
+  spec.baseLetters = {"क", "क्ष", "é", "e"};
+  spec.variants.clear();
+  LoadPackScene(spec);
+  struct Case {
+    std::string letter;
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {"क", {"कमल"}},
+      {"क्ष", {"क्षमा"}},
+      {"é", {"e\u0301te\u0301", "école"}},
+      {"E\u0301", {"e\u0301te\u0301", "école"}},
+      {"e", {"elefante"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letter);
+    std::vector<std::string> found;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+      engine::Random::InitState(seed);
+      const WordPtr word = data().GetRandomWordForLetter(c.letter);
+      ASSERT_NE(word, nullptr);
+      if (std::find(found.begin(), found.end(), *word->text) == found.end()) found.push_back(*word->text);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> wanted = c.words;
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(found, wanted);
+  }
+}
+
 TEST_F(WordLookupScreenTest, SubmittedTextIsTrimmedAndSpacesOnlyChangeNothing) {
   LoadPackScene(PlainSpec({"a", "b"}, 8));
   const std::string target = pack.wordTexts[3];
@@ -385,10 +502,12 @@ TEST_F(WordLookupScreenTest, TheLetterHandlerLeavesTheKeyboardHubWithTheScene) {
   LoadPackScene(PlainSpec({"a", "b"}, 8));
   KeyboardLetterInput* hub = KeyboardLetterInput::Instance();
   ASSERT_NE(hub, nullptr);
-  EXPECT_EQ(hub->letterTyped.listenerCount(), 2) << "the look-up's and the home screen's";
+  EXPECT_EQ(hub->letterTextTyped.listenerCount(), 1) << "the look-up's";
+  EXPECT_EQ(hub->letterTyped.listenerCount(), 1) << "the home screen's";
   h.LoadScene("Boot");
   h.Step();
   EXPECT_EQ(KeyboardLetterInput::Instance(), hub);
+  EXPECT_EQ(hub->letterTextTyped.listenerCount(), 0);
   EXPECT_EQ(hub->letterTyped.listenerCount(), 0);
   h.Type("a");
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();

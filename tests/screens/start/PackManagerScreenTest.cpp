@@ -11,6 +11,7 @@
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
+#include "engine/render/FontSet.h"
 #include "tests/screens/start/StartSceneFixture.h"
 
 using namespace engine;
@@ -337,6 +338,31 @@ TEST_F(PackManagerTest, MessageSecondsComeFromTheSettings) {
   EXPECT_FLOAT_EQ(PackManagerScreen::MessageSecondsSetting(), 3.0f);
   Settings::SetForTests(PackManagerScreen::kMessageSecondsSetting, "1.5");
   EXPECT_FLOAT_EQ(PackManagerScreen::MessageSecondsSetting(), 1.5f);
+}
+
+// The open pack's language leads the choice of fonts (a Japanese pack's Han from a Japanese font)
+// until the start scene is back; a pack that names no language leaves the fonts to each script.
+TEST_F(PackManagerTest, TheOpenPacksLanguageLeadsTheFontsUntilTheStartSceneIsBack) {
+  InstalledPack japanese = MakePack("Animals", "animals");
+  japanese.info.languages = {"ja", "en"};
+  InstalledPack unnamed = MakePack("Boats", "boats");
+  StoreInstalled({japanese, unnamed});
+  const render::FontSet& fonts = render::FontSet::Get();
+  int japaneseOpened = 0;
+  for (int option = 0; option < 2; ++option) {
+    SCOPED_TRACE(option);
+    OpenStartScene();
+    EXPECT_EQ(fonts.preferredLanguage(), "");
+    packDropdown().SetValue(option);
+    ASSERT_TRUE(OpenSelectedPack());
+    ASSERT_EQ(SceneManager::activeSceneName(), kPackSceneName) << h.log.Dump();
+    const bool isJapanese = PackPaths::Instance()->activePackFolder == japanese.files.folderName;
+    japaneseOpened += isJapanese ? 1 : 0;
+    EXPECT_EQ(fonts.preferredLanguage(), isJapanese ? japanese.info.languages.front() : "");
+  }
+  EXPECT_EQ(japaneseOpened, 1) << "each pack opened once";
+  OpenStartScene();
+  EXPECT_EQ(fonts.preferredLanguage(), "");
 }
 
 }  // namespace
