@@ -9,12 +9,12 @@
 
 #include "TestScene.h"
 #include "engine/core/EventSystem.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Run.h"
 #include "engine/render/Surface.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/InputField.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 
