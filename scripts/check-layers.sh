@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header from a layer above its own. The layers, lowest first:
 # engine <- content <- screens <- samples, tools, app; the screens' folders stay apart from each
-# other, and the helpers of tests stay out of the application.
+# other, and nothing of the application includes the tests or their helpers (tests/support).
 #
 #   bash scripts/check-layers.sh [ROOT]      ROOT: the tree to check (default: this repository)
 #
@@ -44,17 +44,12 @@ samples/            app/                      -
 tools/              screens/                  -
 tools/              samples/                  -
 tools/              app/                      -
-engine/             content/testing/          -
-content/            content/testing/          content/testing/
-screens/            content/testing/          -
-samples/            content/testing/          -
-app/                content/testing/          -
-engine/             engine/ui/LayoutAudit.h   engine/ui/LayoutAudit.
-content/            engine/ui/LayoutAudit.h   -
-screens/            engine/ui/LayoutAudit.h   -
-samples/            engine/ui/LayoutAudit.h   -
-tools/              engine/ui/LayoutAudit.h   -
-app/                engine/ui/LayoutAudit.h   -
+engine/             tests/                    -
+content/            tests/                    -
+screens/            tests/                    -
+samples/            tests/                    -
+tools/              tests/                    -
+app/                tests/                    -
 '
 
 FOLDERS=(engine content screens samples tools app)

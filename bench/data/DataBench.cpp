@@ -40,11 +40,11 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/io/Log.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace {
 

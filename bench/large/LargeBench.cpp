@@ -52,7 +52,6 @@
 #include "content/data/PackPaths.h"
 #include "content/packs/PackInfo.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/PackGenerator.h"
 #include "engine/archive/ZipArchive.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -62,6 +61,7 @@
 #include "engine/render/Surface.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/VirtualList.h"
+#include "tests/support/content/PackGenerator.h"
 
 namespace {
 

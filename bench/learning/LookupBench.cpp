@@ -29,14 +29,14 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
 #include "engine/ui/InputField.h"
 #include "screens/learning/PackScreens.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "content/testing/ScratchFolders.h"
 #include "engine/archive/ZipArchive.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/content/ScratchFolders.h"
 
 namespace fs = std::filesystem;
 

@@ -8,10 +8,10 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace fs = std::filesystem;
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "content/testing/ScratchFolders.h"
 #include "engine/io/Application.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/content/ScratchFolders.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "content/testing/ScratchFolders.h"
 #include "engine/media/VideoDecoder.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/content/ScratchFolders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::QuietLog();

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/io/Application.h"
 #include "engine/io/Settings.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/io/TestFolder.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace samples_test {
 

@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "content/packs/ContentApiClient.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/io/Settings.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 #include "tests/tools/TestServers.h"
 
 namespace {

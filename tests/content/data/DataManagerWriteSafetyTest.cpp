@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "content/testing/FileSafety.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "tests/content/data/DataTestSupport.h"
+#include "tests/support/content/FileSafety.h"
 
 using namespace engine;
 using namespace wp;

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "content/data/PackPaths.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/World.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using namespace wp;

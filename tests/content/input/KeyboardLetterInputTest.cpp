@@ -5,9 +5,9 @@
 
 #include "content/input/KeyboardLetterInput.h"
 #include "engine/core/EventSystem.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/text/CodePoints.h"
 #include "engine/text/Culture.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using wp::KeyboardLetterInput;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "content/media/MediaFiles.h"
-#include "content/testing/ScratchFolders.h"
-#include "content/testing/TestPictures.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/io/Files.h"
 #include "engine/media/Resources.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/content/TestPictures.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using wp::MediaFiles;

@@ -13,15 +13,15 @@
 #include <thread>
 #include <vector>
 
-#include "content/testing/ScratchFolders.h"
 #include "engine/archive/ZipArchive.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Settings.h"
 #include "engine/net/FileDownload.h"
 #include "engine/net/WebRequest.h"
 #include "tests/content/packs/PackTestSupport.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;

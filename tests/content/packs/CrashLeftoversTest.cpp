@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/packs/PackInstall.h"
-#include "engine/core/testing/Harness.h"
+#include "tests/support/engine/core/Harness.h"
 #include "tests/tools/TestServers.h"
 
 using namespace wp;

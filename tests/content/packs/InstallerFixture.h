@@ -8,13 +8,13 @@
 #include "content/data/DataManager.h"
 #include "content/packs/ContentApiClient.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/io/Settings.h"
 #include "engine/text/Culture.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 #include "tests/tools/TestServers.h"
 
 namespace packtest {

@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "content/packs/ContentApiClient.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/io/Settings.h"
 #include "engine/net/FileDownload.h"
 #include "tests/content/packs/PackTestSupport.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;

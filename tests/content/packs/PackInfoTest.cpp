@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "content/testing/ScratchFolders.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Log.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/text/Culture.h"
+#include "tests/support/content/ScratchFolders.h"
 
 using namespace engine;
 using namespace wp;

@@ -22,7 +22,6 @@
 #include "content/packs/ContentApiClient.h"
 #include "content/packs/PackInstall.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/PackGenerator.h"
 #include "engine/archive/ZipArchive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -31,6 +30,7 @@
 #include "engine/io/Application.h"
 #include "engine/net/WebRequest.h"
 #include "tests/content/packs/InstallerFixture.h"
+#include "tests/support/content/PackGenerator.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;

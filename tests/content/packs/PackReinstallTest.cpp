@@ -26,12 +26,9 @@
 #include "content/packs/PackInstall.h"
 #include "content/packs/UserDatabaseMerge.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/archive/ZipArchive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/io/Application.h"
 #include "engine/io/Settings.h"
@@ -39,6 +36,9 @@
 #include "engine/text/Culture.h"
 #include "tests/content/packs/InstallerFixture.h"
 #include "tests/content/packs/PackTestSupport.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;

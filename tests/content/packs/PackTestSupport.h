@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "content/testing/PackGenerator.h"
 #include "engine/archive/ZipArchive.h"
+#include "tests/support/content/PackGenerator.h"
 #include "tests/tools/TestServers.h"
 
 namespace packtest {

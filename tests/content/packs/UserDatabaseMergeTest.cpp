@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "content/data/PackPaths.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "tests/content/data/DataTestSupport.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;

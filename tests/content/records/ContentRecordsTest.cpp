@@ -5,8 +5,8 @@
 
 #include "content/records/ContentRecords.h"
 #include "content/records/PackSchema.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/dbkit/SqliteConnection.h"
+#include "tests/support/content/ScratchFolders.h"
 
 using namespace engine;
 using namespace wp;

@@ -8,10 +8,10 @@
 #include "content/packs/PackInfo.h"
 #include "content/records/ContentRecords.h"
 #include "content/records/PackSchema.h"
-#include "content/testing/ScratchFolders.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/JsonUtility.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using namespace wp;

@@ -9,12 +9,12 @@
 #include "content/data/PackPaths.h"
 #include "content/media/MediaFiles.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Files.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using namespace wp;

@@ -11,9 +11,9 @@
 #include "content/root/SceneNames.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/dbkit/DbManager.h"
 #include "engine/io/Application.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using namespace wp;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/testing/Harness.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 

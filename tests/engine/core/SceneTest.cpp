@@ -3,7 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 

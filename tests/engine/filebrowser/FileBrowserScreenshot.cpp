@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "engine/core/testing/Harness.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/render/Run.h"
 #include "engine/ui/Builders.h"
 #include "tests/engine/io/TestFolder.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 

@@ -12,7 +12,6 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/filebrowser/FileBrowserDialog.h"
 #include "engine/io/Files.h"
@@ -21,6 +20,7 @@
 #include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/VirtualList.h"
 #include "tests/engine/io/TestFolder.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using engine::testing::ScratchFolder;

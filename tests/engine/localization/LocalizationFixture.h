@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "engine/core/testing/Harness.h"
 #include "engine/io/Files.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/localization/LocalizationSettings.h"
 #include "tests/engine/io/TestFolder.h"
 #include "tests/engine/localization/ScopedSystemLanguage.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace engine::testing {
 

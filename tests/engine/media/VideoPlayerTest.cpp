@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/media/VideoPlayer.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace engine {
 namespace {

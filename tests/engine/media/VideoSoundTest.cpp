@@ -16,11 +16,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/io/Log.h"
 #include "engine/media/AudioOutput.h"
 #include "engine/media/VideoPlayback.h"
 #include "engine/media/VideoPlayer.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace engine {
 namespace {

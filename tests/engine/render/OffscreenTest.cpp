@@ -10,11 +10,11 @@
 
 #include "TestScene.h"
 #include "engine/core/EventSystem.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Run.h"
 #include "engine/render/Surface.h"
 #include "engine/ui/UISystem.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using rendertest::Frame;

@@ -12,8 +12,8 @@
 
 #include "TestScene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/render/Run.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 

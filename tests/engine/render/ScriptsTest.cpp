@@ -11,7 +11,6 @@
 
 #include "TestScene.h"
 #include "engine/core/EventSystem.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/render/FontSet.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Run.h"
@@ -19,6 +18,7 @@
 #include "engine/text/CodePoints.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/InputField.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 

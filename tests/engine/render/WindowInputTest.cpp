@@ -9,10 +9,10 @@
 
 #include "TestScene.h"
 #include "engine/core/EventSystem.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/render/Run.h"
 #include "engine/render/Surface.h"
 #include "engine/render/WindowInput.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "engine/ui/LayoutAudit.h"
+#include "tests/support/engine/ui/LayoutAudit.h"
 
 using namespace engine;
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Input.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/UISystem.h"
+#include "tests/support/engine/core/Harness.h"
 
 class UiFixture : public ::testing::Test {
  protected:

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/render/Run.h"
-#include "engine/ui/LayoutAudit.h"
 #include "tests/screens/editors/EditorsFixture.h"
+#include "tests/support/engine/ui/LayoutAudit.h"
 
 namespace wp::editors_test {
 namespace {

@@ -19,16 +19,16 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/DemoManifest.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/filebrowser/FileBrowser.h"
 #include "engine/ui/Builders.h"
 #include "screens/editors/EditorScreens.h"
 #include "screens/learning/PackScreens.h"
+#include "tests/support/content/DemoManifest.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace wp::editors_test {
 

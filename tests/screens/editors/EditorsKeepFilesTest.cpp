@@ -8,11 +8,11 @@
 #include <map>
 #include <tuple>
 
-#include "content/testing/FileSafety.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "tests/screens/editors/EditorsFixture.h"
+#include "tests/support/content/FileSafety.h"
 
 namespace wp::editors_test {
 namespace {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/testing/Harness.h"
 #include "engine/ui/Builders.h"
 #include "screens/editors/CategoryListItem.h"
 #include "screens/editors/ChoiceRow.h"
 #include "screens/editors/WordListItem.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace wp {
 namespace {

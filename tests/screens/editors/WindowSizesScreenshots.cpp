@@ -13,9 +13,9 @@
 #include "engine/render/Run.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/KeyboardNavigation.h"
-#include "engine/ui/LayoutAudit.h"
 #include "screens/kit/Kit.h"
 #include "tests/screens/editors/EditorsFixture.h"
+#include "tests/support/engine/ui/LayoutAudit.h"
 
 namespace wp::editors_test {
 namespace {

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/io/Files.h"
 #include "engine/media/AudioOutput.h"
 #include "engine/media/Texture2D.h"
 #include "screens/kit/VideoPanel.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace wp {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "content/testing/DemoManifest.h"
 #include "tests/screens/learning/LearningFixture.h"
+#include "tests/support/content/DemoManifest.h"
 
 namespace wp::learning_test {
 namespace {

@@ -12,11 +12,11 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "screens/learning/PackScreens.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace wp::learning_test {
 

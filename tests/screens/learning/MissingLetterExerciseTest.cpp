@@ -13,14 +13,14 @@
 #include "content/data/DataManager.h"
 #include "content/data/PackPaths.h"
 #include "content/root/RootBuilder.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/ui/Builders.h"
 #include "screens/learning/MissingLetterExercise.h"
 #include "screens/learning/MissingLetterExerciseView.h"
 #include "screens/learning/WordLookupScreen.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace wp {
 namespace {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "content/testing/DemoManifest.h"
 #include "engine/core/EventSystem.h"
 #include "engine/render/Run.h"
 #include "tests/screens/learning/LearningFixture.h"
+#include "tests/support/content/DemoManifest.h"
 
 namespace wp::learning_test {
 namespace {

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "content/media/MediaFiles.h"
-#include "content/testing/DemoManifest.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
 #include "engine/media/AudioOutput.h"
 #include "screens/learning/SoundToggle.h"
 #include "tests/screens/learning/LearningFixture.h"
+#include "tests/support/content/DemoManifest.h"
 
 namespace wp::learning_test {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "content/testing/ScratchFolders.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/localization/LocalizationSettings.h"
 #include "screens/start/PackListRowText.h"
 #include "screens/start/StartScreenBuilder.h"
 #include "tests/engine/localization/ScopedSystemLanguage.h"
 #include "tests/screens/start/StartSceneFixture.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 using namespace engine;
 using namespace wp;

@@ -14,15 +14,15 @@
 #include "content/packs/PackInfo.h"
 #include "content/root/RootBuilder.h"
 #include "content/root/SceneNames.h"
-#include "content/testing/PackGenerator.h"
-#include "content/testing/ScratchFolders.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
-#include "engine/core/testing/Harness.h"
 #include "engine/localization/LocalizationSettings.h"
 #include "engine/net/WebRequest.h"
 #include "screens/start/StartScreenBuilder.h"
 #include "tests/engine/localization/ScopedSystemLanguage.h"
+#include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/ScratchFolders.h"
+#include "tests/support/engine/core/Harness.h"
 
 namespace start_testing {
 

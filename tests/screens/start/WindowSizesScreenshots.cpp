@@ -20,8 +20,8 @@
 #include "engine/render/Run.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/KeyboardNavigation.h"
-#include "engine/ui/LayoutAudit.h"
 #include "tests/screens/start/StartSceneFixture.h"
+#include "tests/support/engine/ui/LayoutAudit.h"
 #include "tests/tools/TestServers.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "content/testing/DemoManifest.h"
+#include "tests/support/content/DemoManifest.h"
 
 #include <fstream>
 #include <stdexcept>

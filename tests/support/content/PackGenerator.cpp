@@ -1,4 +1,4 @@
-#include "content/testing/PackGenerator.h"
+#include "tests/support/content/PackGenerator.h"
 
 #include <sqlite3.h>
 
@@ -12,10 +12,10 @@
 #include "content/data/PackPaths.h"
 #include "content/records/ContentRecords.h"
 #include "content/records/PackSchema.h"
-#include "content/testing/TestPictures.h"
 #include "content/text/PackTextKeys.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Files.h"
+#include "tests/support/content/TestPictures.h"
 
 namespace wp::testdata {
 

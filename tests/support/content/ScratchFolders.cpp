@@ -1,4 +1,4 @@
-#include "content/testing/ScratchFolders.h"
+#include "tests/support/content/ScratchFolders.h"
 
 #include <stdlib.h>
 

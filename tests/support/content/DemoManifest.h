@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "content/testing/PackGenerator.h"
+#include "tests/support/content/PackGenerator.h"
 
 namespace wp::testdata {
 

@@ -1,4 +1,4 @@
-#include "content/testing/TestPictures.h"
+#include "tests/support/content/TestPictures.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "content/testing/FileSafety.h"
+#include "tests/support/content/FileSafety.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/ui/LayoutAudit.h"
+#include "tests/support/engine/ui/LayoutAudit.h"
 
 #include <algorithm>
 #include <map>
