@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/media/Texture2D.h"
+#include "engine/text/Culture.h"
 #include "engine/ui/Builders.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "screens/kit/EscapeCloses.h"
 
@@ -475,6 +477,8 @@ PackScreens BuildPackScreens() {
   // Never drawn so small that its smallest text falls under the theme's readable size: on a small
   // window the canvas spans fewer units and its pages reflow into them.
   made.canvas->minScaleFactor = ui::ReadableScale();
+  // The pack's culture: a right-to-left language lays the whole interface out from the right.
+  made.canvas->mirrored = engine::Canvas::IsRightToLeftCulture(engine::Culture::Current().name());
   GameObject* canvas = made.canvas->gameObject();
   GameObject* homePage = MakePage(canvas, "Home page");
   GameObject* root = MakePage(canvas, "Lookup screen");
