@@ -94,6 +94,11 @@ class DataManager : public engine::Behaviour {
   // Raised on the main thread when a load begun by BeginInstallDatabase or BeginLoadAll fails.
   engine::Event<std::string> loadFailed;
 
+  // The language of the pack being opened or shown (the first language of its list entry, e.g.
+  // "he"; empty when unknown), set by whoever opens the pack before its scene is built. The pack
+  // scene lays itself out from the right when it is a right-to-left language.
+  std::string packLanguage;
+
   // The process-wide instance; null before set-up and once its object is gone.
   static DataManager* Instance() { return instance_.Get(); }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unicode/uloc.h>
+
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiInternal.h"
 
@@ -42,6 +44,19 @@ float Canvas::scaleFactor() const {
 Vector2 Canvas::logicalSize() const {
   const float s = scaleFactor();
   return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+}
+
+bool Canvas::MirroredAt(const GameObject* object) {
+  const Canvas* root = nullptr;
+  for (const GameObject* go = object; go; go = go->parent()) {
+    if (auto* c = go->GetComponent<Canvas>()) root = c;
+  }
+  return root && root->mirrored;
+}
+
+bool Canvas::IsRightToLeftCulture(const std::string& cultureName) {
+  if (cultureName.empty()) return false;
+  return uloc_isRightToLeft(cultureName.c_str()) != 0;
 }
 
 bool Canvas::isRootCanvas() const {

@@ -43,11 +43,23 @@ class Canvas : public Behaviour {
   // smaller than N * minScaleFactor pixels.
   float minScaleFactor = 0.0f;
   int sortOrder = 0;
+  // Lays the interface out from the right, for a right-to-left language: every rectangle under
+  // the canvas is placed as the mirror image of where it would stand (anchors, pivots and
+  // positions taken as x -> 1 - x within its parent), so horizontal groups run from the right
+  // and a child pinned to the right end sits at the left; labels that are not centred swap their
+  // horizontal alignment. What is drawn inside a rectangle (pictures, videos, the letters of a
+  // line) is not mirrored. Only a root canvas's flag counts.
+  bool mirrored = false;
 
   // Window pixels per canvas unit, for the current window size.
   float scaleFactor() const;
   // The canvas's area in canvas units: the window's size divided by scaleFactor().
   Vector2 logicalSize() const;
+  // Whether the object is laid out mirrored: its root canvas's flag (false outside any canvas).
+  static bool MirroredAt(const GameObject* object);
+  // Whether a culture's language is written from right to left ("ar", "he-IL", "fa", "ur"); an
+  // empty or unknown name is not.
+  static bool IsRightToLeftCulture(const std::string& cultureName);
   // True for a canvas that is not below another canvas.
   bool isRootCanvas() const;
   // A no-op binding kept for scenes that hand the canvas a camera; nothing draws in world space.

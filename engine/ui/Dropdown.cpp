@@ -7,6 +7,7 @@
 
 #include "engine/io/Log.h"
 #include "engine/ui/Builders.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiInternal.h"
 
@@ -111,7 +112,9 @@ void TextDropdown::Show() {
     const float rows = static_cast<float>(std::max(1, optionCount()));
     const float height = std::min(listMaxHeight, rows * itemHeight + 8.0f);
     const float width = me.width / scale;
-    const float x = me.x / scale;
+    // In the canvas's own (unmirrored) units: under a mirrored canvas the list is placed where
+    // the drop-down stands before mirroring, so that both land at the same place on the screen.
+    const float x = (Canvas::MirroredAt(gameObject()) ? static_cast<float>(Screen::width()) - me.xMax() : me.x) / scale;
     float y = me.yMax() / scale + 4.0f;
     // Opens upwards when it would leave the window and there is room above.
     if (y + height > static_cast<float>(Screen::height()) / scale && me.y / scale - 4.0f - height >= 0) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/text/Letters.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiInternal.h"
 
 namespace engine {
@@ -276,8 +277,8 @@ ScreenRect InputFieldBase::CaretRectAt(int caret) const {
   const float caretX = LocateCaret(line, caretByte - lineStart, t->fontSize, bold, italic);
   const float boxW = box.width / s, boxH = box.height / s;
   // The line is placed as the label places it: a right-to-left line aligns from the right.
-  const float ax = ui_detail::AlignX(t->alignment);
-  const float x = std::max(0.0f, (boxW - lineWidth) * (intl::IsRightToLeft(line) ? 1.0f - ax : ax)) + caretX;
+  const float ax = LineAlignX(t->alignment, intl::IsRightToLeft(line), Canvas::MirroredAt(t->gameObject()));
+  const float x = std::max(0.0f, (boxW - lineWidth) * ax) + caretX;
   const float y = (boxH - lineHeight * static_cast<float>(lines)) * ui_detail::AlignY(t->alignment) +
                   lineHeight * static_cast<float>(lineIndex);
   return {box.x + x * s, box.y + y * s, 2.0f * s, lineHeight * s};

@@ -379,6 +379,7 @@ void ApplyFitters(GameObject* go, const LayoutComponents& parts, RectTransform& 
 
 struct Pass {
   float scale = 1;
+  bool mirrored = false;
   std::vector<Ref<ScrollRect>> scrolls;
   std::vector<Ref<Scrollbar>> bars;
   // The first axis records, per object in visiting order, the size of its subtree and whether
@@ -406,7 +407,7 @@ bool LayOutAxis(GameObject* go, const ScreenRect& parentWorld, int axis, Pass& p
   RectTransform* rt = parts.rect;
   if (rt && !rootCanvas) ApplyFitters(go, parts, *rt, axis, parentWorld, pass.scale);
   const ScreenRect world = rootCanvas ? ScreenArea()
-                           : rt       ? RectTransform::ChildRect(parentWorld, *rt, pass.scale)
+                           : rt       ? RectTransform::ChildRect(parentWorld, *rt, pass.scale, pass.mirrored)
                                       : parentWorld;
   if (const LayoutGroup* g = parts.group) {
     const float innerW = world.width / pass.scale - Padding(g->padding, 0);
@@ -436,6 +437,7 @@ void LayOutTree(GameObject* root) {
   if (!root) return;
   Pass pass;
   pass.scale = ui_detail::ScaleOf(root);
+  pass.mirrored = Canvas::MirroredAt(root);
   // Widths first, so that heights (wrapped text) see the final widths.
   for (int axis = 0; axis < 2; ++axis) {
     std::unordered_map<const GameObject*, Sizes> memo;
@@ -567,6 +569,7 @@ std::uint64_t LayoutInputs(const GameObject* root) {
   Hasher k;
   k.Add(static_cast<std::uint64_t>(Screen::width()) << 32 | static_cast<std::uint32_t>(Screen::height()));
   k.Add(ui_detail::ScaleOf(root));
+  k.Add(static_cast<std::uint64_t>(Canvas::MirroredAt(root)));
   HashTree(k, root);
   return k.h;
 }

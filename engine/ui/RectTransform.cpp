@@ -20,14 +20,16 @@ ScreenRect ScreenRect::Intersect(const ScreenRect& o) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-ScreenRect RectTransform::ChildRect(const ScreenRect& parent, const RectTransform& c, float scale) {
+ScreenRect RectTransform::ChildRect(const ScreenRect& parent, const RectTransform& c, float scale, bool mirrored) {
   const float ax0 = parent.x + c.anchorMin.x * parent.width, ax1 = parent.x + c.anchorMax.x * parent.width;
   const float ay0 = parent.y + c.anchorMin.y * parent.height, ay1 = parent.y + c.anchorMax.y * parent.height;
   const float w = (ax1 - ax0) + c.sizeDelta.x * scale;
   const float h = (ay1 - ay0) + c.sizeDelta.y * scale;
   const float px = ax0 + (ax1 - ax0) * c.pivot.x + c.anchoredPosition.x * scale;
   const float py = ay0 + (ay1 - ay0) * c.pivot.y + c.anchoredPosition.y * scale;
-  return {px - c.pivot.x * w, py - c.pivot.y * h, w, h};
+  const float x = px - c.pivot.x * w;
+  if (mirrored) return {parent.x + (parent.xMax() - (x + w)), py - c.pivot.y * h, w, h};
+  return {x, py - c.pivot.y * h, w, h};
 }
 
 ScreenRect RectTransform::WorldRectOf(const GameObject* go) {
@@ -37,10 +39,12 @@ ScreenRect RectTransform::WorldRectOf(const GameObject* go) {
   std::vector<const GameObject*> deep;
   int n = 0;
   float scale = 1.0f;
+  bool mirrored = false;
   const GameObject* start = nullptr;
   for (const GameObject* a = go; a; a = a->parent()) {
     if (auto* c = ui_detail::FirstWithRole<Canvas>(a, ui_detail::kCanvas)) {
       scale = c->scaleFactor();
+      mirrored = c->mirrored;
       if (c->isRootCanvas()) {
         start = a;
         break;
@@ -56,11 +60,11 @@ ScreenRect RectTransform::WorldRectOf(const GameObject* go) {
   ScreenRect r = ScreenArea();
   for (auto it = deep.rbegin(); it != deep.rend(); ++it) {
     if (auto* rt = ui_detail::FirstWithRole<RectTransform>(*it, ui_detail::kRectTransform))
-      r = ChildRect(r, *rt, scale);
+      r = ChildRect(r, *rt, scale, mirrored);
   }
   for (int i = n - 1; i >= 0; --i) {
     if (auto* rt = ui_detail::FirstWithRole<RectTransform>(chain[i], ui_detail::kRectTransform)) {
-      r = ChildRect(r, *rt, scale);
+      r = ChildRect(r, *rt, scale, mirrored);
     }
   }
   return r;
@@ -90,6 +94,18 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   const float parentSize = (i == 0 ? parent.width : parent.height) / s;
   const float span = i == 0 ? anchorMax.x - anchorMin.x : anchorMax.y - anchorMin.y;
   (i == 0 ? sizeDelta.x : sizeDelta.y) = size - parentSize * span;
+}
+
+void RectTransform::PlaceAtWorld(const ScreenRect& world) {
+  const GameObject* parent = gameObject() ? gameObject()->parent() : nullptr;
+  const ScreenRect p = WorldRectOf(parent);
+  const float s = scaleFactor();
+  // Mirrored, the left edge of the unmirrored rectangle is the distance of its right edge from
+  // the parent's right edge.
+  const float left = Canvas::MirroredAt(gameObject()) ? p.xMax() - world.xMax() : world.x - p.x;
+  anchorMin = anchorMax = pivot = {0, 0};
+  anchoredPosition = {left / s, (world.y - p.y) / s};
+  sizeDelta = {world.width / s, world.height / s};
 }
 
 void RectTransform::Stretch(float left, float top, float right, float bottom) {

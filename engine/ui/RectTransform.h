@@ -59,8 +59,15 @@ class RectTransform : public Component {
   float scaleFactor() const;
 
   // The rectangle of a child laid out within this parent world rectangle. Used by layout,
-  // hit testing and drawing, which walk the tree from the top.
-  static ScreenRect ChildRect(const ScreenRect& parentWorld, const RectTransform& child, float scale);
+  // hit testing and drawing, which walk the tree from the top. Mirrored (under a mirrored canvas),
+  // the child stands where it would stand unmirrored, reflected about the parent's vertical
+  // centre line; applied at every level this mirrors the whole tree about the window's centre.
+  static ScreenRect ChildRect(const ScreenRect& parentWorld, const RectTransform& child, float scale,
+                              bool mirrored = false);
+  // The properties that put a rectangle of the given world size at world position (x, y, its
+  // top-left corner) inside its parent, mirrored or not: top-left point anchors and pivot, a
+  // position and a size. For code that places an object where it sees something on the screen.
+  void PlaceAtWorld(const ScreenRect& world);
   // The world rectangle of any object: its RectTransform's, or its parent's when it has none.
   static ScreenRect WorldRectOf(const GameObject* object);
 };

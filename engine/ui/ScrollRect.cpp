@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiInternal.h"
 
 namespace engine {
@@ -75,7 +76,10 @@ float Scrollbar::ValueAt(Vector2 point) const {
   const float length = vertical ? track.height : track.width;
   const float movable = length * (1.0f - size_);
   if (movable <= 0) return value_;
-  const float edge = (vertical ? point.y - track.y : point.x - track.x) - dragOffset_;
+  // Under a mirrored canvas a horizontal bar's handle is measured from the track's right end.
+  const bool mirrored = !vertical && Canvas::MirroredAt(gameObject());
+  const float along = vertical ? point.y - track.y : mirrored ? track.xMax() - point.x : point.x - track.x;
+  const float edge = along - dragOffset_;
   const float share = std::clamp(edge / movable, 0.0f, 1.0f);
   switch (direction) {
     case Direction::BottomToTop:
@@ -97,7 +101,9 @@ void Scrollbar::OnPointerDown(const PointerEventData& data) {
   const bool vertical = IsVertical(direction);
   if (handle.Contains(data.position)) {
     // Grabbing the handle keeps the grab point under the pointer.
-    dragOffset_ = vertical ? data.position.y - handle.y : data.position.x - handle.x;
+    dragOffset_ = vertical                           ? data.position.y - handle.y
+                  : Canvas::MirroredAt(gameObject()) ? handle.xMax() - data.position.x
+                                                     : data.position.x - handle.x;
   } else {
     // A press on the track centres the handle there.
     dragOffset_ = (vertical ? handle.height : handle.width) * 0.5f;
@@ -147,9 +153,11 @@ void ScrollRect::OnDrag(const PointerEventData& data) {
   if (!isActiveAndEnabled() || data.button != 0) return;
   const float s = scale_ > 0 ? scale_ : 1.0f;
   const Vector2 moved = (data.position - data.pressPosition) * (1.0f / s);
-  // Moving the content down shows what is above it; moving it right shows its left part.
+  // Moving the content down shows what is above it; moving it right shows its left part, which
+  // under a mirrored canvas is further from its start (its right end).
   if (vertical && scrollable_.y > 0) SetAxis(1, dragStartNormalized_.y + moved.y / scrollable_.y);
-  if (horizontal && scrollable_.x > 0) SetAxis(0, dragStartNormalized_.x - moved.x / scrollable_.x);
+  const float towardsEnd = Canvas::MirroredAt(gameObject()) ? moved.x : -moved.x;
+  if (horizontal && scrollable_.x > 0) SetAxis(0, dragStartNormalized_.x + towardsEnd / scrollable_.x);
 }
 
 void ScrollRect::OnEnable() { LinkScrollbars(); }
@@ -193,8 +201,15 @@ void ScrollRect::ApplyToContent(const ScreenRect& viewportWorld, float scale) {
   const Vector2 viewSize{viewportWorld.width / scale_, viewportWorld.height / scale_};
   scrollable_ = {std::max(0.0f, contentSize.x - viewSize.x), std::max(0.0f, contentSize.y - viewSize.y)};
   if (horizontal) {
-    const float left = viewportWorld.x - scrollable_.x * normalized_.x * scale_;
-    c->anchoredPosition.x += (left - now.x) / scale_;
+    // The content's start lies at the viewport's start edge at 0: the left one, or the right one
+    // under a mirrored canvas, where moving the content's position right moves it left on screen.
+    if (Canvas::MirroredAt(gameObject())) {
+      const float right = viewportWorld.xMax() + scrollable_.x * normalized_.x * scale_;
+      c->anchoredPosition.x -= (right - now.xMax()) / scale_;
+    } else {
+      const float left = viewportWorld.x - scrollable_.x * normalized_.x * scale_;
+      c->anchoredPosition.x += (left - now.x) / scale_;
+    }
   }
   if (vertical) {
     const float top = viewportWorld.y - scrollable_.y * (1.0f - normalized_.y) * scale_;

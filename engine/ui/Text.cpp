@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/text/Letters.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiInternal.h"
 
 namespace engine {
@@ -311,7 +312,13 @@ float LocateCaret(std::string_view line, std::size_t offset, float size, bool bo
 
 // ---- layout ----
 
-TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float height, TextAnchor alignment, bool wrap) {
+float LineAlignX(TextAnchor alignment, bool rightToLeftLine, bool mirrored) {
+  const float ax = ui_detail::AlignX(alignment);
+  return rightToLeftLine || mirrored ? 1.0f - ax : ax;
+}
+
+TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float height, TextAnchor alignment, bool wrap,
+                      bool mirrored) {
   TextLayout out;
   if (runs.empty()) return out;
   const std::vector<Token> tokens = Tokenize(runs);
@@ -371,7 +378,7 @@ TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float heigh
     out.width = std::max(out.width, line.width);
     out.height += line.height;
   }
-  const float ax = ui_detail::AlignX(alignment), ay = ui_detail::AlignY(alignment);
+  const float ay = ui_detail::AlignY(alignment);
   float y = (height - out.height) * ay;
   for (Line& line : lines) {
     // A right-to-left line starts at the right: its alignment mirrors (left reads as right) and
@@ -387,7 +394,7 @@ TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float heigh
         break;
       }
     }
-    const float x0 = (width - line.width) * (rtl ? 1.0f - ax : ax);
+    const float x0 = (width - line.width) * LineAlignX(alignment, rtl, mirrored);
     for (PlacedRun& p : line.pieces) {
       if (rtl) p.x = line.width - p.x - p.width;
       p.x += x0;
@@ -485,19 +492,20 @@ TextLayout TextBase::Layout() const {
   const float s = ui_detail::ScaleOf(gameObject());
   const float width = world.width / s, height = world.height / s;
   const std::vector<TextRun> runs = Runs();
-  TextLayout full = LayOutText(runs, width, height, alignment, wrap);
+  const bool mirrored = Canvas::MirroredAt(gameObject());
+  TextLayout full = LayOutText(runs, width, height, alignment, wrap, mirrored);
   if (!ellipsis || width <= 0 || height <= 0 || !Overflows(full, width, height, wrap)) return full;
   // The longest start that fits with the ellipsis after it, by halving.
   std::size_t low = 0, high = CodePointTotal(runs);
   while (low < high) {
     const std::size_t middle = (low + high + 1) / 2;
-    if (Overflows(LayOutText(CutRuns(runs, middle), width, height, alignment, wrap), width, height, wrap)) {
+    if (Overflows(LayOutText(CutRuns(runs, middle), width, height, alignment, wrap, mirrored), width, height, wrap)) {
       high = middle - 1;
     } else {
       low = middle;
     }
   }
-  return LayOutText(CutRuns(runs, low), width, height, alignment, wrap);
+  return LayOutText(CutRuns(runs, low), width, height, alignment, wrap, mirrored);
 }
 
 float TextBase::preferredWidth() const { return LayOutText(Runs(), 0, 0, TextAnchor::UpperLeft, false).width; }

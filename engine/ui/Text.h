@@ -80,8 +80,13 @@ struct TextLayout {
 };
 // Lays runs out inside a box of the given size: line breaks at '\n', word wrapping at spaces when
 // wrap is set (a word longer than the box is broken between characters), aligned in the box.
-// Text that does not fit is kept (drawing clips it to the box).
-TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float height, TextAnchor alignment, bool wrap);
+// Text that does not fit is kept (drawing clips it to the box). A right-to-left line, and every
+// line of a mirrored interface, swaps its horizontal alignment (left reads as right).
+TextLayout LayOutText(const std::vector<TextRun>& runs, float width, float height, TextAnchor alignment, bool wrap,
+                      bool mirrored = false);
+// The horizontal fraction (0 left .. 1 right) at which a line of the given direction stands in its
+// box, for a label aligned at alignment, in a mirrored interface or not.
+float LineAlignX(TextAnchor alignment, bool rightToLeftLine, bool mirrored);
 
 class TextBase : public Graphic {
  public:

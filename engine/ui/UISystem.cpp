@@ -102,7 +102,7 @@ void RemoveHooks() {
 }
 
 void WalkObject(GameObject* go, const ScreenRect& parentRect, const ScreenRect& clip, CanvasGroup::Effect effect,
-                float scale, bool root, const std::function<bool(const UISystem::Visit&)>& visitor) {
+                float scale, bool mirrored, bool root, const std::function<bool(const UISystem::Visit&)>& visitor) {
   if (!go->activeInHierarchy()) return;
   unsigned roles = 0;
   RectTransform* rt = nullptr;
@@ -115,7 +115,7 @@ void WalkObject(GameObject* go, const ScreenRect& parentRect, const ScreenRect& 
   if (root) {
     rect = ScreenArea();
   } else if (rt) {
-    rect = RectTransform::ChildRect(parentRect, *rt, scale);
+    rect = RectTransform::ChildRect(parentRect, *rt, scale, mirrored);
   }
   bool any = false;
   bool ignoreParents = false;
@@ -150,7 +150,7 @@ void WalkObject(GameObject* go, const ScreenRect& parentRect, const ScreenRect& 
     }
   }
   for (int i = 0; i < go->childCount(); ++i) {
-    WalkObject(go->GetChild(i), rect, childClip, effect, scale, false, visitor);
+    WalkObject(go->GetChild(i), rect, childClip, effect, scale, mirrored, false, visitor);
   }
 }
 
@@ -300,7 +300,7 @@ GameObject* UISystem::hovered() { return S().hovered.Get(); }
 void UISystem::Walk(Canvas* canvas, const std::function<bool(const Visit&)>& visitor) {
   if (!canvas || !canvas->gameObject() || !visitor) return;
   WalkObject(canvas->gameObject(), ScreenArea(), ScreenArea(), CanvasGroup::Effect{}, canvas->scaleFactor(),
-             canvas->isRootCanvas(), visitor);
+             Canvas::MirroredAt(canvas->gameObject()), canvas->isRootCanvas(), visitor);
 }
 
 void UISystem::CanvasEnabled(Canvas* canvas) {

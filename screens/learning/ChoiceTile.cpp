@@ -80,8 +80,7 @@ void ChoiceTile::PlaceBesideTile() {
   if (x + own.width > windowWidth) x = tile.x - gap - own.width;
   x = std::clamp(x, 0.0f, std::max(0.0f, windowWidth - own.width));
   const float y = std::clamp(tile.y, 0.0f, std::max(0.0f, windowHeight - own.height));
-  const engine::ScreenRect parentRect = engine::RectTransform::WorldRectOf(parent);
-  rect->anchoredPosition = {(x - parentRect.x) / scale, (y - parentRect.y) / scale};
+  rect->PlaceAtWorld({x, y, own.width, own.height});
 }
 
 void ChoiceTile::OnPointerExit(const engine::PointerEventData&) {
@@ -102,14 +101,8 @@ void ChoiceTile::MovePreview(engine::GameObject* parent) {
   // Interface rectangles follow their parent: re-anchor at the parent's top-left corner so that
   // the preview keeps its rectangle on the screen.
   const engine::ScreenRect before = rect->worldRect();
-  const float scale = rect->scaleFactor() > 0 ? rect->scaleFactor() : 1.0f;
   preview->SetParent(parent, true);
-  const engine::ScreenRect parentRect = engine::RectTransform::WorldRectOf(parent);
-  rect->anchorMin = {0, 0};
-  rect->anchorMax = {0, 0};
-  rect->pivot = {0, 0};
-  rect->anchoredPosition = {(before.x - parentRect.x) / scale, (before.y - parentRect.y) / scale};
-  rect->sizeDelta = {before.width / scale, before.height / scale};
+  rect->PlaceAtWorld(before);
 }
 
 }  // namespace wp

@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "content/data/DataManager.h"
 #include "engine/media/Texture2D.h"
+#include "engine/text/Culture.h"
 #include "engine/ui/Builders.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "screens/kit/EscapeCloses.h"
 
@@ -475,6 +478,12 @@ PackScreens BuildPackScreens() {
   // Never drawn so small that its smallest text falls under the theme's readable size: on a small
   // window the canvas spans fewer units and its pages reflow into them.
   made.canvas->minScaleFactor = ui::ReadableScale();
+  // The pack's culture: a right-to-left language lays the whole interface out from the right.
+  // Laid out from the right for a pack in a right-to-left language (else by the current culture).
+  const DataManager* data = DataManager::Instance();
+  const std::string language =
+      data && !data->packLanguage.empty() ? data->packLanguage : engine::Culture::Current().name();
+  made.canvas->mirrored = engine::Canvas::IsRightToLeftCulture(language);
   GameObject* canvas = made.canvas->gameObject();
   GameObject* homePage = MakePage(canvas, "Home page");
   GameObject* root = MakePage(canvas, "Lookup screen");

@@ -36,6 +36,7 @@ float PackManagerScreen::MessageSecondsSetting() {
 void PackManagerScreen::Initialize() {
   // No pack is open here: fonts are ranked by each script's own language again.
   engine::render::FontSet::Get().SetPreferredLanguage("");
+  if (DataManager* data = DataManager::Instance()) data->packLanguage.clear();
   installedPacks = LoadInstalledPacks();
   FillInstalledPacksDropdown(-1);
   if (packDropdown) {
@@ -238,7 +239,9 @@ void PackManagerScreen::OnPackLoadFailed(std::string reason) {
 void PackManagerScreen::OnPackDataReady(const PackInfo& pack) {
   engine::Debug::Log(std::string(kPackReadyLogPrefix) + pack.name.value_or("") + std::string(kPackReadyLogSuffix));
   // The pack's own language picks the fonts of the scripts it shares with others (Han).
-  engine::render::FontSet::Get().SetPreferredLanguage(pack.languages.empty() ? "" : pack.languages.front());
+  const std::string language = pack.languages.empty() ? std::string() : pack.languages.front();
+  engine::render::FontSet::Get().SetPreferredLanguage(language);
+  if (DataManager* data = DataManager::Instance()) data->packLanguage = language;
   engine::SceneManager::LoadScene(kPackSceneName);
 }
 
