@@ -1,7 +1,7 @@
 #include <string>
 
-#include "content/text/TextKeyLabel.h"
 #include "engine/core/World.h"
+#include "engine/localization/TextKeyLabel.h"
 #include "engine/ui/Text.h"
 #include "tests/content/data/DataTestSupport.h"
 
