@@ -59,6 +59,7 @@ engine::TextKeyLabel* ShowPackText(engine::GameObject* object, const char* key) 
     return nullptr;
   }
   text->text.clear();
+  engine::BuildScope scope;  // the label wakes with its key set
   auto* label = text->gameObject()->AddComponent<engine::TextKeyLabel>();
   label->key = key;
   label->label = text;

@@ -84,4 +84,12 @@ void TextKeyLabel::Show(std::string text) {
   onUpdateString.Invoke(text);
 }
 
+TextKeyLabel* AddLocalizedLabel(GameObject* object, LocalizedString reference) {
+  BuildScope scope;  // wakes and enables the label once its source is set
+  auto* label = object->AddComponent<TextKeyLabel>();
+  label->source = TextSources::kLocalization;
+  label->SetStringReference(std::move(reference));
+  return label;
+}
+
 }  // namespace engine

@@ -82,4 +82,9 @@ class TextKeyLabel : public Behaviour {
   std::uint64_t lookupSerial_ = 0;
 };
 
+// Adds a text-key label over the localisation tables to object, showing reference (an empty one
+// waits for SetStringReference). The label wakes with that source already set, so it never asks
+// the application's texts.
+TextKeyLabel* AddLocalizedLabel(GameObject* object, LocalizedString reference = {});
+
 }  // namespace engine

@@ -34,9 +34,7 @@ constexpr float kInstallWidth = 140.0f;
 constexpr float kMargin = 56.0f;
 
 engine::TextKeyLabel* Localize(engine::TextBase* label, const char* key) {
-  auto* localized = label->gameObject()->AddComponent<engine::TextKeyLabel>();
-  localized->SetStringReference({PackManagerScreen::kTextTable, key});
-  return localized;
+  return engine::AddLocalizedLabel(label->gameObject(), {PackManagerScreen::kTextTable, key});
 }
 
 engine::TextLabel* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
@@ -189,7 +187,7 @@ void BuildMessagePanel(GameObject* canvas, PackManagerScreen& screen) {
   ui::Rect(text->gameObject())->Stretch(20, 0, 20, 0);
   text->color = ui::theme().onPrimary;
   screen.messagePanel = panel->gameObject();
-  screen.messageEvent = text->gameObject()->AddComponent<engine::TextKeyLabel>();
+  screen.messageEvent = engine::AddLocalizedLabel(text->gameObject());
   panel->gameObject()->SetActive(false);
 }
 
@@ -278,7 +276,7 @@ engine::Template<PackListRow> PackListRowTemplate() {
     behaviour->installButton = install;
     behaviour->stateGraphic = pill;
     behaviour->neutralGraphic = stateText;
-    behaviour->stateLabel = stateText->gameObject()->AddComponent<engine::TextKeyLabel>();
+    behaviour->stateLabel = engine::AddLocalizedLabel(stateText->gameObject());
     if (auto* label = install->gameObject()->GetComponentInChildren<engine::TextKeyLabel>(true)) {
       behaviour->installButtonLabel = label;
     }
