@@ -108,6 +108,17 @@ TEST_F(TextKeyLabelTest, AnEmptyKeyWarnsWithTheObjectsNameAndIsNeverRefreshed) {
   EXPECT_EQ(Shown(label), "scene text");
 }
 
+TEST_F(TextKeyLabelTest, ALabelMovedToTheLocalisationTablesNoLongerFollowsPackLoads) {
+  Load(pack);
+  auto* label = MakeLabel({"title"});
+  EXPECT_EQ(Shown(label), "words");
+  label->SetStringReference({});  // the localisation tables, no string yet
+  label->gameObject()->GetComponent<TextLabel>()->text = "kept";
+  Load(pack);
+  EXPECT_EQ(Shown(label), "kept");
+  EXPECT_EQ(h.log.Count(LogLevel::Warning) + h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
 TEST(TextKeyLabelAloneTest, WithoutADataManagerTheLabelLogsAndKeepsItsSceneText) {
   testkit::Harness h;
   auto* label = MakeLabel({"title"});

@@ -104,5 +104,18 @@ TEST_F(LocalizedTextKeyLabelTest, ADestroyedLabelStopsListening) {
   EXPECT_TRUE(updates.empty()) << "the answers for a destroyed label are dropped";
 }
 
+TEST_F(LocalizedTextKeyLabelTest, ALabelAddedOutsideABuildFollowsTheLocaleWithoutAskingOtherSources) {
+  GameObject* go = GameObject::Create("late label");
+  auto* shown = go->AddComponent<TextLabel>();
+  AddLocalizedLabel(go);  // no reference yet, as a message label waits for its message
+  EXPECT_EQ(h.log.Count(LogLevel::Error) + h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+  go->GetComponent<TextKeyLabel>()->SetStringReference({"PackManager", "greeting"});
+  h.Step();
+  EXPECT_EQ(shown->text, "Hello");
+  Select("es");
+  h.Step();
+  EXPECT_EQ(shown->text, "Hola");
+}
+
 }  // namespace
 }  // namespace engine::testing
