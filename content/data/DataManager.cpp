@@ -11,6 +11,7 @@
 #include "content/data/PackPaths.h"
 #include "content/records/PackSchema.h"
 #include "content/records/UserRemovals.h"
+#include "content/text/PackTextSource.h"
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/io/Application.h"
 #include "engine/io/AtomicFile.h"
@@ -71,6 +72,7 @@ void DataManager::Awake() {
     return;
   }
   instance_ = this;
+  RegisterPackTexts();
   dbManager = gameObject()->GetComponent<engine::DbManager>();
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "content/text/PackTextKeys.h"
-#include "content/text/TextKeyLabel.h"
+#include "content/text/PackTextSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Builders.h"
 #include "engine/ui/InputField.h"

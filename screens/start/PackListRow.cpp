@@ -88,8 +88,8 @@ void PackListRow::ShowState(const PackList& installed, const PackInfo* ended) {
 
   if (state_ == State::Installed || state_ == State::InstalledNewer) {
     if (engine::Button* button = installButton.Get()) button->SetInteractable(false);
-    if (engine::LocalizedLabel* label = stateLabel.Get()) label->SetStringReference(installedText);
-    if (engine::LocalizedLabel* label = installButtonLabel.Get()) label->SetStringReference(installButtonText);
+    if (engine::TextKeyLabel* label = stateLabel.Get()) label->SetStringReference(installedText);
+    if (engine::TextKeyLabel* label = installButtonLabel.Get()) label->SetStringReference(installButtonText);
     if (engine::Graphic* graphic = stateGraphic.Get(); graphic && installedStateColor_)
       graphic->color = *installedStateColor_;
     if (engine::Graphic* graphic = neutralGraphic.Get(); graphic && installedTextColor_)
@@ -100,10 +100,10 @@ void PackListRow::ShowState(const PackList& installed, const PackInfo* ended) {
   const bool update = state_ == State::OtherRevision;
   const bool endedNow = ended != nullptr && (HasSameIdText(*ended, pack) || ended->name == pack.name);
   const bool installing = IsPackInstalling(pack) && !endedNow;
-  if (engine::LocalizedLabel* label = stateLabel.Get()) {
+  if (engine::TextKeyLabel* label = stateLabel.Get()) {
     label->SetStringReference(installing ? installingText : update ? updateText : installText);
   }
-  if (engine::LocalizedLabel* label = installButtonLabel.Get())
+  if (engine::TextKeyLabel* label = installButtonLabel.Get())
     label->SetStringReference(update ? updateButtonText : installButtonText);
   const engine::Color colour = update ? updateColor : installColor;
   if (engine::Graphic* graphic = neutralGraphic.Get()) graphic->color = colour;
@@ -166,7 +166,7 @@ void PackListRow::OnInstallClicked() {
   // Disabled at once, so a second click of a double click starts nothing.
   if (engine::Button* button = installButton.Get()) button->SetInteractable(false);
   if (!onInstall) return;
-  if (engine::LocalizedLabel* label = stateLabel.Get()) label->SetStringReference(installingText);
+  if (engine::TextKeyLabel* label = stateLabel.Get()) label->SetStringReference(installingText);
   onInstall(pack);
 }
 

@@ -16,8 +16,8 @@
 
 #include "content/packs/PackInfo.h"
 #include "engine/core/GameObject.h"
-#include "engine/localization/LocalizedLabel.h"
 #include "engine/localization/LocalizedString.h"
+#include "engine/localization/TextKeyLabel.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -42,11 +42,11 @@ class PackListRow : public engine::Behaviour {
   // Takes the state colour when the pack can be installed.
   engine::Ref<engine::Graphic> stateGraphic;
   // Shows one of the three state texts in the current language.
-  engine::Ref<engine::LocalizedLabel> stateLabel;
+  engine::Ref<engine::TextKeyLabel> stateLabel;
   // The state's text; takes the state colour when the pack can be installed.
   engine::Ref<engine::Graphic> neutralGraphic;
   // The install button's label: "Install", or "Update" for another revision.
-  engine::Ref<engine::LocalizedLabel> installButtonLabel;
+  engine::Ref<engine::TextKeyLabel> installButtonLabel;
   engine::LocalizedString updateButtonText{"PackManager", "button-update"};
   engine::LocalizedString installButtonText{"PackManager", "button-install"};
   // "{0} (installed: {1})": the offered revision, then the installed one.

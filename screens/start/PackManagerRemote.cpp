@@ -10,7 +10,7 @@
 #include "content/packs/ContentApiClient.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/Log.h"
-#include "engine/localization/LocalizedLabel.h"
+#include "engine/localization/TextKeyLabel.h"
 #include "engine/net/WebRequest.h"
 #include "screens/start/PackListRow.h"
 #include "screens/start/PackManagerScreen.h"
@@ -73,7 +73,7 @@ void PackManagerScreen::ShowListProblem(const char* key) {
   DestroyChildren(listContent.Get());
   engine::GameObject* row = engine::Instantiate(loadingPrefab, listContent.Get());
   if (row == nullptr) return;
-  if (auto* label = row->GetComponentInChildren<engine::LocalizedLabel>(true))
+  if (auto* label = row->GetComponentInChildren<engine::TextKeyLabel>(true))
     label->SetStringReference({kTextTable, key});
 }
 
@@ -121,7 +121,7 @@ void PackManagerScreen::InstallPack(const PackInfo& pack) {
     engine::Debug::LogWarning("Pack manager: " + pack.name.value_or("") + " is being installed already.");
     return;
   }
-  if (engine::LocalizedLabel* title = progressTitle.Get()) title->SetStringReference(downloadingTitle);
+  if (engine::TextKeyLabel* title = progressTitle.Get()) title->SetStringReference(downloadingTitle);
   SetActive(progressPanel, true);
   if (engine::Image* fill = progressFill.Get()) fill->SetFillAmount(0.0f);
   if (engine::TextBase* text = progressText.Get()) text->text = PercentText(0.0f);

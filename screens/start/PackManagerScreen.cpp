@@ -194,7 +194,7 @@ void PackManagerScreen::LoadSelectedPack() {
   data->loadFailed.RemoveListener(this, &PackManagerScreen::OnPackLoadFailed);
   data->loadFailed.AddListener(this, &PackManagerScreen::OnPackLoadFailed);
   opening_ = pack;
-  if (engine::LocalizedLabel* title = progressTitle.Get()) title->SetStringReference(openingTitle);
+  if (engine::TextKeyLabel* title = progressTitle.Get()) title->SetStringReference(openingTitle);
   SetProgress(0.0f);
   if (engine::GameObject* panel = progressPanel.Get()) panel->SetActive(true);
   if (!data->BeginInstallDatabase(engine::Path::Combine(engine::Application::persistentDataPath(),
@@ -248,7 +248,7 @@ void PackManagerScreen::OnPackDataReady(const PackInfo& pack) {
 // ---- messages ----
 
 engine::Coroutine PackManagerScreen::ShowLocalizedToast(engine::LocalizedString text) {
-  if (engine::LocalizedLabel* label = messageEvent.Get()) label->SetStringReference(text);
+  if (engine::TextKeyLabel* label = messageEvent.Get()) label->SetStringReference(text);
   if (engine::GameObject* panel = messagePanel.Get()) panel->SetActive(true);
   co_await engine::WaitForSeconds(messageSeconds);
   if (engine::GameObject* panel = messagePanel.Get()) panel->SetActive(false);

@@ -32,8 +32,8 @@
 #include "content/packs/PackInstall.h"
 #include "engine/core/GameObject.h"
 #include "engine/localization/Locale.h"
-#include "engine/localization/LocalizedLabel.h"
 #include "engine/localization/LocalizedString.h"
+#include "engine/localization/TextKeyLabel.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -72,7 +72,7 @@ class PackManagerScreen : public engine::Behaviour {
   engine::Ref<engine::TextBase> progressText;
   engine::Ref<engine::Image> progressFill;
   // The panel's title: downloadingTitle while a pack installs, openingTitle while one opens.
-  engine::Ref<engine::LocalizedLabel> progressTitle;
+  engine::Ref<engine::TextKeyLabel> progressTitle;
   engine::LocalizedString downloadingTitle{kTextTable, "progress-downloading"};
   engine::LocalizedString openingTitle{kTextTable, "progress-opening"};
   engine::Ref<engine::TextDropdown> packDropdown;
@@ -97,7 +97,7 @@ class PackManagerScreen : public engine::Behaviour {
   // Said when the chosen pack's folder is missing: it stays listed until it is installed again.
   engine::LocalizedString reinstallText{kTextTable, "needs-reinstall"};
   // Shows the message text in the current language.
-  engine::Ref<engine::LocalizedLabel> messageEvent;
+  engine::Ref<engine::TextKeyLabel> messageEvent;
 
   // ---- settings and runtime state ----
   // Seconds of scaled time a message stays visible.

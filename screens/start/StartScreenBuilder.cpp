@@ -4,7 +4,7 @@
 
 #include "content/packs/ContentApiClient.h"
 #include "engine/dbkit/DbManager.h"
-#include "engine/localization/LocalizedLabel.h"
+#include "engine/localization/TextKeyLabel.h"
 #include "engine/media/Resources.h"
 #include "engine/ui/Builders.h"
 #include "screens/kit/Kit.h"
@@ -33,10 +33,8 @@ constexpr float kPillWidth = 190.0f;
 constexpr float kInstallWidth = 140.0f;
 constexpr float kMargin = 56.0f;
 
-engine::LocalizedLabel* Localize(engine::TextBase* label, const char* key) {
-  auto* localized = label->gameObject()->AddComponent<engine::LocalizedLabel>();
-  localized->SetStringReference({PackManagerScreen::kTextTable, key});
-  return localized;
+engine::TextKeyLabel* Localize(engine::TextBase* label, const char* key) {
+  return engine::AddLocalizedLabel(label->gameObject(), {PackManagerScreen::kTextTable, key});
 }
 
 engine::TextLabel* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
@@ -155,7 +153,7 @@ void BuildProgressPanel(GameObject* canvas, PackManagerScreen& screen) {
   GameObject* panel = Card(canvas, "Progress panel", {0, 0}, {0, 0})->gameObject();
   AcrossColumn(panel, 316, 112);
   engine::TextLabel* title = Label(panel, "Progress title", kTopLeft, {28, 20}, {380, 30}, ui::theme().bodySize);
-  engine::LocalizedLabel* titleText = Localize(title, "progress-downloading");
+  engine::TextKeyLabel* titleText = Localize(title, "progress-downloading");
   AcrossCard(title->gameObject());
   engine::TextLabel* percent =
       Label(panel, "Progress text", kTopLeft, {28, 20}, {484, 30}, ui::theme().bodySize, TextAnchor::MiddleRight);
@@ -189,7 +187,7 @@ void BuildMessagePanel(GameObject* canvas, PackManagerScreen& screen) {
   ui::Rect(text->gameObject())->Stretch(20, 0, 20, 0);
   text->color = ui::theme().onPrimary;
   screen.messagePanel = panel->gameObject();
-  screen.messageEvent = text->gameObject()->AddComponent<engine::LocalizedLabel>();
+  screen.messageEvent = engine::AddLocalizedLabel(text->gameObject());
   panel->gameObject()->SetActive(false);
 }
 
@@ -278,8 +276,8 @@ engine::Template<PackListRow> PackListRowTemplate() {
     behaviour->installButton = install;
     behaviour->stateGraphic = pill;
     behaviour->neutralGraphic = stateText;
-    behaviour->stateLabel = stateText->gameObject()->AddComponent<engine::LocalizedLabel>();
-    if (auto* label = install->gameObject()->GetComponentInChildren<engine::LocalizedLabel>(true)) {
+    behaviour->stateLabel = engine::AddLocalizedLabel(stateText->gameObject());
+    if (auto* label = install->gameObject()->GetComponentInChildren<engine::TextKeyLabel>(true)) {
       behaviour->installButtonLabel = label;
     }
     behaviour->installColor = ui::theme().primary;

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "content/text/TextKeyLabel.h"
 #include "engine/core/World.h"
+#include "engine/localization/TextKeyLabel.h"
 #include "engine/ui/Text.h"
 #include "tests/content/data/DataTestSupport.h"
 
@@ -106,6 +106,17 @@ TEST_F(TextKeyLabelTest, AnEmptyKeyWarnsWithTheObjectsNameAndIsNeverRefreshed) {
   EXPECT_EQ(h.log.Count(LogLevel::Warning, label->gameObject()->name()), 1) << h.log.Dump();
   Load(pack);
   EXPECT_EQ(Shown(label), "scene text");
+}
+
+TEST_F(TextKeyLabelTest, ALabelMovedToTheLocalisationTablesNoLongerFollowsPackLoads) {
+  Load(pack);
+  auto* label = MakeLabel({"title"});
+  EXPECT_EQ(Shown(label), "words");
+  label->SetStringReference({});  // the localisation tables, no string yet
+  label->gameObject()->GetComponent<TextLabel>()->text = "kept";
+  Load(pack);
+  EXPECT_EQ(Shown(label), "kept");
+  EXPECT_EQ(h.log.Count(LogLevel::Warning) + h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
 
 TEST(TextKeyLabelAloneTest, WithoutADataManagerTheLabelLogsAndKeepsItsSceneText) {

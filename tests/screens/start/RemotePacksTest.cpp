@@ -24,7 +24,7 @@
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
-#include "engine/localization/LocalizedLabel.h"
+#include "engine/localization/TextKeyLabel.h"
 #include "screens/start/PackListRow.h"
 #include "tests/screens/start/StartSceneFixture.h"
 #include "tests/tools/TestServers.h"
@@ -459,7 +459,7 @@ TEST_F(RemotePacksTest, AListThatCannotBeFetchedShowsWhyInTheListPanel) {
     ASSERT_TRUE(h.StepUntil([&] {
       return LiveChildren() == 1 && screen().listContent->children()
                                             .front()
-                                            ->GetComponentInChildren<LocalizedLabel>(true)
+                                            ->GetComponentInChildren<TextKeyLabel>(true)
                                             ->stringReference()
                                             .key == c.key;
     })) << h.log.Dump();
@@ -480,11 +480,9 @@ TEST_F(RemotePacksTest, AnEmptyListSaysThatNoPackIsOffered) {
   OpenStartScene();
   screen().RefreshRemotePacks();
   ASSERT_TRUE(h.StepUntil([&] {
-    return LiveChildren() == 1 && screen().listContent->children()
-                                          .back()
-                                          ->GetComponentInChildren<LocalizedLabel>(true)
-                                          ->stringReference()
-                                          .key == std::string("list-empty");
+    return LiveChildren() == 1 &&
+           screen().listContent->children().back()->GetComponentInChildren<TextKeyLabel>(true)->stringReference().key ==
+               std::string("list-empty");
   })) << h.log.Dump();
   EXPECT_TRUE(Rows().empty());
 }

@@ -1,4 +1,4 @@
-#include "engine/localization/LocalizedLabel.h"
+#include "engine/localization/TextKeyLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@
 namespace engine::testing {
 namespace {
 
-class LocalizedLabelTest : public LocalizationTest {
+class LocalizedTextKeyLabelTest : public LocalizationTest {
  protected:
   // A label object as a screen template makes it: the text label, then the localised string.
-  LocalizedLabel* MakeLabel(LocalizedString reference, GameObject* parent = nullptr) {
+  TextKeyLabel* MakeLabel(LocalizedString reference, GameObject* parent = nullptr) {
     BuildScope scope;
     GameObject* go = GameObject::Create("label", parent);
     text = go->AddComponent<TextLabel>();
     text->text = "placeholder";
-    auto* label = go->AddComponent<LocalizedLabel>();
+    auto* label = go->AddComponent<TextKeyLabel>();
     label->SetStringReference(std::move(reference));
     label->onUpdateString.AddListener([this](const std::string& t) { updates.push_back(t); });
     return label;
@@ -30,7 +30,7 @@ class LocalizedLabelTest : public LocalizationTest {
   std::vector<std::string> updates;
 };
 
-TEST_F(LocalizedLabelTest, FollowsTheSelectedLocale) {
+TEST_F(LocalizedTextKeyLabelTest, FollowsTheSelectedLocale) {
   MakeLabel({"PackManager", "greeting"});
   EXPECT_EQ(text->text, "placeholder") << "the answer arrives on a later frame";
   h.Step();
@@ -48,7 +48,7 @@ TEST_F(LocalizedLabelTest, FollowsTheSelectedLocale) {
   EXPECT_EQ(updates.size(), 2u) << "no lookup for a selection that did not change";
 }
 
-TEST_F(LocalizedLabelTest, AFailedLookupKeepsTheTextAndANewReferenceReplacesIt) {
+TEST_F(LocalizedTextKeyLabelTest, AFailedLookupKeepsTheTextAndANewReferenceReplacesIt) {
   auto* label = MakeLabel({"PackManager", "farewell"});
   h.Step();
   EXPECT_EQ(text->text, "Goodbye");
@@ -64,7 +64,7 @@ TEST_F(LocalizedLabelTest, AFailedLookupKeepsTheTextAndANewReferenceReplacesIt) 
   EXPECT_EQ(updates, (std::vector<std::string>{"Goodbye", "Hola"}));
 }
 
-TEST_F(LocalizedLabelTest, OnlyTheLatestLookupIsShown) {
+TEST_F(LocalizedTextKeyLabelTest, OnlyTheLatestLookupIsShown) {
   auto* label = MakeLabel({"PackManager", "greeting"});
   label->SetStringReference({"PackManager", "farewell"});  // before the first answer arrived
   h.Step(2);
@@ -78,7 +78,7 @@ TEST_F(LocalizedLabelTest, OnlyTheLatestLookupIsShown) {
   EXPECT_EQ(h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
 }
 
-TEST_F(LocalizedLabelTest, AHiddenLabelCatchesUpWhenShown) {
+TEST_F(LocalizedTextKeyLabelTest, AHiddenLabelCatchesUpWhenShown) {
   GameObject* panel = GameObject::Create("panel");
   panel->SetActive(false);
   MakeLabel({"PackManager", "greeting"}, panel);
@@ -89,7 +89,7 @@ TEST_F(LocalizedLabelTest, AHiddenLabelCatchesUpWhenShown) {
   EXPECT_EQ(text->text, "Hola");
 }
 
-TEST_F(LocalizedLabelTest, ADestroyedLabelStopsListening) {
+TEST_F(LocalizedTextKeyLabelTest, ADestroyedLabelStopsListening) {
   auto& changed = LocalizationSettings::selectedLocaleChanged();
   const int before = changed.listenerCount();
   auto* label = MakeLabel({"PackManager", "greeting"});
@@ -102,6 +102,19 @@ TEST_F(LocalizedLabelTest, ADestroyedLabelStopsListening) {
   Select("en");
   h.Step(2);
   EXPECT_TRUE(updates.empty()) << "the answers for a destroyed label are dropped";
+}
+
+TEST_F(LocalizedTextKeyLabelTest, ALabelAddedOutsideABuildFollowsTheLocaleWithoutAskingOtherSources) {
+  GameObject* go = GameObject::Create("late label");
+  auto* shown = go->AddComponent<TextLabel>();
+  AddLocalizedLabel(go);  // no reference yet, as a message label waits for its message
+  EXPECT_EQ(h.log.Count(LogLevel::Error) + h.log.Count(LogLevel::Warning), 0) << h.log.Dump();
+  go->GetComponent<TextKeyLabel>()->SetStringReference({"PackManager", "greeting"});
+  h.Step();
+  EXPECT_EQ(shown->text, "Hello");
+  Select("es");
+  h.Step();
+  EXPECT_EQ(shown->text, "Hola");
 }
 
 }  // namespace
