@@ -121,7 +121,10 @@ void InputFieldBase::EndEdit() {
 }
 
 bool InputFieldBase::EditSelection() {
-  const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+  // A Control released in this frame was still down when the frame's A arrived (a quick chord
+  // whose release lands in the same frame as the letter).
+  const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl) ||
+                       Input::GetKeyUp(KeyCode::LeftControl) || Input::GetKeyUp(KeyCode::RightControl);
   if (control && Input::GetKeyDown(KeyCode::A)) {
     SelectAll();
     caret_ = CodePointCount(text_);

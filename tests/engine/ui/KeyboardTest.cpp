@@ -197,6 +197,22 @@ TEST_F(KeyboardTest, EscapeAndEnterInAFieldBelongToTheFieldAndCtrlASelectsAll) {
   EXPECT_EQ(log, (std::vector<std::string>{"popup.cancel"}));
 }
 
+// A quick Ctrl+A: Control goes down in one frame, and A goes down and up with Control's release
+// in the next one.
+TEST_F(KeyboardTest, CtrlASelectsAllWhenControlIsReleasedInTheFrameOfTheA) {
+  KeyboardNavigation::Focus(field);
+  h.Type("hello");
+  Input::FeedKeyDown(KeyCode::LeftControl);
+  h.Step();
+  Input::FeedKeyDown(KeyCode::A);
+  Input::FeedKeyUp(KeyCode::A);
+  Input::FeedKeyUp(KeyCode::LeftControl);
+  h.Step();
+  EXPECT_TRUE(field->allSelected());
+  h.Type("yo");
+  EXPECT_EQ(field->text(), "yo");
+}
+
 TEST_F(KeyboardTest, FocusScrollsAListRowIntoView) {
   ScrollRect* scroll = nullptr;
   std::vector<Button*> rows;
