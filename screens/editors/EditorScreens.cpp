@@ -349,6 +349,10 @@ void BuildWordPanel(GameObject* panel, EditorScreens& made) {
   editor->viewModeButton = name.remove;
 
   OnClick(name.edit, editor, [editor] { editor->BeginEdit(); });
+  // Edit and delete act on the chosen word: greyed until there is one.
+  for (engine::Button* acting : {name.edit, name.remove})
+    editor_common::MakeInteractableWhile(
+        acting, [editor = engine::Ref<WordEditor>(editor)] { return editor.Get() && editor->currentWord != nullptr; });
   OnClick(name.save, editor, [editor] { editor->SaveWord(); });
   OnClick(name.cancel, editor, [editor] { editor->CancelEdit(); });
   OnClick(name.remove, editor, [editor] { editor->ShowDeleteConfirm(true); });
@@ -400,6 +404,10 @@ void WireWordLinkEditor(WordLinkEditor* editor, const WordLinkControls& c) {
   c.remove->gameObject()->SetActive(false);
 
   OnClick(c.name.edit, editor, [editor] { editor->BeginEdit(); });
+  // Edit and delete act on the current entry: greyed until there is one.
+  for (engine::Button* acting : {c.name.edit, c.name.remove})
+    editor_common::MakeInteractableWhile(
+        acting, [editor = engine::Ref<WordLinkEditor>(editor)] { return editor.Get() && editor->HasCurrentEntry(); });
   OnClick(c.name.save, editor, [editor] { editor->SaveName(); });
   OnClick(c.name.cancel, editor, [editor] { editor->CancelEdit(); });
   OnClick(c.name.remove, editor, [editor] { editor->ShowDeleteConfirm(true); });

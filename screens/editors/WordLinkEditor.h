@@ -108,6 +108,8 @@ class WordLinkEditor : public engine::Behaviour {
   // ---- toast ----
   void HideToast();
   void RestartToast(const std::string& message);
+  // Whether an entry is current (what Edit and Delete act on).
+  bool HasCurrentEntry() const { return HasCurrent(); }
   engine::Coroutine ShowToast(std::string message);
 
  protected:

@@ -61,9 +61,9 @@ TEST_F(WordEditorTest, OffersTheBaseLettersAndListsVariantsUnderTheirBase) {
   EXPECT_EQ(editor->letterDropdown->value(), 1);
 }
 
-// What changes a chosen word's media is greyed until a word is chosen: a press would open the file
-// dialog and throw the pick away.
-TEST_F(WordEditorTest, TheChangeControlsWaitForAChosenWord) {
+// What acts on a chosen word (its media, edit, delete) is greyed until a word is chosen: a press
+// would open the file dialog and throw the pick away, or do nothing without a word to say so.
+TEST_F(WordEditorTest, TheControlsThatActOnAWordWaitForAChosenWord) {
   std::vector<engine::Button*> changes;
   for (const char* name : {"Change picture", "Change video", "Change second video"}) {
     engine::Button* found = nullptr;
@@ -73,15 +73,20 @@ TEST_F(WordEditorTest, TheChangeControlsWaitForAChosenWord) {
     ASSERT_NE(found, nullptr) << name;
     changes.push_back(found);
   }
+  const std::vector<engine::Button*> acting = {editor->editButton.Get(), editor->viewModeButton.Get()};
+  for (engine::Button* button : acting) ASSERT_NE(button, nullptr);
   h.Step();
   for (engine::Button* change : changes) {
     EXPECT_FALSE(change->interactable()) << change->gameObject()->name();
     change->Press();
     EXPECT_FALSE(engine::FileBrowser::IsOpen()) << change->gameObject()->name();
   }
+  for (engine::Button* button : acting) EXPECT_FALSE(button->interactable()) << button->gameObject()->name();
+  EXPECT_FALSE(editor->deleteConfirmPanel->activeSelf());
   Choose("aba");
   h.Step();
   for (engine::Button* change : changes) EXPECT_TRUE(change->interactable()) << change->gameObject()->name();
+  for (engine::Button* button : acting) EXPECT_TRUE(button->interactable()) << button->gameObject()->name();
   changes.front()->Press();
   EXPECT_TRUE(engine::FileBrowser::IsOpen());
   CancelDialog();
