@@ -115,10 +115,16 @@ std::string Composed(std::string_view s) {
   bool ascii = true;
   for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii) return std::string(s);
+  // Looked up once, behind a function-local static's guard: ICU's lazy set-up is invisible to the thread
+  // checker, and loads run this on several workers at once.
+  static const icu::Normalizer2* const nfc = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* instance = icu::Normalizer2::getNFCInstance(status);
+    return U_SUCCESS(status) ? instance : nullptr;
+  }();
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   const std::string text = text_detail::Sanitized(s);
-  if (U_FAILURE(status) || !nfc) return text;
+  if (!nfc) return text;
   const icu::UnicodeString in = text_detail::ToUnicode(text);
   if (nfc->isNormalized(in, status) && U_SUCCESS(status)) return text;
   status = U_ZERO_ERROR;
