@@ -603,28 +603,54 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
     GameObject* card = nullptr;
     GameObject* layer = TitledPopupLayer(parent, "New word pop-up", PackText("newWordTitle"), {900, 560}, &card);
     auto* popup = layer->AddComponent<NewWordPopup>();
-    engine::TextInputField* input = Keyed(ui::MakeInputField(card, "Word", ""), PackText("newWordHint"));
-    Fix(input->gameObject(), {32, 72}, {400, 44});
-    Keyed(Caption(card, "Picture heading", "", {32, 130}, {240, 24}), PackText("pictureHeading"));
-    engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 156}, {240, 240});
-    engine::Button* pickPicture =
-        ButtonAt(card, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet, {32, 408}, {240, 44});
-    Keyed(Caption(card, "Video heading", "", {288, 130}, {280, 24}), PackText("firstVideoHeading"));
-    VideoPanel* video = MakeVideoFrame(card, "Video frame", {288, 156}, {280, 240});
-    engine::Button* pickVideo =
-        ButtonAt(card, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet, {288, 408}, {280, 44});
-    Keyed(Caption(card, "Second video heading", "", {584, 130}, {284, 24}), PackText("optionalSecondVideoHeading"));
-    VideoPanel* second = MakeVideoFrame(card, "Second video frame", {584, 156}, {284, 240});
-    engine::Button* pickSecond =
-        ButtonAt(card, "Choose second video", PackText("chooseSecondVideo"), ButtonStyle::Quiet, {584, 408}, {284, 44});
-    engine::Button* save = ButtonAt(card, "Save", PackText("saveButton"), ButtonStyle::Primary, {516, 488}, {170, 44});
-    engine::Button* cancel =
-        ButtonAt(card, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {698, 488}, {170, 44});
+    // Under the title: the word's field, the three media columns that take the card's height, and
+    // the foot row (what save still needs, then save and cancel); the toast lies over the foot's
+    // start, drawn over the missing line.
+    GameObject* body = kit::MakeColumn(card, "Body", kit::kSpacing, {32, 32, 72, 28});
+    ui::Rect(body)->Stretch();
+    GameObject* wordRow = kit::Prefer(kit::MakeRow(body, "Word row"), -1, kControl);
+    engine::TextInputField* input = Keyed(ui::MakeInputField(wordRow, "Word", ""), PackText("newWordHint"));
+    kit::Prefer(input->gameObject(), 400, kControl);
+    GameObject* media = kit::Flex(kit::MakeRow(body, "Media", kit::kGap), 0, 1);
+    engine::Image* picture = nullptr;
+    VideoPanel* video = nullptr;
+    VideoPanel* second = nullptr;
+    engine::Button* pickPicture = nullptr;
+    engine::Button* pickVideo = nullptr;
+    engine::Button* pickSecond = nullptr;
+    {
+      GameObject* column = kit::Prefer(kit::MakeColumn(media, "Picture column"), 240, -1);
+      HeadingIn(column, "Picture heading", PackText("pictureHeading"));
+      picture = MakePictureFrame(column, "Picture frame", {0, 0}, {0, 0});
+      kit::Flex(picture->gameObject()->parent(), 0, 1);
+      pickPicture = Row(kit::MakeButton(column, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet));
+    }
+    {
+      GameObject* column = kit::Prefer(kit::MakeColumn(media, "Video column"), 280, -1);
+      HeadingIn(column, "Video heading", PackText("firstVideoHeading"));
+      video = MakeVideoFrame(column, "Video frame", {0, 0}, {0, 0});
+      kit::Flex(video->gameObject()->parent(), 0, 1);
+      pickVideo = Row(kit::MakeButton(column, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet));
+    }
+    {
+      GameObject* column = kit::Flex(kit::MakeColumn(media, "Second video column"), 1, 1);
+      HeadingIn(column, "Second video heading", PackText("optionalSecondVideoHeading"));
+      second = MakeVideoFrame(column, "Second video frame", {0, 0}, {0, 0});
+      kit::Flex(second->gameObject()->parent(), 0, 1);
+      pickSecond =
+          Row(kit::MakeButton(column, "Choose second video", PackText("chooseSecondVideo"), ButtonStyle::Quiet));
+    }
+    GameObject* foot = kit::Prefer(kit::MakeRow(body, "Foot"), -1, kControl);
+    engine::TextLabel* missing = kit::MakeCaption(foot, "Still missing", "", ui::theme().smallSize,
+                                                  engine::TextAnchor::MiddleLeft, ui::theme().mutedText);
+    kit::Flex(missing->gameObject(), 1, 0);
+    engine::Button* save = kit::MakeButton(foot, "Save", PackText("saveButton"), ButtonStyle::Primary);
+    kit::Prefer(save->gameObject(), 170, kControl);
+    engine::Button* cancel = kit::MakeButton(foot, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet);
+    kit::Prefer(cancel->gameObject(), 170, kControl);
     save->SetInteractable(false);
-    // What save still needs, where the toast shows (the toast draws over it).
-    engine::TextLabel* missing = Caption(card, "Still missing", "", {32, 498}, {470, 24});
     engine::TextLabel* toastText = nullptr;
-    GameObject* toast = ToastAt(card, {32, 484}, {460, 52}, &toastText);
+    GameObject* toast = kit::Overlay(ToastAt(foot, {0, -4}, {460, 52}, &toastText));
 
     popup->wordInput = input;
     popup->picturePreview = picture;
