@@ -552,24 +552,50 @@ struct ChooserParts {
   engine::Button* cancel = nullptr;
   engine::Button* add = nullptr;
   engine::Button* remove = nullptr;
+  // Under the name field: the save row at the foot, and above it what the caller adds (the pick
+  // button, then the preview: the column lays its children out last first, so the preview comes
+  // out on top and the pick button just above the save row).
+  GameObject* media = nullptr;
 };
 
-// Fills the chooser's fields inside card (1000 x 640); the preview sits at (32, 136) and its
-// pick button below it, made by the caller.
+// The chooser's card (1000 x 610) is a row of three columns under the title: the name field, the
+// letter's words with the add button, and the chosen words with the remove button. What lies
+// under the name field (preview, pick button, save and cancel) follows the lists in focus order,
+// so it is a column of its own over the first one, stretched to the card's foot.
+constexpr float kChooserTop = 64.0f;
+constexpr float kChooserBottom = 28.0f;
+constexpr float kChooserSide = 32.0f;
+constexpr float kChooserNameWidth = 360.0f;
+constexpr float kChooserNameTop = kChooserTop + 8.0f;
+constexpr float kChooserMediaTop = kChooserNameTop + kControl + 30.0f;
+
 ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const char* namePlaceholderKey) {
   ChooserParts parts;
-  engine::TextInputField* name = Keyed(ui::MakeInputField(card, "Name", ""), namePlaceholderKey);
-  Fix(name->gameObject(), {32, 72}, {360, 44});
-  Keyed(Caption(card, "Letter heading", "", {420, 64}, {260, 24}), PackText("letterWordsHeading"));
-  engine::TextDropdown* letters = ui::MakeDropdown(card, "Letter");
-  Fix(letters->gameObject(), {420, 90}, {260, 44});
-  List results = MakeList(card, "Results", {420, 146}, {260, 380});
-  parts.add = ButtonAt(card, "Add word", PackText("addButton"), ButtonStyle::Primary, {420, 538}, {260, 44});
-  Keyed(Caption(card, "Chosen heading", "", {708, 64}, {260, 24}), PackText("chosenWordsHeading"));
-  List chips = MakeList(card, "Chosen", {708, 90}, {260, 436});
-  parts.remove = ButtonAt(card, "Remove word", PackText("removeButton"), ButtonStyle::Quiet, {708, 538}, {260, 44});
-  parts.save = ButtonAt(card, "Save", PackText("saveButton"), ButtonStyle::Primary, {32, 538}, {170, 44});
-  parts.cancel = ButtonAt(card, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {214, 538}, {170, 44});
+  GameObject* body = kit::MakeRow(card, "Body", 28, {kChooserSide, kChooserSide, kChooserTop, kChooserBottom});
+  ui::Rect(body)->Stretch();
+  GameObject* nameColumn =
+      kit::MakeColumn(body, "Name column", kit::kSpacing, {0, 0, kChooserNameTop - kChooserTop, 0});
+  kit::Prefer(nameColumn, kChooserNameWidth, -1);
+  engine::TextInputField* name = Row(Keyed(ui::MakeInputField(nameColumn, "Name", ""), namePlaceholderKey));
+  GameObject* letterColumn = kit::Prefer(kit::MakeColumn(body, "Letter column"), 260, -1);
+  HeadingIn(letterColumn, "Letter heading", PackText("letterWordsHeading"));
+  engine::TextDropdown* letters = Row(ui::MakeDropdown(letterColumn, "Letter"));
+  List results = FlexList(letterColumn, "Results");
+  parts.add = Row(kit::MakeButton(letterColumn, "Add word", PackText("addButton"), ButtonStyle::Primary));
+  GameObject* chosenColumn = kit::Flex(kit::MakeColumn(body, "Chosen column"), 1, 1);
+  HeadingIn(chosenColumn, "Chosen heading", PackText("chosenWordsHeading"));
+  List chips = FlexList(chosenColumn, "Chosen");
+  parts.remove = Row(kit::MakeButton(chosenColumn, "Remove word", PackText("removeButton"), ButtonStyle::Quiet));
+
+  parts.media = kit::Overlay(kit::MakeColumn(card, "Media column"));
+  parts.media->GetComponent<engine::VerticalLayoutGroup>()->reverseArrangement = true;
+  Fix(parts.media, {kChooserSide, kChooserMediaTop}, {kChooserNameWidth, 0});
+  kit::GrowDown(parts.media, kChooserBottom);
+  GameObject* foot = kit::Prefer(kit::MakeRow(parts.media, "Foot"), -1, kControl);
+  parts.save = kit::MakeButton(foot, "Save", PackText("saveButton"), ButtonStyle::Primary);
+  kit::Prefer(parts.save->gameObject(), 170, kControl);
+  parts.cancel = kit::MakeButton(foot, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet);
+  kit::Prefer(parts.cancel->gameObject(), 170, kControl);
   parts.add->gameObject()->SetActive(false);
   parts.remove->gameObject()->SetActive(false);
   parts.save->SetInteractable(false);
@@ -588,11 +614,17 @@ ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const cha
   return parts;
 }
 
+// The preview's frame takes the media column's height left by its pick button and the save row.
+GameObject* FlexPreview(GameObject* frame) { return kit::Flex(frame, 0, 1, 0, 80); }
+
 // The hidden message of a failed save, over the foot of the preview (made after it, so drawn on
-// top).
-void AddSaveFailedMessage(GameObject* card, PopupWordChooser* chooser) {
+// top): its bottom edge where the preview's is, above the pick button and the save row.
+void AddSaveFailedMessage(GameObject* media, PopupWordChooser* chooser) {
+  constexpr float kHeight = 60.0f;
   engine::TextLabel* text = nullptr;
-  chooser->messagePanel = ToastAt(card, {32, 406}, {360, 60}, &text);
+  GameObject* toast = kit::Overlay(ToastAt(media, {0, 0}, {kChooserNameWidth, kHeight}, &text));
+  kit::FromFoot(toast, 2 * (kControl + kit::kSpacing) + kHeight);
+  chooser->messagePanel = toast;
   chooser->messageText = text;
 }
 
@@ -677,11 +709,12 @@ engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
         TitledPopupLayer(parent, "New category pop-up", PackText("newCategoryTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewCategoryPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("categoryNameHint"));
-    engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 146}, {360, 320});
     engine::Button* pick =
-        ButtonAt(card, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet, {32, 478}, {360, 44});
+        Row(kit::MakeButton(parts.media, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet));
+    engine::Image* picture = MakePictureFrame(parts.media, "Picture frame", {0, 0}, {0, 0});
+    FlexPreview(picture->gameObject()->parent());
     popup->picturePreview = picture;
-    AddSaveFailedMessage(card, popup);
+    AddSaveFailedMessage(parts.media, popup);
     OnClick(pick, popup, [popup] { popup->ChoosePicture(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
@@ -697,11 +730,12 @@ engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
         TitledPopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewMediaItemPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("mediaItemNameHint"));
-    VideoPanel* video = MakeVideoFrame(card, "Video frame", {32, 146}, {360, 320});
     engine::Button* pick =
-        ButtonAt(card, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet, {32, 478}, {360, 44});
+        Row(kit::MakeButton(parts.media, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet));
+    VideoPanel* video = MakeVideoFrame(parts.media, "Video frame", {0, 0}, {0, 0});
+    FlexPreview(video->gameObject()->parent());
     popup->videoPreview = video;
-    AddSaveFailedMessage(card, popup);
+    AddSaveFailedMessage(parts.media, popup);
     OnClick(pick, popup, [popup] { popup->ChooseVideo(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
