@@ -560,24 +560,50 @@ struct ChooserParts {
   engine::Button* cancel = nullptr;
   engine::Button* add = nullptr;
   engine::Button* remove = nullptr;
+  // Under the name field: the save row at the foot, and above it what the caller adds (the pick
+  // button, then the preview: the column lays its children out last first, so the preview comes
+  // out on top and the pick button just above the save row).
+  GameObject* media = nullptr;
 };
 
-// Fills the chooser's fields inside card (1000 x 640); the preview sits at (32, 136) and its
-// pick button below it, made by the caller.
+// The chooser's card (1000 x 610) is a row of three columns under the title: the name field, the
+// letter's words with the add button, and the chosen words with the remove button. What lies
+// under the name field (preview, pick button, save and cancel) follows the lists in focus order,
+// so it is a column of its own over the first one, stretched to the card's foot.
+constexpr float kChooserTop = 64.0f;
+constexpr float kChooserBottom = 28.0f;
+constexpr float kChooserSide = 32.0f;
+constexpr float kChooserNameWidth = 360.0f;
+constexpr float kChooserNameTop = kChooserTop + 8.0f;
+constexpr float kChooserMediaTop = kChooserNameTop + kControl + 30.0f;
+
 ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const char* namePlaceholderKey) {
   ChooserParts parts;
-  engine::TextInputField* name = Keyed(ui::MakeInputField(card, "Name", ""), namePlaceholderKey);
-  Fix(name->gameObject(), {32, 72}, {360, 44});
-  Keyed(Caption(card, "Letter heading", "", {420, 64}, {260, 24}), PackText("letterWordsHeading"));
-  engine::TextDropdown* letters = ui::MakeDropdown(card, "Letter");
-  Fix(letters->gameObject(), {420, 90}, {260, 44});
-  List results = MakeList(card, "Results", {420, 146}, {260, 380});
-  parts.add = ButtonAt(card, "Add word", PackText("addButton"), ButtonStyle::Primary, {420, 538}, {260, 44});
-  Keyed(Caption(card, "Chosen heading", "", {708, 64}, {260, 24}), PackText("chosenWordsHeading"));
-  List chips = MakeList(card, "Chosen", {708, 90}, {260, 436});
-  parts.remove = ButtonAt(card, "Remove word", PackText("removeButton"), ButtonStyle::Quiet, {708, 538}, {260, 44});
-  parts.save = ButtonAt(card, "Save", PackText("saveButton"), ButtonStyle::Primary, {32, 538}, {170, 44});
-  parts.cancel = ButtonAt(card, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {214, 538}, {170, 44});
+  GameObject* body = kit::MakeRow(card, "Body", 28, {kChooserSide, kChooserSide, kChooserTop, kChooserBottom});
+  ui::Rect(body)->Stretch();
+  GameObject* nameColumn =
+      kit::MakeColumn(body, "Name column", kit::kSpacing, {0, 0, kChooserNameTop - kChooserTop, 0});
+  kit::Prefer(nameColumn, kChooserNameWidth, -1);
+  engine::TextInputField* name = Row(Keyed(ui::MakeInputField(nameColumn, "Name", ""), namePlaceholderKey));
+  GameObject* letterColumn = kit::Prefer(kit::MakeColumn(body, "Letter column"), 260, -1);
+  HeadingIn(letterColumn, "Letter heading", PackText("letterWordsHeading"));
+  engine::TextDropdown* letters = Row(ui::MakeDropdown(letterColumn, "Letter"));
+  List results = FlexList(letterColumn, "Results");
+  parts.add = Row(kit::MakeButton(letterColumn, "Add word", PackText("addButton"), ButtonStyle::Primary));
+  GameObject* chosenColumn = kit::Flex(kit::MakeColumn(body, "Chosen column"), 1, 1);
+  HeadingIn(chosenColumn, "Chosen heading", PackText("chosenWordsHeading"));
+  List chips = FlexList(chosenColumn, "Chosen");
+  parts.remove = Row(kit::MakeButton(chosenColumn, "Remove word", PackText("removeButton"), ButtonStyle::Quiet));
+
+  parts.media = kit::Overlay(kit::MakeColumn(card, "Media column"));
+  parts.media->GetComponent<engine::VerticalLayoutGroup>()->reverseArrangement = true;
+  Fix(parts.media, {kChooserSide, kChooserMediaTop}, {kChooserNameWidth, 0});
+  kit::GrowDown(parts.media, kChooserBottom);
+  GameObject* foot = kit::Prefer(kit::MakeRow(parts.media, "Foot"), -1, kControl);
+  parts.save = kit::MakeButton(foot, "Save", PackText("saveButton"), ButtonStyle::Primary);
+  kit::Prefer(parts.save->gameObject(), 170, kControl);
+  parts.cancel = kit::MakeButton(foot, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet);
+  kit::Prefer(parts.cancel->gameObject(), 170, kControl);
   parts.add->gameObject()->SetActive(false);
   parts.remove->gameObject()->SetActive(false);
   parts.save->SetInteractable(false);
@@ -596,11 +622,17 @@ ChooserParts BuildChooser(GameObject* card, PopupWordChooser* chooser, const cha
   return parts;
 }
 
+// The preview's frame takes the media column's height left by its pick button and the save row.
+GameObject* FlexPreview(GameObject* frame) { return kit::Flex(frame, 0, 1, 0, 80); }
+
 // The hidden message of a failed save, over the foot of the preview (made after it, so drawn on
-// top).
-void AddSaveFailedMessage(GameObject* card, PopupWordChooser* chooser) {
+// top): its bottom edge where the preview's is, above the pick button and the save row.
+void AddSaveFailedMessage(GameObject* media, PopupWordChooser* chooser) {
+  constexpr float kHeight = 60.0f;
   engine::TextLabel* text = nullptr;
-  chooser->messagePanel = ToastAt(card, {32, 406}, {360, 60}, &text);
+  GameObject* toast = kit::Overlay(ToastAt(media, {0, 0}, {kChooserNameWidth, kHeight}, &text));
+  kit::FromFoot(toast, 2 * (kControl + kit::kSpacing) + kHeight);
+  chooser->messagePanel = toast;
   chooser->messageText = text;
 }
 
@@ -611,28 +643,54 @@ engine::Template<NewWordPopup> NewWordPopupTemplate() {
     GameObject* card = nullptr;
     GameObject* layer = TitledPopupLayer(parent, "New word pop-up", PackText("newWordTitle"), {900, 560}, &card);
     auto* popup = layer->AddComponent<NewWordPopup>();
-    engine::TextInputField* input = Keyed(ui::MakeInputField(card, "Word", ""), PackText("newWordHint"));
-    Fix(input->gameObject(), {32, 72}, {400, 44});
-    Keyed(Caption(card, "Picture heading", "", {32, 130}, {240, 24}), PackText("pictureHeading"));
-    engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 156}, {240, 240});
-    engine::Button* pickPicture =
-        ButtonAt(card, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet, {32, 408}, {240, 44});
-    Keyed(Caption(card, "Video heading", "", {288, 130}, {280, 24}), PackText("firstVideoHeading"));
-    VideoPanel* video = MakeVideoFrame(card, "Video frame", {288, 156}, {280, 240});
-    engine::Button* pickVideo =
-        ButtonAt(card, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet, {288, 408}, {280, 44});
-    Keyed(Caption(card, "Second video heading", "", {584, 130}, {284, 24}), PackText("optionalSecondVideoHeading"));
-    VideoPanel* second = MakeVideoFrame(card, "Second video frame", {584, 156}, {284, 240});
-    engine::Button* pickSecond =
-        ButtonAt(card, "Choose second video", PackText("chooseSecondVideo"), ButtonStyle::Quiet, {584, 408}, {284, 44});
-    engine::Button* save = ButtonAt(card, "Save", PackText("saveButton"), ButtonStyle::Primary, {516, 488}, {170, 44});
-    engine::Button* cancel =
-        ButtonAt(card, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet, {698, 488}, {170, 44});
+    // Under the title: the word's field, the three media columns that take the card's height, and
+    // the foot row (what save still needs, then save and cancel); the toast lies over the foot's
+    // start, drawn over the missing line.
+    GameObject* body = kit::MakeColumn(card, "Body", kit::kSpacing, {32, 32, 72, 28});
+    ui::Rect(body)->Stretch();
+    GameObject* wordRow = kit::Prefer(kit::MakeRow(body, "Word row"), -1, kControl);
+    engine::TextInputField* input = Keyed(ui::MakeInputField(wordRow, "Word", ""), PackText("newWordHint"));
+    kit::Prefer(input->gameObject(), 400, kControl);
+    GameObject* media = kit::Flex(kit::MakeRow(body, "Media", kit::kGap), 0, 1);
+    engine::Image* picture = nullptr;
+    VideoPanel* video = nullptr;
+    VideoPanel* second = nullptr;
+    engine::Button* pickPicture = nullptr;
+    engine::Button* pickVideo = nullptr;
+    engine::Button* pickSecond = nullptr;
+    {
+      GameObject* column = kit::Prefer(kit::MakeColumn(media, "Picture column"), 240, -1);
+      HeadingIn(column, "Picture heading", PackText("pictureHeading"));
+      picture = MakePictureFrame(column, "Picture frame", {0, 0}, {0, 0});
+      kit::Flex(picture->gameObject()->parent(), 0, 1);
+      pickPicture = Row(kit::MakeButton(column, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet));
+    }
+    {
+      GameObject* column = kit::Prefer(kit::MakeColumn(media, "Video column"), 280, -1);
+      HeadingIn(column, "Video heading", PackText("firstVideoHeading"));
+      video = MakeVideoFrame(column, "Video frame", {0, 0}, {0, 0});
+      kit::Flex(video->gameObject()->parent(), 0, 1);
+      pickVideo = Row(kit::MakeButton(column, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet));
+    }
+    {
+      GameObject* column = kit::Flex(kit::MakeColumn(media, "Second video column"), 1, 1);
+      HeadingIn(column, "Second video heading", PackText("optionalSecondVideoHeading"));
+      second = MakeVideoFrame(column, "Second video frame", {0, 0}, {0, 0});
+      kit::Flex(second->gameObject()->parent(), 0, 1);
+      pickSecond =
+          Row(kit::MakeButton(column, "Choose second video", PackText("chooseSecondVideo"), ButtonStyle::Quiet));
+    }
+    GameObject* foot = kit::Prefer(kit::MakeRow(body, "Foot"), -1, kControl);
+    engine::TextLabel* missing = kit::MakeCaption(foot, "Still missing", "", ui::theme().smallSize,
+                                                  engine::TextAnchor::MiddleLeft, ui::theme().mutedText);
+    kit::Flex(missing->gameObject(), 1, 0);
+    engine::Button* save = kit::MakeButton(foot, "Save", PackText("saveButton"), ButtonStyle::Primary);
+    kit::Prefer(save->gameObject(), 170, kControl);
+    engine::Button* cancel = kit::MakeButton(foot, "Cancel", PackText("cancelButton"), ButtonStyle::Quiet);
+    kit::Prefer(cancel->gameObject(), 170, kControl);
     save->SetInteractable(false);
-    // What save still needs, where the toast shows (the toast draws over it).
-    engine::TextLabel* missing = Caption(card, "Still missing", "", {32, 498}, {470, 24});
     engine::TextLabel* toastText = nullptr;
-    GameObject* toast = ToastAt(card, {32, 484}, {460, 52}, &toastText);
+    GameObject* toast = kit::Overlay(ToastAt(foot, {0, -4}, {460, 52}, &toastText));
 
     popup->wordInput = input;
     popup->picturePreview = picture;
@@ -659,11 +717,12 @@ engine::Template<NewCategoryPopup> NewCategoryPopupTemplate() {
         TitledPopupLayer(parent, "New category pop-up", PackText("newCategoryTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewCategoryPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("categoryNameHint"));
-    engine::Image* picture = MakePictureFrame(card, "Picture frame", {32, 146}, {360, 320});
     engine::Button* pick =
-        ButtonAt(card, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet, {32, 478}, {360, 44});
+        Row(kit::MakeButton(parts.media, "Choose picture", PackText("choosePicture"), ButtonStyle::Quiet));
+    engine::Image* picture = MakePictureFrame(parts.media, "Picture frame", {0, 0}, {0, 0});
+    FlexPreview(picture->gameObject()->parent());
     popup->picturePreview = picture;
-    AddSaveFailedMessage(card, popup);
+    AddSaveFailedMessage(parts.media, popup);
     OnClick(pick, popup, [popup] { popup->ChoosePicture(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
@@ -679,11 +738,12 @@ engine::Template<NewMediaItemPopup> NewMediaItemPopupTemplate() {
         TitledPopupLayer(parent, "New media-item pop-up", PackText("newMediaItemTitle"), {1000, 610}, &card);
     auto* popup = layer->AddComponent<NewMediaItemPopup>();
     ChooserParts parts = BuildChooser(card, popup, PackText("mediaItemNameHint"));
-    VideoPanel* video = MakeVideoFrame(card, "Video frame", {32, 146}, {360, 320});
     engine::Button* pick =
-        ButtonAt(card, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet, {32, 478}, {360, 44});
+        Row(kit::MakeButton(parts.media, "Choose video", PackText("chooseVideo"), ButtonStyle::Quiet));
+    VideoPanel* video = MakeVideoFrame(parts.media, "Video frame", {0, 0}, {0, 0});
+    FlexPreview(video->gameObject()->parent());
     popup->videoPreview = video;
-    AddSaveFailedMessage(card, popup);
+    AddSaveFailedMessage(parts.media, popup);
     OnClick(pick, popup, [popup] { popup->ChooseVideo(); });
     OnClick(parts.save, popup, [popup] { popup->Save(); });
     OnClick(parts.cancel, popup, [popup] { popup->Cancel(); });
