@@ -281,29 +281,35 @@ struct PagerParts {
   engine::Button* close;
 };
 
+// The media-item pager: a column of title, name, the screen that takes the card's free height, and
+// a foot with "previous" at the left, "next" at the right and "close" in the middle. The foot keeps
+// the focus order previous, next, close.
 PagerParts BuildPager(GameObject* root) {
   const kit::Popup popup = kit::MakePopup(root, "Media items", {760, 600});
   GameObject* layer = popup.layer;
-  GameObject* c = popup.card;
+  GameObject* c = kit::MakeColumn(popup.card, "Pager column", 10, {28, 28, 20, 32});
   engine::TextLabel* title = Keyed(ui::MakeLabel(c, "Title", "", ui::theme().smallSize, engine::TextAnchor::UpperLeft),
                                    PackText("relatedTitle"));
   title->color = ui::theme().mutedText;
-  ui::Rect(title->gameObject())->Place({0, 0}, {28, 20}, {400, 24});
+  kit::Prefer(title->gameObject(), -1, 24);
   engine::TextLabel* name = ui::MakeLabel(c, "Name", "", ui::theme().titleSize, engine::TextAnchor::UpperLeft);
   name->color = ui::theme().text;
-  ui::Rect(name->gameObject())->Place({0, 0}, {28, 46}, {704, 44});
+  kit::Prefer(name->gameObject(), -1, 44);
 
   engine::Image* screen = ui::MakePanel(c, "Screen", {0, 0}, {0, 0}, ui::theme().text);
   screen->cornerRadius = ui::theme().radius;
-  Fix(screen->gameObject(), {28, 100}, {704, 396});
+  kit::Flex(screen->gameObject(), 0, 1, 0, 200);
   VideoPanel* video = MakeVideoPanel(screen->gameObject(), "Pager video");
 
-  engine::Button* previous = kit::MakeButton(c, "Previous", PackText("previousButton"), kit::ButtonStyle::Quiet);
-  Fix(previous->gameObject(), {28, 520}, {160, 48});
-  engine::Button* next = kit::MakeButton(c, "Next", PackText("nextButton"));
-  Fix(next->gameObject(), {572, 520}, {160, 48});
-  engine::Button* close = kit::MakeButton(c, "Close", PackText("closeButton"), kit::ButtonStyle::Quiet);
-  Fix(close->gameObject(), {300, 520}, {160, 48});
+  GameObject* foot = kit::Prefer(kit::MakeRow(c, "Pager foot", kit::kSpacing), -1, 48);
+  engine::Button* previous = kit::MakeButton(foot, "Previous", PackText("previousButton"), kit::ButtonStyle::Quiet);
+  kit::Prefer(previous->gameObject(), 160, 48);
+  ui::Rect(kit::Flex(GameObject::Create("Spacer", foot), 1, 0));
+  engine::Button* next = kit::MakeButton(foot, "Next", PackText("nextButton"));
+  kit::Prefer(next->gameObject(), 160, 48);
+  engine::Button* close = kit::MakeButton(foot, "Close", PackText("closeButton"), kit::ButtonStyle::Quiet);
+  kit::Overlay(close->gameObject());
+  ui::Rect(close->gameObject())->Place({0.5f, 0}, {0, 0}, {160, 48});
 
   auto* pager = layer->AddComponent<MediaItemPager>();
   pager->pagerRoot = layer;
