@@ -29,18 +29,36 @@ constexpr int kDialogSortOrder = 1000;
 constexpr Vector2 kDialogSize{900, 620};
 constexpr float kRowHeight = 34.0f;
 
-void PlaceAt(Component* widget, Vector2 position, Vector2 size) {
-  ui::Rect(widget->gameObject())->Place({0, 0}, position, size);
-  if (auto* e = widget->GetComponent<LayoutElement>()) {
-    e->preferredWidth = size.x;
-    e->preferredHeight = size.y;
-  }
+// The size an object asks of the group it sits in (a negative value: that axis left as it was) and
+// its share of the room left over. Returns the object.
+GameObject* Ask(GameObject* object, Vector2 preferred, Vector2 flexible = {0, 0}) {
+  auto* e = object->GetComponent<LayoutElement>();
+  if (!e) e = object->AddComponent<LayoutElement>();
+  if (preferred.x >= 0) e->preferredWidth = preferred.x;
+  if (preferred.y >= 0) e->preferredHeight = preferred.y;
+  e->flexibleWidth = flexible.x;
+  e->flexibleHeight = flexible.y;
+  // What takes a share of the room may also give it up, down to nothing; a long text is clipped.
+  if (flexible.x > 0) e->minWidth = 0;
+  if (flexible.y > 0) e->minHeight = 0;
+  return object;
 }
 
-Image* MakeBox(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
+// A group of the dialog: a column spans the frame's width, a row is as tall as its tallest control.
+template <typename Group>
+GameObject* MakeGroup(GameObject* parent, const std::string& name, float spacing, RectOffset padding = {}) {
+  GameObject* object = GameObject::Create(name, parent);
+  ui::Rect(object);
+  auto* group = object->AddComponent<Group>();
+  group->spacing = spacing;
+  group->padding = padding;
+  return object;
+}
+
+Image* MakeBox(GameObject* parent, const std::string& name, Vector2 preferred, Vector2 flexible) {
   const ui::Theme& t = ui::theme();
   Image* box = ui::MakePanel(parent, name, {0, 0}, {0, 0}, t.surface);
-  ui::Rect(box->gameObject())->Place({0, 0}, position, size);
+  Ask(box->gameObject(), preferred, flexible);
   box->outlineWidth = 1.0f;
   box->outlineColor = t.border;
   return box;
@@ -89,22 +107,27 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   ui::Rect(frame->gameObject())->Place({0.5f, 0.5f}, {0, 0}, kDialogSize);
   frame->outlineWidth = 1.0f;
   frame->outlineColor = t.border;
-  GameObject* f = frame->gameObject();
+  // The frame is a column: the title, the folder bar, the two lists that take the free height,
+  // the status line and the foot. Drawing order, and so focus order, is the order built here.
+  GameObject* f = MakeGroup<VerticalLayoutGroup>(frame->gameObject(), "Dialog column", 8, {24, 24, 16, 24});
+  ui::Rect(f)->Stretch();
 
   TextLabel* title = ui::MakeLabel(f, "Title", "", 26.0f);
-  ui::Rect(title->gameObject())->Place({0, 0}, {24, 16}, {852, 40});
+  Ask(title->gameObject(), {-1, 40});
   title->fontStyle = FontStyle::Bold;
   title->wrap = false;
   dialog->titleLabel = title;
 
-  Button* up = ui::MakeButton(f, "Up", texts.upButton, ui::ButtonStyle::Quiet);
-  PlaceAt(up, {24, 68}, {64, t.controlHeight});
+  GameObject* bar = Ask(MakeGroup<HorizontalLayoutGroup>(f, "Folder bar", 12), {-1, t.controlHeight});
+  Button* up = ui::MakeButton(bar, "Up", texts.upButton, ui::ButtonStyle::Quiet);
+  Ask(up->gameObject(), {64, t.controlHeight});
   dialog->upButton = up;
-  TextInputField* path = ui::MakeInputField(f, "Path", texts.folderHint);
-  PlaceAt(path, {100, 68}, {776, t.controlHeight});
+  TextInputField* path = ui::MakeInputField(bar, "Path", texts.folderHint);
+  Ask(path->gameObject(), {0, t.controlHeight}, {1, 0});
   dialog->pathField = path;
 
-  Image* places = MakeBox(f, "Places", {24, 126}, {180, 388});
+  GameObject* lists = Ask(MakeGroup<HorizontalLayoutGroup>(f, "Lists", 12), {-1, 0}, {0, 1});
+  Image* places = MakeBox(lists, "Places", {180, 0}, {0, 0});
   TextLabel* placesTitle = ui::MakeLabel(places->gameObject(), "Header", texts.placesHeading, t.smallSize);
   ui::Rect(placesTitle->gameObject())->Place({0, 0}, {14, 8}, {150, 24});
   placesTitle->color = t.mutedText;
@@ -115,7 +138,7 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   linkGroup->spacing = 4;
   dialog->quickLinkList = links;
 
-  Image* listBox = MakeBox(f, "Entries", {216, 126}, {660, 388});
+  Image* listBox = MakeBox(lists, "Entries", {0, 0}, {1, 0});
   VirtualList* rows = ui::MakeVirtualList(listBox->gameObject(), "Entry List", kRowHeight);
   ui::Rect(rows->gameObject())->Stretch(4, 4, 4, 4);
   rows->spacing = 2;
@@ -124,27 +147,32 @@ FileBrowserDialog* BuildFileBrowserDialog() {
   dialog->entryList = list;
   dialog->entryRows = rows;
 
-  TextLabel* status = ui::MakeLabel(f, "Status", "", t.smallSize);
-  ui::Rect(status->gameObject())->Place({0, 0}, {216, 518}, {660, 26});
+  // The status line sits under the entries and the hidden-files switch under the places; the
+  // status comes first in drawing order, so the row is laid out from its last child.
+  GameObject* statusRow = Ask(MakeGroup<HorizontalLayoutGroup>(f, "Status row", 12), {-1, 30});
+  statusRow->GetComponent<HorizontalLayoutGroup>()->reverseArrangement = true;
+  TextLabel* status = ui::MakeLabel(statusRow, "Status", "", t.smallSize);
+  Ask(status->gameObject(), {0, 26}, {1, 0});
   status->color = t.mutedText;
   status->wrap = false;
   dialog->statusLabel = status;
 
-  Toggle* hidden = ui::MakeToggle(f, "Show Hidden", texts.showHidden);
-  PlaceAt(hidden, {24, 516}, {180, 30});
+  Toggle* hidden = ui::MakeToggle(statusRow, "Show Hidden", texts.showHidden);
+  Ask(hidden->gameObject(), {180, 30});
   dialog->hiddenToggle = hidden;
 
-  TextInputField* name = ui::MakeInputField(f, "Name", texts.nameHint);
-  PlaceAt(name, {24, 552}, {296, t.controlHeight});
+  GameObject* foot = Ask(MakeGroup<HorizontalLayoutGroup>(f, "Foot", 12), {-1, t.controlHeight});
+  TextInputField* name = ui::MakeInputField(foot, "Name", texts.nameHint);
+  Ask(name->gameObject(), {296, t.controlHeight});
   dialog->nameField = name;
-  TextDropdown* filter = ui::MakeDropdown(f, "Filter");
-  PlaceAt(filter, {332, 552}, {320, t.controlHeight});
+  TextDropdown* filter = ui::MakeDropdown(foot, "Filter");
+  Ask(filter->gameObject(), {0, t.controlHeight}, {1, 0});
   dialog->filterDropdown = filter;
-  Button* cancel = ui::MakeButton(f, "Cancel", texts.cancelButton, ui::ButtonStyle::Quiet);
-  PlaceAt(cancel, {664, 552}, {100, t.controlHeight});
+  Button* cancel = ui::MakeButton(foot, "Cancel", texts.cancelButton, ui::ButtonStyle::Quiet);
+  Ask(cancel->gameObject(), {100, t.controlHeight});
   dialog->cancelButton = cancel;
-  Button* load = ui::MakeButton(f, "Load", "Load");
-  PlaceAt(load, {776, 552}, {100, t.controlHeight});
+  Button* load = ui::MakeButton(foot, "Load", "Load");
+  Ask(load->gameObject(), {100, t.controlHeight});
   dialog->loadButton = load;
   return dialog;
 }
