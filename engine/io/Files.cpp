@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Log.h"
 
 namespace fs = std::filesystem;
@@ -60,11 +61,6 @@ bool WriteFully(int fd, std::span<const std::uint8_t> bytes) {
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-void SyncFolder(const std::string& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 std::vector<std::string> ListFolder(const std::string& path, bool wantFolders, std::string_view operation) {
@@ -140,25 +136,10 @@ bool File::WriteAllBytes(const std::string& path, std::span<const std::uint8_t> 
 bool File::WriteAllText(const std::string& path, std::string_view text) { return WriteAllBytes(path, AsBytes(text)); }
 
 bool File::WriteAllBytesAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string temp = path + ".tmp-XXXXXX";
-  Fd fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) {
-    Fail("File.WriteAllBytesAtomic", path, errno);
-    return false;
-  }
-  struct stat st {};
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  const bool written = ::fchmod(fd.get(), mode) == 0 && WriteFully(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
-                       fd.Close() == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!written) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    Fail("File.WriteAllBytesAtomic", path, error);
-    return false;
-  }
-  const std::string folder = Path::GetDirectoryName(path);
-  SyncFolder(folder.empty() ? "." : folder);
-  return true;
+  const AtomicFileResult written =
+      AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!written.ok) Debug::LogWarning("File.WriteAllBytesAtomic: " + written.error);
+  return written.ok;
 }
 
 bool File::WriteAllTextAtomic(const std::string& path, std::string_view text) {
