@@ -98,16 +98,22 @@ struct List {
   engine::VirtualList* rows = nullptr;  // set by FlexRowList only
 };
 
-List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
+// The white, outlined frame of a list (list.frame); returns the inset area its scroll view fills.
+GameObject* MakeListFrame(GameObject* parent, const std::string& name, List& list) {
   engine::Image* back = ui::MakePanel(parent, name, {0, 0}, {0, 0}, ui::theme().surface);
   back->cornerRadius = ui::theme().radius;
   back->outlineWidth = 1;
   back->outlineColor = ui::theme().border;
-  Fix(back->gameObject(), position, size);
-  GameObject* inner = GameObject::Create("Inner", back->gameObject());
-  ui::Rect(inner)->Stretch(6, 6, 6, 6);
-  List list;
   list.frame = back->gameObject();
+  GameObject* inner = GameObject::Create("Inner", list.frame);
+  ui::Rect(inner)->Stretch(6, 6, 6, 6);
+  return inner;
+}
+
+List MakeList(GameObject* parent, const std::string& name, Vector2 position, Vector2 size) {
+  List list;
+  GameObject* inner = MakeListFrame(parent, name, list);
+  Fix(list.frame, position, size);
   list.scroll = ui::MakeScrollView(inner, "Scroll");
   list.content = list.scroll->content->gameObject();
   if (auto* layout = list.content->GetComponent<engine::VerticalLayoutGroup>()) layout->spacing = 4;
@@ -124,14 +130,8 @@ List FlexList(GameObject* column, const std::string& name) {
 // The same frame, sized by its column, around a scrolling list that makes rows only for the
 // records in view.
 List FlexRowList(GameObject* column, const std::string& name, float rowHeight) {
-  engine::Image* back = ui::MakePanel(column, name, {0, 0}, {0, 0}, ui::theme().surface);
-  back->cornerRadius = ui::theme().radius;
-  back->outlineWidth = 1;
-  back->outlineColor = ui::theme().border;
-  GameObject* inner = GameObject::Create("Inner", back->gameObject());
-  ui::Rect(inner)->Stretch(6, 6, 6, 6);
   List list;
-  list.frame = back->gameObject();
+  GameObject* inner = MakeListFrame(column, name, list);
   list.rows = ui::MakeVirtualList(inner, "Scroll", rowHeight);
   list.rows->spacing = 4;
   list.scroll = list.rows->scrollRect.Get();
