@@ -73,6 +73,7 @@ std::string TakeSceneOption(engine::ParsedRunOptions& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::Application::SetAllocatorPolicy();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {

@@ -7,6 +7,10 @@
 #include <thread>
 #include <unordered_set>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "content/data/DataManagerMessages.h"
 #include "content/data/PackPaths.h"
 #include "content/records/PackSchema.h"
@@ -28,6 +32,36 @@ namespace {
 using engine::Debug;
 
 std::string Count(const char* what, std::size_t n) { return "Loaded " + std::to_string(n) + " " + what; }
+
+// Records read by a large load share their memory a run at a time: one allocation holds a run of
+// records and the one count they share, instead of a block and a count per record (24 of the 304
+// bytes a word takes). A run is freed once its last record is let go; records added later are
+// made one by one. A run stays below the size the allocator maps on its own (see
+// engine::Application::SetAllocatorPolicy), so runs fill its heaps without holes.
+template <class R>
+class RecordRuns {
+ public:
+  std::shared_ptr<R> Add(R& row) {
+    if (used_ == kRun) {
+      run_ = std::make_shared<R[]>(kRun);
+      used_ = 0;
+    }
+    R& slot = run_[used_++];
+    slot = std::move(row);
+    return std::shared_ptr<R>(run_, &slot);
+  }
+
+ private:
+  static constexpr std::size_t kRun = 96 * 1024 / sizeof(R);
+  std::shared_ptr<R[]> run_;
+  std::size_t used_ = kRun;
+};
+
+// The lists grow by doubling while a load fills them; a pack's million words would leave about
+// half of their room unused.
+void ShrinkToFit(InitialMap& initials) {
+  for (auto& entry : initials) entry.second.shrink_to_fit();
+}
 
 // By name, ordinal and ignoring case: the order every screen lists categories in.
 void SortByName(CategoryList& categories) {
@@ -82,6 +116,7 @@ void DataManager::Start() {
 
 void DataManager::OnDestroy() {
   StopJob();
+  JoinTrim();
   CloseDatabase();
 }
 
@@ -129,7 +164,7 @@ struct DataManager::Loaded {
   std::unordered_map<std::string, std::string> texts;
   LetterMap letters;
   CategoryList categories;
-  WordCategoryLinkList wordCategoryLinks;
+  WordCategoryPairList wordCategoryLinks;
   std::map<std::string, bool> letterFilter;
   std::map<int, bool> categoryFilter;
   ItemGroupMap itemGroups;
@@ -175,6 +210,7 @@ void DataManager::LoadWords(Source& db, Loaded& out) {
       out.words.push_back(word);
       AddToInitials(out.wordsByInitial, word);
     }
+    ShrinkToFit(out.wordsByInitial);
   } catch (const std::exception& e) {
     out.Write(LogLevel::Error, std::string("Loading the words failed: ") + e.what());
     throw;
@@ -212,7 +248,11 @@ void DataManager::LoadRest(Source& db, Loaded& out) {
 
   out.Enter(Loaded::kLinks, 0.3f);
   try {
-    out.wordCategoryLinks = db.template Query<WordCategoryLink>(sql::kAllWordCategoryLinks);
+    db.template QueryEach<WordCategoryLink>(sql::kAllWordCategoryLinks, engine::Params{},
+                                            [&out](WordCategoryLink& link) {
+                                              out.wordCategoryLinks.push_back({link.wordId, link.categoryId});
+                                            });
+    out.wordCategoryLinks.shrink_to_fit();
     out.Write(LogLevel::Info, Count("word-category links", out.wordCategoryLinks.size()));
   } catch (const std::exception& e) {
     out.Write(LogLevel::Error, std::string("Loading the word-category links failed: ") + e.what());
@@ -237,7 +277,13 @@ void DataManager::LoadRest(Source& db, Loaded& out) {
 
   out.Enter(Loaded::kMediaItems, 0.75f);
   try {
-    out.mediaItems = db.template Query<MediaItem>(sql::kAllMediaItems);
+    // All or nothing, as one query: a failure leaves the list empty.
+    RecordRuns<MediaItem> runs;
+    MediaItemList items;
+    db.template QueryEach<MediaItem>(sql::kAllMediaItems, engine::Params{},
+                                     [&](MediaItem& row) { items.push_back(runs.Add(row)); });
+    items.shrink_to_fit();
+    out.mediaItems = std::move(items);
   } catch (const std::exception& e) {
     out.Write(LogLevel::Error, std::string("Loading the media items failed: ") + e.what());
     throw;
@@ -322,8 +368,22 @@ void DataManager::LoadAll() {
   }
   Adopt(loaded);
   searchIndex_.FinishBuild();
+  StartTrim();
   isReady = true;
   dataReady.Invoke();
+}
+
+void DataManager::StartTrim() {
+#if defined(__GLIBC__)
+  // A load frees a great many small blocks on its workers (the records' first copies, the index's
+  // sort keys); the allocator keeps their pages until asked.
+  JoinTrim();
+  trim_ = std::thread([] { malloc_trim(0); });
+#endif
+}
+
+void DataManager::JoinTrim() {
+  if (trim_.joinable()) trim_.join();
 }
 
 // ---- loading on a worker ----
@@ -457,11 +517,12 @@ class DataManager::Job {
           try {
             engine::SqliteConnection reader;
             reader.Open(working, engine::OpenMode::MustExist);
-            part.rows = reader.Query<WordEntry>(kWordsInRowRange, part.from, part.to);
             const Folding& folding = *loaded.folding;
-            for (auto& word : part.rows) {
-              if (word->text) word->searchKey = FoldedKey(*word->text, folding.map, folding.ascii);
-            }
+            RecordRuns<WordEntry> runs;
+            reader.QueryEach<WordEntry>(kWordsInRowRange, engine::Params{part.from, part.to}, [&](WordEntry& row) {
+              if (row.text) row.searchKey = FoldedKey(*row.text, folding.map, folding.ascii);
+              part.rows.push_back(runs.Add(row));
+            });
           } catch (...) {
             part.failure = std::current_exception();
           }
@@ -481,7 +542,9 @@ class DataManager::Job {
           loaded.words.push_back(word);
           AddToInitials(loaded.wordsByInitial, word);
         }
+        part.rows = WordList{};
       }
+      ShrinkToFit(loaded.wordsByInitial);
     } catch (const std::exception& e) {
       loaded.Write(LogLevel::Error, std::string("Loading the words failed: ") + e.what());
       throw;
@@ -503,7 +566,7 @@ class DataManager::Job {
 };
 
 DataManager::DataManager() = default;
-DataManager::~DataManager() = default;
+DataManager::~DataManager() { JoinTrim(); }
 
 bool DataManager::BeginInstallDatabase(const std::string& packDatabasePath) {
   StopJob();

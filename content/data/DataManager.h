@@ -42,6 +42,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +63,15 @@ using CharFoldMap = std::unordered_map<char32_t, char32_t>;
 // First letter (engine::intl::LetterKey) to the words that start with it, in load order.
 using InitialMap = std::map<std::string, WordList, std::less<>>;
 
+// A word-category link as the data manager keeps it: its two identifiers (a million links cost
+// 8 MB). The link rows themselves are read from the database.
+struct WordCategoryPair {
+  int wordId = 0;
+  int categoryId = 0;
+  bool operator==(const WordCategoryPair&) const = default;
+};
+using WordCategoryPairList = std::vector<WordCategoryPair>;
+
 // A loader failure that ends a full load (a word row without a text, for instance).
 class ContentLoadError : public std::runtime_error {
  public:
@@ -80,7 +90,7 @@ class DataManager : public engine::Behaviour {
   CategoryList categories;  // sorted by name (ordinal, ignoring case) at load and after an add or update
   std::map<std::string, bool> letterFilter;  // letter name upper-cased (invariant) -> enabled
   std::map<int, bool> categoryFilter;        // category id -> enabled; a missing id counts as enabled
-  WordCategoryLinkList wordCategoryLinks;    // as of the last full load
+  WordCategoryPairList wordCategoryLinks;    // as of the last full load
   ItemGroupMap itemGroups;
   MediaItemList mediaItems;
   // Variant letter -> base letter, first characters lower-cased (current culture). Absent until
@@ -311,8 +321,14 @@ class DataManager : public engine::Behaviour {
   // The filtered search's test of a word, for one scan (it holds the scan's memos).
   std::function<bool(const WordEntry&)> FilteredKeep();
 
+  // Gives the pages a finished load left free back to the system, on a thread of its own (off the
+  // frame loop); joined at tear-down.
+  void StartTrim();
+  void JoinTrim();
+
   WordSearchIndex searchIndex_;
   std::unique_ptr<Job> job_;
+  std::thread trim_;
   // Made with the fold map: each ASCII character's fold, when every ASCII character folds to an
   // ASCII one (then an ASCII text's search key is made byte by byte); absent otherwise.
   std::optional<std::array<char, 128>> asciiFold_;

@@ -130,9 +130,7 @@ WordList DataManager::SearchWords(const OptText& query, std::size_t limit) {
 std::unordered_multimap<int, int> DataManager::CategoriesByWord() const {
   std::unordered_multimap<int, int> byWord;
   byWord.reserve(wordCategoryLinks.size());
-  for (const auto& link : wordCategoryLinks) {
-    if (link) byWord.emplace(link->wordId, link->categoryId);
-  }
+  for (const auto& link : wordCategoryLinks) byWord.emplace(link.wordId, link.categoryId);
   return byWord;
 }
 

@@ -16,8 +16,31 @@ using Maker = engine::intl::SortKeyMaker;
 constexpr std::size_t kWordsPerExtraThread = 5000;
 constexpr unsigned kMaxKeyThreads = 4;
 
+// One build's collation keys of one kind, made side by side and read by position: the bytes of
+// every key in one block, so that a million keys cost two allocations that leave no holes when
+// they are freed.
+struct Keys {
+  std::string bytes;
+  std::vector<std::size_t> ends;  // ends[i]: one past key i in bytes
+
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+  void Append(std::string_view key) {
+    bytes.append(key);
+    ends.push_back(bytes.size());
+  }
+  // Appends the other's keys after these.
+  void Join(const Keys& other) {
+    const std::size_t base = bytes.size();
+    bytes.append(other.bytes);
+    for (const std::size_t end : other.ends) ends.push_back(base + end);
+  }
+};
+
 // The first eight bytes of a key as a number that orders like the bytes (zero-padded).
-std::uint64_t Head(const std::string& key) {
+std::uint64_t Head(std::string_view key) {
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < 8; ++i) {
     head = (head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
@@ -26,20 +49,19 @@ std::uint64_t Head(const std::string& key) {
 }
 
 // Orders positions by (key, position). The sort moves (head, position) pairs held side by side, so
-// most comparisons touch no record: with a million words, following every comparison to its two
+// most comparisons touch no key: with a million words, following every comparison to its two
 // keys costs more than making the keys.
-template <class Entries, class Key>
-void SortByKey(const Entries& entries, std::vector<std::uint32_t>& positions, Key key) {
+void SortByKey(const Keys& keys, std::vector<std::uint32_t>& positions) {
   struct Item {
     std::uint64_t head;
     std::uint32_t position;
   };
   std::vector<Item> items;
   items.reserve(positions.size());
-  for (const std::uint32_t p : positions) items.push_back({Head(entries[p].*key), p});
+  for (const std::uint32_t p : positions) items.push_back({Head(keys[p]), p});
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     if (a.head != b.head) return a.head < b.head;
-    const int order = (entries[a.position].*key).compare(entries[b.position].*key);
+    const int order = keys[a.position].compare(keys[b.position]);
     return order != 0 ? order < 0 : a.position < b.position;
   });
   for (std::size_t i = 0; i < items.size(); ++i) positions[i] = items[i].position;
@@ -69,53 +91,63 @@ WordSearchIndex::Table WordSearchIndex::MakeTable(const WordList& words, const e
   const auto& makers = keyMakers.makers;
   Table table;
   table.culture = culture;
-  table.entries.resize(words.size());
-  auto makeRange = [&](const Maker& maker, std::size_t first, std::size_t last) {
+  table.words = words;
+  const std::size_t n = words.size();
+  const std::size_t parts = makers.size();
+  std::vector<Keys> searchKeys(parts), textKeys(parts);
+  auto makeRange = [&](std::size_t part, std::size_t first, std::size_t last) {
+    const Maker& maker = *makers[part];
+    Keys& search = searchKeys[part];
+    Keys& text = textKeys[part];
+    search.ends.reserve(last - first);
+    text.ends.reserve(last - first);
     for (std::size_t i = first; i < last; ++i) {
-      Entry& entry = table.entries[i];
-      entry.word = words[i];
-      if (!entry.word) continue;
-      if (entry.word->searchKey) entry.searchSortKey = maker.Make(*entry.word->searchKey);
-      entry.textSortKey = maker.Make(entry.word->text.value_or(""));
+      const WordEntry* word = words[i].get();
+      search.Append(word && word->searchKey ? maker.Make(*word->searchKey) : std::string());
+      text.Append(word ? maker.Make(word->text.value_or("")) : std::string());
     }
   };
   {
-    const std::size_t n = words.size();
-    const std::size_t parts = makers.size();
     std::vector<std::thread> helpers;
     for (std::size_t part = 1; part < parts; ++part) {
-      helpers.emplace_back(makeRange, std::cref(*makers[part]), n * part / parts, n * (part + 1) / parts);
+      helpers.emplace_back(makeRange, part, n * part / parts, n * (part + 1) / parts);
     }
-    makeRange(*makers.front(), 0, n / parts);
+    makeRange(0, 0, n / parts);
     for (auto& helper : helpers) helper.join();
+  }
+  for (std::size_t part = 1; part < parts; ++part) {
+    searchKeys.front().Join(searchKeys[part]);
+    textKeys.front().Join(textKeys[part]);
+    searchKeys[part] = Keys{};
+    textKeys[part] = Keys{};
   }
   // Null records (a list edited by hand) are left out.
   std::vector<std::uint32_t> positions;
-  positions.reserve(words.size());
-  for (std::uint32_t i = 0; i < table.entries.size(); ++i) {
-    if (table.entries[i].word) positions.push_back(i);
+  positions.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (words[i]) positions.push_back(i);
   }
   table.bySearch = positions;
   table.byText = std::move(positions);
-  auto sortBySearch = [&] { SortByKey(table.entries, table.bySearch, &Entry::searchSortKey); };
+  auto sortBySearch = [&] { SortByKey(searchKeys.front(), table.bySearch); };
   std::thread helper;
-  if (makers.size() > 1)
+  if (parts > 1)
     helper = std::thread(sortBySearch);
   else
     sortBySearch();
-  SortByKey(table.entries, table.byText, &Entry::textSortKey);
+  SortByKey(textKeys.front(), table.byText);
   if (helper.joinable()) helper.join();
   table.searchLeads.reserve(table.bySearch.size());
-  for (const std::uint32_t p : table.bySearch) table.searchLeads.push_back(LeadOf(*table.entries[p].word));
+  for (const std::uint32_t p : table.bySearch) table.searchLeads.push_back(LeadOf(*table.words[p]));
   Rank(table);
   return table;
 }
 
 void WordSearchIndex::Rank(Table& table) {
-  table.rank.assign(table.entries.size(), 0);
-  for (std::uint32_t i = 0; i < table.byText.size(); ++i) table.rank[table.byText[i]] = i;
+  std::vector<std::uint32_t> rank(table.words.size(), 0);  // position -> its place in byText
+  for (std::uint32_t i = 0; i < table.byText.size(); ++i) rank[table.byText[i]] = i;
   table.searchRanks.resize(table.bySearch.size());
-  for (std::size_t i = 0; i < table.bySearch.size(); ++i) table.searchRanks[i] = table.rank[table.bySearch[i]];
+  for (std::size_t i = 0; i < table.bySearch.size(); ++i) table.searchRanks[i] = rank[table.bySearch[i]];
   table.ranked = true;
 }
 
@@ -161,30 +193,31 @@ std::size_t WordSearchIndex::size() {
   return table_.bySearch.size();
 }
 
-WordSearchIndex::Entry WordSearchIndex::MakeEntry(const WordPtr& word) const {
-  Entry entry;
-  entry.word = word;
-  if (word->searchKey) entry.searchSortKey = engine::intl::SortKey(*word->searchKey, table_.culture);
-  entry.textSortKey = engine::intl::SortKey(word->text.value_or(""), table_.culture);
-  return entry;
+std::string WordSearchIndex::SearchSortKey(const WordEntry& word) const {
+  return word.searchKey ? engine::intl::SortKey(*word.searchKey, table_.culture) : std::string();
 }
 
-// Puts an entry's position into both orders.
+std::string WordSearchIndex::TextSortKey(const WordEntry& word) const {
+  return engine::intl::SortKey(word.text.value_or(""), table_.culture);
+}
+
+// Puts a word's position into both orders; the binary searches make the keys they compare.
 void WordSearchIndex::Insert(std::uint32_t position) {
-  const auto& entries = table_.entries;
-  const Entry& entry = entries[position];
-  auto place = [&](std::vector<std::uint32_t>& order, std::string Entry::*key) {
+  const auto& words = table_.words;
+  const WordEntry& word = *words[position];
+  auto place = [&](std::vector<std::uint32_t>& order, std::string (WordSearchIndex::*keyOf)(const WordEntry&) const) {
+    const std::string key = (this->*keyOf)(word);
     auto at = std::lower_bound(order.begin(), order.end(), position, [&](std::uint32_t a, std::uint32_t b) {
-      const int c = (entries[a].*key).compare(entry.*key);
+      const int c = (this->*keyOf)(*words[a]).compare(key);
       return c != 0 ? c < 0 : a < b;
     });
     const auto index = at - order.begin();
     order.insert(at, position);
     return index;
   };
-  const auto at = place(table_.bySearch, &Entry::searchSortKey);
-  table_.searchLeads.insert(table_.searchLeads.begin() + at, LeadOf(*entry.word));
-  place(table_.byText, &Entry::textSortKey);
+  const auto at = place(table_.bySearch, &WordSearchIndex::SearchSortKey);
+  table_.searchLeads.insert(table_.searchLeads.begin() + at, LeadOf(word));
+  place(table_.byText, &WordSearchIndex::TextSortKey);
   table_.ranked = false;  // renumbered by the next Find
 }
 
@@ -203,44 +236,39 @@ void WordSearchIndex::Add(const WordPtr& word) {
   if (!word) return;
   FinishBuild();
   Prepare();
-  const auto position = static_cast<std::uint32_t>(table_.entries.size());
-  table_.entries.push_back(MakeEntry(word));
-  table_.rank.push_back(0);
+  const auto position = static_cast<std::uint32_t>(table_.words.size());
+  table_.words.push_back(word);
   Insert(position);
 }
 
 void WordSearchIndex::Remove(const WordEntry* word) {
   FinishBuild();
-  auto& entries = table_.entries;
-  auto it = std::find_if(entries.begin(), entries.end(), [word](const Entry& e) { return e.word.get() == word; });
-  if (it == entries.end()) return;
-  const auto position = static_cast<std::uint32_t>(it - entries.begin());
+  auto& words = table_.words;
+  auto it = std::find_if(words.begin(), words.end(), [word](const WordPtr& w) { return w.get() == word; });
+  if (it == words.end()) return;
+  const auto position = static_cast<std::uint32_t>(it - words.begin());
   Unlink(position);
-  entries.erase(it);
+  words.erase(it);
   for (auto* order : {&table_.bySearch, &table_.byText}) {
     for (auto& p : *order) p -= p > position ? 1 : 0;
   }
-  table_.rank.resize(entries.size());
 }
 
 void WordSearchIndex::Rekey(const WordPtr& word) {
   if (!word) return;
   FinishBuild();
-  auto& entries = table_.entries;
-  auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.word == word; });
-  if (it == entries.end()) return;
-  const auto position = static_cast<std::uint32_t>(it - entries.begin());
+  const auto& words = table_.words;
+  auto it = std::find(words.begin(), words.end(), word);
+  if (it == words.end()) return;
+  const auto position = static_cast<std::uint32_t>(it - words.begin());
   Unlink(position);
-  *it = MakeEntry(word);
   Insert(position);
 }
 
 void WordSearchIndex::Prepare() {
   FinishBuild();
   if (engine::Culture::Current() != table_.culture) {
-    WordList words;
-    words.reserve(table_.entries.size());
-    for (const auto& entry : table_.entries) words.push_back(entry.word);
+    const WordList words = table_.words;
     Build(words);
   }
   if (!table_.ranked) Rank(table_);
@@ -257,16 +285,16 @@ WordSearchIndex::Lead WordSearchIndex::LeadOf(const WordEntry& word) {
 }
 
 std::pair<std::size_t, std::size_t> WordSearchIndex::RangeOf(std::string_view key) const {
-  const auto& entries = table_.entries;
+  const auto& words = table_.words;
   const auto& order = table_.bySearch;
   auto first = order.cbegin();
   auto last = order.cend();
   if (!key.empty()) {
     const engine::intl::PrefixKeyRange range = engine::intl::PrefixRange(key, table_.culture);
     first = std::lower_bound(order.cbegin(), order.cend(), range.lower,
-                             [&](std::uint32_t p, const std::string& k) { return entries[p].searchSortKey < k; });
+                             [&](std::uint32_t p, const std::string& k) { return SearchSortKey(*words[p]) < k; });
     last = std::upper_bound(first, order.cend(), range.upper,
-                            [&](const std::string& k, std::uint32_t p) { return k < entries[p].searchSortKey; });
+                            [&](const std::string& k, std::uint32_t p) { return k < SearchSortKey(*words[p]); });
   }
   return {static_cast<std::size_t>(first - order.cbegin()), static_cast<std::size_t>(last - order.cbegin())};
 }
@@ -278,15 +306,15 @@ WordPtr WordSearchIndex::Hits::At(std::size_t position) {
   placed_ = position;
   const Table& table = index_->table_;
   // A list kept past a change of the index answers null rather than reading past its orders.
-  if (*nth >= table.byText.size() || table.byText[*nth] >= table.entries.size()) return nullptr;
-  return table.entries[table.byText[*nth]].word;
+  if (*nth >= table.byText.size() || table.byText[*nth] >= table.words.size()) return nullptr;
+  return table.words[table.byText[*nth]];
 }
 
 WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key,
                                                 const std::function<bool(const WordEntry&)>& keep) {
   Prepare();
   const auto [first, last] = RangeOf(key);
-  const auto& entries = table_.entries;
+  const auto& words = table_.words;
   engine::intl::PrefixTester prefix(key, table_.culture);
   Hits hits;
   hits.index_ = this;
@@ -306,7 +334,7 @@ WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key,
     if (byLead && std::all_of(start.begin(), start.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
       view = start;
     } else if (lead.size > kLeadBytes) {
-      return prefix.Test(*entries[table_.bySearch[i]].word->searchKey);
+      return prefix.Test(*words[table_.bySearch[i]]->searchKey);
     }
     if (view == lastLead && !lastLead.empty()) return lastAnswer;
     lastAnswer = prefix.Test(view);
@@ -316,7 +344,7 @@ WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key,
   for (std::size_t i = first; i < last; ++i) {
     bool accepted;
     if (keep) {
-      const WordEntry& word = *entries[table_.bySearch[i]].word;
+      const WordEntry& word = *words[table_.bySearch[i]];
       accepted = word.searchKey && (key.empty() || prefix.Test(*word.searchKey)) && keep(word);
     } else {
       accepted = testLead(table_.searchLeads[i], i);
@@ -329,7 +357,7 @@ WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key,
 WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep,
                                std::size_t limit) {
   Prepare();
-  const auto& entries = table_.entries;
+  const auto& words = table_.words;
   const auto& order = table_.bySearch;
   const auto [begin, end] = RangeOf(key);
   const auto first = order.cbegin() + static_cast<std::ptrdiff_t>(begin);
@@ -340,14 +368,13 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
     if (!key.empty() && !prefix.Test(*word.searchKey)) return false;
     return !keep || keep(word);
   };
-  const auto& rank = table_.rank;
   // Ranks are unique, so ordering by rank alone keeps equal texts in list order.
   std::vector<std::uint32_t> ranks;
   ranks.reserve(static_cast<std::size_t>(last - first));
   WordList result;
   if (limit == kAll) {
     for (auto it = first; it != last; ++it) {
-      if (accepts(*entries[*it].word)) ranks.push_back(rank[*it]);
+      if (accepts(*words[*it])) ranks.push_back(table_.searchRanks[static_cast<std::size_t>(it - order.cbegin())]);
     }
     std::sort(ranks.begin(), ranks.end());
     result.reserve(ranks.size());
@@ -361,12 +388,12 @@ WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(co
     for (auto end = ranks.end(); end != ranks.begin() && accepted.size() < limit; --end) {
       std::pop_heap(ranks.begin(), end, std::greater<>());
       const std::uint32_t candidate = *(end - 1);
-      if (accepts(*entries[table_.byText[candidate]].word)) accepted.push_back(candidate);
+      if (accepts(*words[table_.byText[candidate]])) accepted.push_back(candidate);
     }
     ranks.swap(accepted);
     result.reserve(ranks.size());
   }
-  for (const std::uint32_t r : ranks) result.push_back(entries[table_.byText[r]].word);
+  for (const std::uint32_t r : ranks) result.push_back(words[table_.byText[r]]);
   return result;
 }
 

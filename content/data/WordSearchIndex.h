@@ -1,18 +1,19 @@
 #pragma once
-// The data manager's prefix index over the words' search keys. Each word carries two collation
-// keys: one of its search key (to find the range of keys a query's prefix can match) and one of its
-// text (to order the hits). Keys belong to the culture that made them; a change of the current
-// culture makes them again on the next Find.
+// The data manager's prefix index over the words' search keys. Words are ordered twice, by the
+// collation key of their search key (to find the range of words a query's prefix can match) and by
+// the collation key of their text (to order the hits). Orders belong to the culture that made them;
+// a change of the current culture makes them again on the next Find. The keys themselves are not
+// kept (a million words would hold 200 MB of them): each binary search makes the keys it compares.
 //
 // Cost: Build makes two keys per word and sorts twice; with many words it shares the key making
 // among a few worker threads, and StartBuild runs all of it on a thread of its own, so that the
 // caller can go on loading (the index answers nothing else until it is finished). Add, Rekey and
-// Remove make the keys of that one word and move O(n) 32-bit positions; the next Find then renumbers
-// the text order once (O(n), no sort). Find is two binary searches, one culture prefix test per key
-// in the range and an ordering of the hits by text: a full sort, or with a limit a heap that stops
-// after the first `limit` hits (O(range) plus O(limit log range)). FindHits counts the hits and
-// picks one position at a time by partial selection (O(range) each, no sort); without a filter it
-// reads only the index's own arrays, in order.
+// Remove make O(log n) keys and move O(n) 32-bit positions; the next Find then renumbers the text
+// order once (O(n), no sort). Find is two binary searches (O(log n) keys made), one culture prefix
+// test per word in the range and an ordering of the hits by text: a full sort, or with a limit a
+// heap that stops after the first `limit` hits (O(range) plus O(limit log range)). FindHits counts
+// the hits and picks one position at a time by partial selection (O(range) each, no sort); without
+// a filter it reads only the index's own arrays, in order. Memory: 36 bytes a word.
 // Records are held, not owned: the index answers the records the data manager holds. Main thread
 // only, except for the worker that StartBuild starts, which touches only its own copy of the list.
 
@@ -99,19 +100,15 @@ class WordSearchIndex {
   };
   static Lead LeadOf(const WordEntry& word);
 
-  struct Entry {
-    std::string searchSortKey;  // empty for a word without a search key
-    std::string textSortKey;
-    WordPtr word;
-  };
-  // Everything a build makes; positions are indices into entries (the list order).
+  // Everything a build makes; positions are indices into words (the list order). The collation
+  // keys are not kept: a build makes them once to sort, and the binary searches of a Find, Add or
+  // Rekey make the few they compare (about 2 log n), so a large index costs 36 bytes a word.
   struct Table {
     engine::Culture culture;
-    std::vector<Entry> entries;
-    std::vector<std::uint32_t> bySearch;     // positions ordered by (searchSortKey, position)
+    WordList words;
+    std::vector<std::uint32_t> bySearch;     // positions ordered by (search key's sort key, position)
     std::vector<Lead> searchLeads;           // lead of bySearch[i]'s search key
-    std::vector<std::uint32_t> byText;       // positions ordered by (textSortKey, position)
-    std::vector<std::uint32_t> rank;         // position -> its place in byText, when ranked
+    std::vector<std::uint32_t> byText;       // positions ordered by (text's sort key, position)
     std::vector<std::uint32_t> searchRanks;  // rank of bySearch[i], when ranked (read in one sweep)
     bool ranked = false;
   };
@@ -121,7 +118,10 @@ class WordSearchIndex {
   static std::shared_ptr<const KeyMakers> MakersFor(const engine::Culture& culture, std::size_t words);
   static Table MakeTable(const WordList& words, const engine::Culture& culture, const KeyMakers& makers);
   static void Rank(Table& table);
-  Entry MakeEntry(const WordPtr& word) const;
+  // The sort keys the orders are made of: empty for a word without a search key; the text's key
+  // counts a null text as empty.
+  std::string SearchSortKey(const WordEntry& word) const;
+  std::string TextSortKey(const WordEntry& word) const;
   void Insert(std::uint32_t position);
   void Unlink(std::uint32_t position);
   void Prepare();

@@ -31,19 +31,21 @@ using engine::DateTime;
 
 // Table Words.
 struct WordEntry {
+  // The numbers first and the texts after them: no padding between fields (a million words in
+  // memory at once).
   int id = 0;
+  int firstMergeFlag = 0;   // 1: comes from the pack (see the top of this file)
+  int isCustom = 0;         // 1 once the user made or changed the word
+  int secondMergeFlag = 0;  // identifier of the pack row this row replaces; 0: none
+  int extraNumber = 0;
   OptText text;             // as shown; words made by the user are stored lower-case
   OptText searchKey;        // accent-folded lower-case text; set by the data manager, never stored
   OptText pictureFile;      // word-media folder of the pack tree, or of the user-data tree when isCustom
   OptText videoFile;        // same folder rule
   OptText secondVideoFile;  // same folder rule; null or empty for none
-  int firstMergeFlag = 0;   // 1: comes from the pack (see the top of this file)
   OptText extraText;
   DateTime createdAt;
   DateTime updatedAt;
-  int isCustom = 0;         // 1 once the user made or changed the word
-  int secondMergeFlag = 0;  // identifier of the pack row this row replaces; 0: none
-  int extraNumber = 0;
 
   static const engine::Schema<WordEntry>& Describe();
 };

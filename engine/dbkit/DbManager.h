@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -65,6 +66,12 @@ class DbManager : public Component {
   template <Described R, class... P>
   requires ParamValues<P...> std::vector<std::shared_ptr<R>> Query(std::string_view sql, const P&... params) {
     return Query<R>(sql, Params{DbValue(params)...});
+  }
+
+  // SqliteConnection::QueryEach; nothing is visited when the manager is not ready (logged).
+  template <Described R, class Visit>
+  void QueryEach(std::string_view sql, const Params& params, Visit visit) {
+    if (auto* c = Ready("query")) c->QueryEach<R>(sql, params, std::move(visit));
   }
 
   template <Described R>

@@ -259,7 +259,8 @@ int SqliteConnection::Execute(std::string_view sql, const Params& params) {
 }
 
 void SqliteConnection::ReadRecords(std::string_view sql, const Params& params, const std::vector<FieldInfo>& fields,
-                                   const std::function<void*()>& make, std::size_t limit) {
+                                   const std::function<void*()>& make, std::size_t limit,
+                                   const std::function<void()>& filled) {
   Statement statement(Db(), sql);
   statement.Bind(params);
   std::vector<const FieldInfo*> target(static_cast<std::size_t>(statement.ColumnCount()));
@@ -275,6 +276,7 @@ void SqliteConnection::ReadRecords(std::string_view sql, const Params& params, c
       field->set(record,
                  field->kind == FieldKind::DateTime ? statement.DateTimeColumn(column) : statement.Column(column));
     }
+    if (filled) filled();
   }
 }
 

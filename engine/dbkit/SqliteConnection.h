@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/dbkit/DbError.h"
@@ -76,6 +77,20 @@ class SqliteConnection {
   template <Described R, class... P>
   requires ParamValues<P...> std::vector<std::shared_ptr<R>> Query(std::string_view sql, const P&... params) {
     return Query<R>(sql, Params{DbValue(params)...});
+  }
+
+  // Each row read into one record in turn and handed to visit(R&), which may move from it, in the
+  // statement's order. The record is made afresh for every row and does not outlive the call, so
+  // a table of a million rows costs one record rather than a million. A failure raises after the
+  // rows before it were visited.
+  template <Described R, class Visit>
+  void QueryEach(std::string_view sql, const Params& params, Visit visit) {
+    R record;
+    const auto make = [&record]() -> void* {
+      record = R{};
+      return &record;
+    };
+    ReadRecords(sql, params, R::Describe().fields(), make, kAllRows, [&] { visit(record); });
   }
 
   // The first row as a record, absent when the statement returns none; later rows are not read.
@@ -173,7 +188,7 @@ class SqliteConnection {
 
   sqlite3& Db() const;
   void ReadRecords(std::string_view sql, const Params& params, const std::vector<FieldInfo>& fields,
-                   const std::function<void*()>& make, std::size_t limit);
+                   const std::function<void*()>& make, std::size_t limit, const std::function<void()>& filled = {});
   void CreateTableFor(const std::string& table, const std::vector<FieldInfo>& fields);
   int InsertRecord(const std::string& table, const std::vector<FieldInfo>& fields, void* record);
   int UpdateRecord(const std::string& table, const std::vector<FieldInfo>& fields, const void* record);

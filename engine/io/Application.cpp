@@ -3,6 +3,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -165,6 +169,12 @@ void Application::ResetPaths() {
   s.code = {};
   s.commandLine = {};
   s.ensured.clear();
+}
+
+void Application::SetAllocatorPolicy() {
+#if defined(__GLIBC__)
+  (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 }  // namespace engine

@@ -48,6 +48,13 @@ class Application {
   static void SetPaths(const ApplicationPaths& paths);
   // Forgets SetPaths and the command line, so the environment and the defaults apply again.
   static void ResetPaths();
+
+  // The process's allocator policy; call once at start-up, before any thread is started. Blocks of
+  // 128 KiB and more get mappings of their own, so that the large buffers a pack's load frees go
+  // back to the system at once: the C library otherwise raises that limit as such blocks are freed
+  // and carves later ones from its heaps, where what they leave free stays resident (about 40 MB
+  // after opening a pack of a million words). Nothing where the C library has no such setting.
+  static void SetAllocatorPolicy();
 };
 
 }  // namespace engine

@@ -73,7 +73,9 @@ TEST_F(DataManagerBackgroundLoadTest, AnInstallationLoadsOnAWorkerAndHandsTheCac
   auto spec = SmallSpec();
   spec.words = 10000;
   const auto pack = Make(spec);
-  Exec(pack.databasePath, {"DELETE FROM Words WHERE id % 7 = 3 OR id BETWEEN 4000 AND 4100"});
+  Exec(pack.databasePath, {"DELETE FROM Words WHERE id % 7 = 3 OR id BETWEEN 4000 AND 4100",
+                           "UPDATE Words SET extraText = 'note ' || id WHERE id % 5 = 0",
+                           "UPDATE MediaItems SET extraText = 'item note' WHERE id % 2 = 0"});
   paths().activePackFolder = pack.folderName;
   ASSERT_TRUE(data().BeginInstallDatabase(pack.databasePath));
   EXPECT_TRUE(data().IsLoading());
@@ -104,6 +106,30 @@ TEST_F(DataManagerBackgroundLoadTest, AnInstallationLoadsOnAWorkerAndHandsTheCac
   const std::vector<std::string> lines = LoadLines();
   std::vector<std::string> texts;
   for (const auto& word : data().words) texts.push_back(*word->text);
+  // Every field of every word and media item, as the worker's runs of records hold them.
+  auto wordRows = [this] {
+    std::vector<std::string> rows;
+    for (const auto& w : data().words) {
+      rows.push_back(std::to_string(w->id) + "|" + w->text.value_or("<null>") + "|" + w->searchKey.value_or("<null>") +
+                     "|" + w->pictureFile.value_or("<null>") + "|" + w->videoFile.value_or("<null>") + "|" +
+                     w->secondVideoFile.value_or("<null>") + "|" + w->extraText.value_or("<null>") + "|" +
+                     std::to_string(w->firstMergeFlag) + std::to_string(w->isCustom) +
+                     std::to_string(w->secondMergeFlag) + "|" + w->createdAt.ToString());
+    }
+    return rows;
+  };
+  auto itemRows = [this] {
+    std::vector<std::string> rows;
+    for (const auto& m : data().mediaItems) {
+      rows.push_back(std::to_string(m->id) + "|" + m->name.value_or("<null>") + "|" + m->videoFile.value_or("<null>") +
+                     "|" + m->extraText.value_or("<null>") + "|" + m->updatedAt.ToString());
+    }
+    return rows;
+  };
+  const auto wordsBefore = wordRows();
+  const auto itemsBefore = itemRows();
+  const auto links = data().wordCategoryLinks;
+  ASSERT_FALSE(links.empty());
   const auto categories = data().categories;
   const auto initials = data().wordsByInitial.size();
   const auto strings = data().texts;
@@ -116,6 +142,9 @@ TEST_F(DataManagerBackgroundLoadTest, AnInstallationLoadsOnAWorkerAndHandsTheCac
   for (std::size_t i = 0; i < categories.size(); ++i) EXPECT_EQ(data().categories[i]->name, categories[i]->name);
   EXPECT_EQ(data().wordsByInitial.size(), initials);
   EXPECT_EQ(data().texts, strings);
+  EXPECT_EQ(wordRows(), wordsBefore);
+  EXPECT_EQ(itemRows(), itemsBefore);
+  EXPECT_EQ(data().wordCategoryLinks, links);
 
   // A word without a text late in the table: the load fails there, and hands over the words
   // before it, in order, as a load in place does.

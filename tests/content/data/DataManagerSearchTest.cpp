@@ -285,6 +285,17 @@ TEST(DataManagerSearchScanTest, TheIndexAgreesWithAPlainScan) {
     SCOPED_TRACE("after deletes");
     ExpectIndexAgreesWithScan(data);
   }
+  // Renamed words move in both orders: to the front, to the end, and among their equals.
+  for (const auto& [at, text] : std::vector<std::pair<std::size_t, std::string>>{
+           {10, "aaaa"}, {20, "zzz"}, {30, "Oso"}, {data.words.size() - 1, "ábaco"}}) {
+    const WordPtr word = data.words[at];
+    word->text = text;
+    ASSERT_TRUE(data.UpdateWord(word));
+  }
+  {
+    SCOPED_TRACE("after renames");
+    ExpectIndexAgreesWithScan(data);
+  }
   // Under cs "ch" is one letter after "h": "chata" no longer starts with "c".
   Culture::SetCurrent("cs");
   {

@@ -194,9 +194,9 @@ class PackUpdateTest : public packtest::InstallerFixture {
   std::vector<std::string> CategoriesOf(const WordPtr& word) {
     std::vector<std::string> names;
     for (const auto& link : data().wordCategoryLinks) {
-      if (link->wordId != word->id) continue;
+      if (link.wordId != word->id) continue;
       for (const auto& category : data().categories) {
-        if (category->id == link->categoryId) names.push_back(*category->name);
+        if (category->id == link.categoryId) names.push_back(*category->name);
       }
     }
     std::sort(names.begin(), names.end());

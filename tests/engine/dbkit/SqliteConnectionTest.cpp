@@ -265,6 +265,31 @@ TEST_F(SqliteConnectionTest, QueryFirstSaysAbsentApartFromFound) {
   EXPECT_FALSE((*found)->second.has_value());
 }
 
+// Each row gets a record of its own: a null after a value is null again, not the row before's.
+// A failure at a later row raises after the rows before it were visited.
+TEST_F(SqliteConnectionTest, QueryEachVisitsEveryRowInOrderWithAFreshRecord) {
+  db.CreateTable<Note>();
+  db.Execute(
+      "INSERT INTO Notes (id, title, body, score) VALUES (1, 'a', 'x', 2.5), (2, NULL, 'y', 0), (3, 'c', 'z', 1)");
+  std::vector<std::pair<int, std::optional<std::string>>> seen;
+  std::vector<double> scores;
+  db.QueryEach<Note>("SELECT id, title, score FROM Notes ORDER BY id", Params{}, [&](Note& note) {
+    seen.emplace_back(note.id, std::move(note.title));
+    scores.push_back(note.score);
+    EXPECT_EQ(note.body, "");  // not selected: the default, never a row before's
+    note.body = "changed by the visit";
+  });
+  using Seen = std::vector<std::pair<int, std::optional<std::string>>>;
+  EXPECT_EQ(seen, (Seen{{1, "a"}, {2, std::nullopt}, {3, "c"}}));
+  EXPECT_EQ(scores, (std::vector<double>{2.5, 0, 1}));
+
+  std::vector<int> before;
+  const char* failsAtThree =
+      "SELECT CASE WHEN id = 3 THEN abs(-9223372036854775807 - 1) ELSE id END AS id FROM Notes ORDER BY rowid";
+  EXPECT_THROW(db.QueryEach<Note>(failsAtThree, Params{}, [&](Note& note) { before.push_back(note.id); }), DbError);
+  EXPECT_EQ(before, (std::vector<int>{1, 2}));
+}
+
 TEST_F(SqliteConnectionTest, TableQueryFiltersAndSorts) {
   db.CreateTable<Tag>();
   db.Execute("INSERT INTO Tags (name) VALUES ('b'), ('c'), ('a')");
