@@ -1,6 +1,11 @@
 # Shared compile settings and helpers for every module.
 
 set(WP_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# GCC 12 at -O2 and above warns -Wrestrict inside the standard library's own string concatenation
+# ("text" + std::string), a known false warning of that release; it stays a warning there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND WP_WARNINGS -Wno-error=restrict)
+endif()
 if(WP_WERROR)
   list(APPEND WP_WARNINGS -Werror)
 endif()
