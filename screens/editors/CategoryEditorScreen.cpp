@@ -99,13 +99,6 @@ std::optional<std::size_t> CategoryEditorScreen::ListedIndexOf(int categoryId) c
   return std::nullopt;
 }
 
-CategoryListItem* CategoryEditorScreen::RowOf(const CategoryPtr& category) const {
-  const std::optional<std::size_t> index = category ? ListedIndexOf(category->id) : std::nullopt;
-  engine::VirtualList* list = categoryList.Get();
-  engine::GameObject* row = index && list ? list->RowOf(*index) : nullptr;
-  return row ? row->GetComponent<CategoryListItem>() : nullptr;
-}
-
 void CategoryEditorScreen::OnCategorySelected(CategoryPtr category) {
   currentCategory = std::move(category);
   CancelEdit();

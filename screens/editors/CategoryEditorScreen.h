@@ -4,10 +4,11 @@
 // The categories are a scrolling list of toggle rows (rows exist only for the categories in view
 // plus the list's margin, and are bound to other categories as it scrolls); switching one on makes
 // it current and shows its name, its picture and its words. The chosen category is the list's
-// selection, so it stays chosen, and its row on whenever it is in view, while the list scrolls. A letter drop-down (or
-// a typed letter) lists the words of a base letter beside it. From there the user adds a letter word to the current
-// category, removes a category word from it, renames it, replaces its picture with a picked file (copied at once into
-// the user-data tree under a new time-stamped name), deletes it, or creates one in the new-category pop-up.
+// selection, so it stays chosen, and its row on whenever it is in view, while the list scrolls.
+// A letter drop-down (or a typed letter) lists the words of a base letter beside it. From there
+// the user adds a letter word to the current category, removes a category word from it, renames
+// it, replaces its picture with a picked file (copied at once into the user-data tree under a new
+// time-stamped name), deletes it, or creates one in the new-category pop-up.
 //
 // Renames, pictures and links go through the data manager. The delete and the removal of a word
 // run the data manager's own statements on its database component: the delete removes the
@@ -95,8 +96,6 @@ class CategoryEditorScreen : public WordLinkEditor {
   void BuildCategoryButtons();
   // The position of the category with that identifier in listedCategories; absent when none.
   std::optional<std::size_t> ListedIndexOf(int categoryId) const;
-  // The row that shows the category now; null when it is out of view or not listed.
-  CategoryListItem* RowOf(const CategoryPtr& category) const;
   void OnCategorySelected(CategoryPtr category);
   void OnCategoryWordSelected(WordPtr word);
   void RefreshCategoryWords();
