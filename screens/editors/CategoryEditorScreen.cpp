@@ -1,10 +1,11 @@
 #include "screens/editors/CategoryEditorScreen.h"
 
-#include <exception>
-#include <utility>
-
 #include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "content/data/PackPaths.h"
 #include "content/media/MediaFiles.h"
@@ -39,32 +40,63 @@ std::string CategoryEditorScreen::TextOf(const std::string& key) const { return 
 
 // ---- lists ----
 
+void CategoryEditorScreen::AttachCategoryRows() {
+  engine::VirtualList* list = categoryList.Get();
+  if (categoryRowsAttached_ || list == nullptr) return;
+  categoryRowsAttached_ = true;
+  // The list lives under the screen's panel, so it can outlive the screen by a frame: the
+  // contract goes through a reference that is empty once the screen is gone.
+  const engine::Ref<CategoryEditorScreen> self(this);
+  list->makeRow = [self](engine::GameObject* parent) -> engine::GameObject* {
+    CategoryEditorScreen* editor = self.Get();
+    CategoryListItem* row = editor ? engine::Instantiate(editor->categoryRowPrefab, parent) : nullptr;
+    if (row == nullptr) {
+      Debug::LogError("The category editor has no category row template");
+      return nullptr;
+    }
+    row->Setup(nullptr, nullptr);  // the list puts the toggle in its own group
+    return row->gameObject();
+  };
+  list->bindRow = [self](engine::GameObject* object, std::size_t record) {
+    CategoryEditorScreen* editor = self.Get();
+    auto* row = object->GetComponent<CategoryListItem>();
+    if (editor == nullptr || row == nullptr || record >= editor->listedCategories.size()) return;
+    const CategoryPtr& category = editor->listedCategories[record];
+    row->item = category;
+    row->SetLabel(category && category->name ? *category->name : std::string());
+  };
+  list->onSelected.AddListener(this, &CategoryEditorScreen::OnCategoryRowPicked);
+}
+
+void CategoryEditorScreen::OnCategoryRowPicked(std::size_t record) {
+  if (record < listedCategories.size()) OnCategorySelected(listedCategories[record]);
+}
+
 void CategoryEditorScreen::BuildCategoryButtons() {
   DataManager* data = DataManager::Instance();
   if (data != nullptr) data->RemoveReadyListener(this, &CategoryEditorScreen::BuildCategoryButtons);
-  for (const auto& ref : categoryRows) {
-    if (CategoryListItem* row = ref.Get()) {
-      row->Selected.RemoveListener(this, &CategoryEditorScreen::OnCategorySelected);
-      engine::Destroy(row->gameObject());
-    }
-  }
-  categoryRows.clear();
+  AttachCategoryRows();
+  engine::VirtualList* list = categoryList.Get();
+  listedCategories.clear();
+  if (list != nullptr) list->SetSelected(std::nullopt);
   if (data == nullptr || !data->IsReady()) {
     Debug::LogWarning(msg::kCategoriesNotReadyWarning);
+  } else {
+    categories = data->GetCategories();
+    if (categories != nullptr) listedCategories = *categories;
+  }
+  if (list == nullptr) {
+    Debug::LogError("The category editor has no category list");
     return;
   }
-  categories = data->GetCategories();
-  if (categories == nullptr) return;
-  for (const CategoryPtr& category : *categories) {
-    CategoryListItem* row = engine::Instantiate(categoryRowPrefab, categoryListContent.Get());
-    if (row == nullptr) {
-      Debug::LogError("The category editor has no category row template");
-      return;
-    }
-    row->Setup(category, categoryToggleGroup.Get());
-    row->Selected.AddListener(this, &CategoryEditorScreen::OnCategorySelected);
-    categoryRows.emplace_back(row);
+  list->SetCount(listedCategories.size());
+}
+
+std::optional<std::size_t> CategoryEditorScreen::ListedIndexOf(int categoryId) const {
+  for (std::size_t i = 0; i < listedCategories.size(); ++i) {
+    if (listedCategories[i] && listedCategories[i]->id == categoryId) return i;
   }
+  return std::nullopt;
 }
 
 void CategoryEditorScreen::OnCategorySelected(CategoryPtr category) {
@@ -176,12 +208,10 @@ void CategoryEditorScreen::Rename(const std::string& typed, const std::string& o
 
 void CategoryEditorScreen::RelabelCurrentRow() {
   if (!currentCategory) return;
-  for (const auto& ref : categoryRows) {
-    CategoryListItem* row = ref.Get();
-    if (row != nullptr && row->Item() && row->Item()->id == currentCategory->id) {
-      row->Setup(currentCategory, categoryToggleGroup.Get());
-    }
+  for (CategoryPtr& listed : listedCategories) {
+    if (listed && listed->id == currentCategory->id) listed = currentCategory;
   }
+  if (engine::VirtualList* list = categoryList.Get()) list->Refresh();
 }
 
 // ---- delete ----
@@ -199,13 +229,21 @@ void CategoryEditorScreen::DeleteCategory() {
     if (!Write("Deleting the category", [&] { (void)db->Execute(sql::kDeleteCategory, target->id); })) return;
   }
   std::erase_if(data->categories, [&](const CategoryPtr& c) { return c && c->id == target->id; });
-  for (std::size_t i = 0; i < categoryRows.size(); ++i) {
-    CategoryListItem* row = categoryRows[i].Get();
-    if (row == nullptr || !row->Item() || row->Item()->id != target->id) continue;
-    row->Selected.RemoveListener(this, &CategoryEditorScreen::OnCategorySelected);
-    engine::Destroy(row->gameObject());
-    categoryRows.erase(categoryRows.begin() + static_cast<std::ptrdiff_t>(i));
-    break;
+  engine::VirtualList* list = categoryList.Get();
+  if (const std::optional<std::size_t> at = ListedIndexOf(target->id)) {
+    // The rows below move up one place; the choice stays with its category.
+    std::optional<std::size_t> chosen = list ? list->selected() : std::nullopt;
+    if (chosen && *chosen == *at) {
+      chosen.reset();
+    } else if (chosen && *chosen > *at) {
+      --*chosen;
+    }
+    listedCategories.erase(listedCategories.begin() + static_cast<std::ptrdiff_t>(*at));
+    if (list != nullptr) {
+      list->SetSelected(std::nullopt);
+      list->SetCount(listedCategories.size());
+      list->SetSelected(chosen);
+    }
   }
   if (!currentCategory || currentCategory->id != target->id) return;  // another one stays chosen
 
@@ -214,11 +252,11 @@ void CategoryEditorScreen::DeleteCategory() {
   if (engine::Image* image = pictureImage.Get()) image->sprite = MediaFiles::DefaultSprite();
   ClearCategoryWordRows();
   categoryWords.clear();
-  for (const auto& ref : categoryRows) {
-    if (CategoryListItem* row = ref.Get()) {
-      if (engine::Toggle* toggle = row->toggle.Get()) toggle->SetIsOn(true);
-      break;
-    }
+  // The first category becomes current, as if its row had been switched on; the view stays where
+  // it is.
+  if (!listedCategories.empty()) {
+    if (list != nullptr) list->SetSelected(0);
+    OnCategorySelected(listedCategories.front());
   }
   if (!currentCategory) Debug::LogWarning(kNoCategoryWarning);
 }
@@ -288,14 +326,15 @@ void CategoryEditorScreen::OnPopupClosed(bool saved, CategoryPtr category) {
     Debug::LogWarning(msg::kNewEntryNotFound);
     index = 0;
   }
-  if (categoryRows.empty()) return;
-  const std::size_t at = std::min(static_cast<std::size_t>(index), categoryRows.size() - 1);
-  CategoryListItem* row = categoryRows[at].Get();
-  if (row == nullptr) return;
-  // The new rows report their toggles only from their first frame on, so this switch-on shows
-  // the row as chosen without raising Selected; the new category is made current directly.
-  if (engine::Toggle* toggle = row->toggle.Get()) toggle->SetIsOn(true);
-  OnCategorySelected(row->Item());
+  if (listedCategories.empty()) return;
+  const std::size_t at = std::min(static_cast<std::size_t>(index), listedCategories.size() - 1);
+  // The new category's row is switched on and scrolled into view; the category is made current
+  // directly (the list's own selection raises nothing).
+  if (engine::VirtualList* list = categoryList.Get()) {
+    list->ScrollTo(at);
+    list->SetSelected(at);
+  }
+  OnCategorySelected(listedCategories[at]);
 }
 
 }  // namespace wp

@@ -1,12 +1,14 @@
 #pragma once
 // CategoryEditorScreen: the screen on which the user maintains the categories of the active pack.
 //
-// Every category is a toggle row; switching one on makes it current and shows its name, its
-// picture and its words. A letter drop-down (or a typed letter) lists the words of a base letter
-// beside it. From there the user adds a letter word to the current category, removes a category
-// word from it, renames it, replaces its picture with a picked file (copied at once into the
-// user-data tree under a new time-stamped name), deletes it, or creates one in the new-category
-// pop-up.
+// The categories are a scrolling list of toggle rows (rows exist only for the categories in view
+// plus the list's margin, and are bound to other categories as it scrolls); switching one on makes
+// it current and shows its name, its picture and its words. The chosen category is the list's
+// selection, so it stays chosen, and its row on whenever it is in view, while the list scrolls.
+// A letter drop-down (or a typed letter) lists the words of a base letter beside it. From there
+// the user adds a letter word to the current category, removes a category word from it, renames
+// it, replaces its picture with a picked file (copied at once into the user-data tree under a new
+// time-stamped name), deletes it, or creates one in the new-category pop-up.
 //
 // Renames, pictures and links go through the data manager. The delete and the removal of a word
 // run the data manager's own statements on its database component: the delete removes the
@@ -14,13 +16,18 @@
 // picture stay); the removal deletes the link rows only, so DataManager::wordCategoryLinks keeps
 // the link until the next full load.
 //
-// A rename or a picture change replaces the current record by an updated copy; its row is bound
-// to the copy in place (the rows are re-sorted only by the next full rebuild).
+// The list shows listedCategories, a copy of the data manager's sorted list taken by each full
+// rebuild. A rename or a picture change replaces the current record by an updated copy, in that
+// copy too, so its row shows the copy in its old place; the data manager re-sorts its own list,
+// and the rows follow that order only from the next full rebuild. A delete takes the category out
+// of the copy; the rows below it move up one place and the choice moves with its category.
 //
 // Modes: view mode (input read-only; edit and view-mode buttons shown, save and cancel hidden) and
 // edit mode (the reverse). The letter handler is bound to the screen, so a letter typed after the
 // screen is gone never reaches it. Main thread only; the only timed work is the toast.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +43,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
 #include "screens/editors/CategoryListItem.h"
 #include "screens/editors/MediaImport.h"
 #include "screens/editors/NewCategoryPopup.h"
@@ -56,6 +64,7 @@ class CategoryEditorScreen : public WordLinkEditor {
   // ---- scene references ----
   engine::Template<NewCategoryPopup> newCategoryPopupPrefab;
   engine::Template<CategoryListItem> categoryRowPrefab;
+  engine::Ref<engine::VirtualList> categoryList;  // rows only for the categories in view
   engine::Ref<engine::GameObject> categoryListContent;
   engine::Ref<engine::ToggleGroup> categoryToggleGroup;
   engine::Ref<engine::Image> pictureImage;
@@ -69,7 +78,8 @@ class CategoryEditorScreen : public WordLinkEditor {
   WordRowList categoryWordRows;
   WordPtr selectedCategoryWord;
   CategoryPtr deleteTarget;  // the category the open delete confirmation is for
-  std::vector<engine::Ref<CategoryListItem>> categoryRows;
+  // The categories the rows show, in list order (see above): record i of categoryList.
+  CategoryList listedCategories;
   // After the first build, the data manager's category list itself (null before).
   CategoryList* categories = nullptr;
   engine::Ref<NewCategoryPopup> openPopup;
@@ -81,7 +91,11 @@ class CategoryEditorScreen : public WordLinkEditor {
   void Start() override;
 
   // ---- lists ----
+  // Lists the data manager's categories afresh, none chosen; the current category is kept and
+  // the scroll position too (clamped). Cost: a copy of the list, and binding the rows in view.
   void BuildCategoryButtons();
+  // The position of the category with that identifier in listedCategories; absent when none.
+  std::optional<std::size_t> ListedIndexOf(int categoryId) const;
   void OnCategorySelected(CategoryPtr category);
   void OnCategoryWordSelected(WordPtr word);
   void RefreshCategoryWords();
@@ -119,10 +133,16 @@ class CategoryEditorScreen : public WordLinkEditor {
 
  private:
   std::string TextOf(const std::string& key) const;
+  // Gives categoryList its row contract, once: rows from categoryRowPrefab, bound to
+  // listedCategories, a person's choice made current through OnCategorySelected.
+  void AttachCategoryRows();
+  void OnCategoryRowPicked(std::size_t record);
   void ClearCategoryWordRows();
   // A new record for the current category with the given name and picture file, made custom and
   // stamped now; id, base letter, creation time and first merge flag copied.
   CategoryPtr UpdatedCopy(const OptText& name, const OptText& pictureFile) const;
+
+  bool categoryRowsAttached_ = false;
 };
 
 }  // namespace wp

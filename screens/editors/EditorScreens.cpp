@@ -439,7 +439,7 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
   GameObject* row = kit::MakeRow(panel, "Category cards", kit::kGap, {kit::kMargin, kit::kMargin, kTop, 16});
   GameObject* l = SideCard(row, "Categories", 300, 210);
   HeadingIn(l, "Heading", PackText("categoriesHeading"));
-  List categories = FlexList(l, "Category list");
+  List categories = FlexRowList(l, "Category list", 44);
   made.newCategoryButton = Row(kit::MakeButton(l, "New category", PackText("newCategoryButton"), ButtonStyle::Primary));
 
   // The category: its name row, then its picture (with the toast below it) beside its words.
@@ -472,6 +472,7 @@ void BuildCategoryPanel(GameObject* panel, EditorScreens& made) {
 
   editor->newCategoryPopupPrefab = NewCategoryPopupTemplate();
   editor->categoryRowPrefab = CategoryRowTemplate();
+  editor->categoryList = categories.rows;
   editor->categoryListContent = categories.content;
   editor->categoryToggleGroup = categories.group;
   editor->pictureImage = picture;
