@@ -71,6 +71,11 @@ class Input {
   static bool GetKeyDown(KeyCode key);
   static bool GetKey(KeyCode key);
   static bool GetKeyUp(KeyCode key);
+  // Whether `other` was held when this frame's key-down of `key` was fed: the modifier state that
+  // came with the key, which a quick chord whose modifier is released within the same frame still
+  // reports, and which a modifier pressed after the key in that frame does not change. False when
+  // `key` did not go down in this frame; when it went down more than once, its last press counts.
+  static bool HeldAtKeyDown(KeyCode key, KeyCode other);
   // Marks this frame's key-down as handled: GetKeyDown answers false for it until the next frame.
   static void UseKeyDown(KeyCode key);
 

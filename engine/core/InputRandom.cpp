@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <random>
 
 #include "engine/core/Input.h"
@@ -17,6 +18,8 @@ struct InputState {
   std::string pendingComposition;
   std::size_t pendingCompositionCursor = 0;
   std::array<bool, kKeys> pendingDown{}, pendingUp{}, heldNext{};
+  // For each key fed down since the last frame: the keys held when it went down.
+  std::array<std::bitset<kKeys>, kKeys> pendingHeldAtDown{};
   std::array<bool, kButtons> pendingButtonDown{}, pendingButtonUp{}, buttonHeldNext{};
   Vector2 pendingMouse;
   float pendingScroll = 0;
@@ -25,6 +28,7 @@ struct InputState {
   std::string composition;
   std::size_t compositionCursor = 0;
   std::array<bool, kKeys> down{}, up{}, held{};
+  std::array<std::bitset<kKeys>, kKeys> heldAtDown{};
   std::array<bool, kButtons> buttonDown{}, buttonUp{}, buttonHeld{};
   Vector2 mouse;
   float scroll = 0;
@@ -51,6 +55,7 @@ std::size_t Input::compositionCursor() { return In().compositionCursor; }
 bool Input::GetKeyDown(KeyCode key) { return In().down[K(key)]; }
 bool Input::GetKey(KeyCode key) { return In().held[K(key)]; }
 bool Input::GetKeyUp(KeyCode key) { return In().up[K(key)]; }
+bool Input::HeldAtKeyDown(KeyCode key, KeyCode other) { return In().heldAtDown[K(key)][K(other)]; }
 void Input::UseKeyDown(KeyCode key) { In().down[K(key)] = false; }
 Vector2 Input::mousePosition() { return In().mouse; }
 bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && In().buttonDown[static_cast<std::size_t>(b)]; }
@@ -72,6 +77,9 @@ void Input::FeedComposition(const std::string& utf8, std::size_t cursor) {
   In().pendingComposition = std::move(kept);
 }
 void Input::FeedKeyDown(KeyCode key) {
+  auto& held = In().pendingHeldAtDown[K(key)];
+  held.reset();
+  for (std::size_t i = 0; i < kKeys; ++i) held[i] = In().heldNext[i] && i != K(key);
   In().pendingDown[K(key)] = true;
   In().heldNext[K(key)] = true;
 }
@@ -98,8 +106,10 @@ void Input::BeginFrame() {
   s.compositionCursor = s.pendingCompositionCursor;
   s.down = s.pendingDown;
   s.up = s.pendingUp;
+  s.heldAtDown = s.pendingHeldAtDown;
   s.pendingDown = {};
   s.pendingUp = {};
+  s.pendingHeldAtDown = {};
   // A key pressed and released between two frames still counts as held for the frame it was pressed.
   for (std::size_t i = 0; i < kKeys; ++i) s.held[i] = s.heldNext[i] || s.down[i];
   s.buttonDown = s.pendingButtonDown;

@@ -153,7 +153,12 @@ Selectable* MoveThrough(const std::vector<Selectable*>& order, int step, Keyboar
   return target;
 }
 
-bool ShiftHeld() { return Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift); }
+// Shift as it stood when this frame's Tab went down, not at the frame's end: a quick Shift+Tab
+// may release Shift within the frame of the Tab, and a Shift pressed after the Tab is not its.
+bool ShiftHeldAtTab() {
+  return Input::HeldAtKeyDown(KeyCode::Tab, KeyCode::LeftShift) ||
+         Input::HeldAtKeyDown(KeyCode::Tab, KeyCode::RightShift);
+}
 
 }  // namespace
 
@@ -208,7 +213,7 @@ void KeyboardNavigation::ProcessKeys() {
 
   if (Input::GetKeyDown(KeyCode::Tab)) {
     Input::UseKeyDown(KeyCode::Tab);
-    MoveFocus(ShiftHeld() ? -1 : 1, Wrap::Yes);
+    MoveFocus(ShiftHeldAtTab() ? -1 : 1, Wrap::Yes);
     return;
   }
   const bool down = Input::GetKeyDown(KeyCode::DownArrow), up = Input::GetKeyDown(KeyCode::UpArrow);

@@ -209,6 +209,10 @@ ToggleRowParts MakeToggleRow(GameObject* parent, const std::string& name, Vector
   row.fill->widgetAlpha = 0.0f;
   row.label = MakeCaption(row.object, "Label", "", t.bodySize, engine::TextAnchor::MiddleLeft, t.text);
   ui::Rect(row.label->gameObject())->Stretch(14, 0, 8, 0);
+  // One line whatever the record's text: a row is tall enough for two lines of body text, so a
+  // wrapped name would spill its last letters onto a second line instead of ending in "…".
+  row.label->wrap = false;
+  row.label->ellipsis = true;
   row.toggle->targetGraphic = back;
   row.toggle->graphic = row.fill;
   return row;

@@ -141,7 +141,8 @@ SegmentedControl MakeSegmentedControl(engine::GameObject* parent, const std::str
                                       const std::vector<SegmentSpec>& segments);
 
 // The drawing of a list row: a flat rounded toggle of the given size with a selection fill while
-// on and a body-text label on the left. The caller adds the row's behaviour and binds the parts.
+// on and a body-text label on the left, on one line: a text longer than the row is cut where it
+// still fits and ends in "…". The caller adds the row's behaviour and binds the parts.
 struct ToggleRowParts {
   engine::GameObject* object = nullptr;
   engine::Toggle* toggle = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/packs/ContentApiClient.h"
+#include "engine/core/EventSystem.h"
 #include "engine/localization/LocalizationSettings.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/start/PackListRowText.h"
@@ -59,15 +60,17 @@ engine::Color PackListRow::Tint(engine::Color color) {
 }
 
 void PackListRow::Setup(const PackInfo& remotePack, const PackList& installed,
-                        std::function<void(const PackInfo&)> install) {
+                        std::function<void(const PackInfo&)> install, std::function<void(const PackInfo&)> open) {
   pack = remotePack;
   onInstall = std::move(install);
+  onOpen = std::move(open);
   if (engine::TextBase* label = nameLabel.Get()) label->text = pack.name.value_or("");
   if (!wired_) {
     wired_ = true;
     if (engine::Graphic* graphic = stateGraphic.Get()) installedStateColor_ = graphic->color;
     if (engine::Graphic* graphic = neutralGraphic.Get()) installedTextColor_ = graphic->color;
     if (engine::Button* button = installButton.Get()) button->onClick.AddListener(this, &PackListRow::OnInstallClicked);
+    if (engine::Button* button = openButton.Get()) button->onClick.AddListener(this, &PackListRow::OnOpenClicked);
     engine::LocalizationSettings::selectedLocaleChanged().AddListener(
         this, [this](const engine::Locale&) { ShowLanguageTexts(); });
   }
@@ -85,8 +88,25 @@ void PackListRow::ShowState(const PackList& installed, const PackInfo* ended) {
   installedRevision.reset();
   if (index >= 0) installedRevision = installed.packs[static_cast<std::size_t>(index)].versionText.value_or("");
   state_ = StateOf(pack, installed);
+  // An installed pack whose folder has gone cannot be opened: its row offers it like a pack that
+  // is not installed, and the reinstall keeps the user's words.
+  if ((state_ == State::Installed || state_ == State::InstalledNewer) &&
+      !IsPackFolderPresent(installed.packs[static_cast<std::size_t>(index)])) {
+    state_ = State::NotInstalled;
+  }
+  showsInstalled_ = state_ == State::Installed || state_ == State::InstalledNewer;
+  engine::Button* open = openButton.Get();
+  if (open != nullptr) open->gameObject()->SetActive(showsInstalled_ && onOpen != nullptr);
+  // No dead button beside an installed pack: the open button takes its place (and the keyboard
+  // focus, when the install button had it).
+  if (engine::Button* button = installButton.Get()) {
+    const bool focused = engine::EventSystem::current().currentSelectedGameObject() == button->gameObject();
+    button->gameObject()->SetActive(!showsInstalled_);
+    if (focused && showsInstalled_ && open != nullptr && open->gameObject()->activeSelf()) open->Select();
+  }
 
-  if (state_ == State::Installed || state_ == State::InstalledNewer) {
+  if (showsInstalled_) {
+    ShowOpenButtonState();
     if (engine::Button* button = installButton.Get()) button->SetInteractable(false);
     if (engine::TextKeyLabel* label = stateLabel.Get()) label->SetStringReference(installedText);
     if (engine::TextKeyLabel* label = installButtonLabel.Get()) label->SetStringReference(installButtonText);
@@ -144,7 +164,17 @@ void PackListRow::ShowRevision() {
   label->text = std::move(text);
 }
 
-void PackListRow::LateUpdate() { FitDescription(); }
+void PackListRow::LateUpdate() {
+  FitDescription();
+  ShowOpenButtonState();
+}
+
+void PackListRow::ShowOpenButtonState() {
+  engine::Button* button = openButton.Get();
+  if (button == nullptr || !showsInstalled_) return;
+  const bool allowed = !canOpen || canOpen();
+  if (button->interactable() != allowed) button->SetInteractable(allowed);
+}
 
 void PackListRow::FitDescription() {
   engine::TextBase* label = descriptionLabel.Get();
@@ -159,6 +189,11 @@ void PackListRow::FitDescription() {
     label->text = candidate;
     return label->preferredHeight(width) <= height + 0.5f && (label->wrap || label->preferredWidth() <= width + 0.5f);
   });
+}
+
+void PackListRow::OnOpenClicked() {
+  if (!showsInstalled_ || !onOpen || (canOpen && !canOpen())) return;
+  onOpen(pack);
 }
 
 void PackListRow::OnInstallClicked() {

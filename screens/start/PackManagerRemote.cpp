@@ -103,9 +103,18 @@ void PackManagerScreen::OnRemotePackList(const std::shared_ptr<engine::WebReques
   for (const PackInfo& pack : remote.packs) {
     PackListRow* row = engine::Instantiate(rowPrefab, listContent.Get());
     if (row == nullptr) continue;
-    row->Setup(pack, installedPacks, [self](const PackInfo& chosen) {
-      if (PackManagerScreen* screen = self.Get()) screen->InstallPack(chosen);
-    });
+    row->canOpen = [self] {
+      const PackManagerScreen* screen = self.Get();
+      return screen != nullptr && !screen->isLoading && screen->installationsRunning == 0;
+    };
+    row->Setup(
+        pack, installedPacks,
+        [self](const PackInfo& chosen) {
+          if (PackManagerScreen* screen = self.Get()) screen->InstallPack(chosen);
+        },
+        [self](const PackInfo& chosen) {
+          if (PackManagerScreen* screen = self.Get()) screen->OpenPack(chosen);
+        });
   }
 }
 

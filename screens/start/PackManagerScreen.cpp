@@ -148,6 +148,17 @@ void PackManagerScreen::UpdateLoadButton() {
   }
 }
 
+void PackManagerScreen::OpenPack(const PackInfo& pack) {
+  const int index = FindPackIndex(installedPacks, pack);
+  if (index < 0) {
+    engine::Debug::LogWarning("Pack manager: " + pack.name.value_or("") + " is not installed, so it cannot be opened.");
+    return;
+  }
+  engine::TextDropdown* dropdown = packDropdown.Get();
+  if (dropdown != nullptr && !isLoading && installationsRunning == 0) dropdown->SetValue(index);
+  LoadSelectedPack();
+}
+
 void PackManagerScreen::LoadSelectedPack() {
   if (isLoading) {
     engine::Debug::LogWarning("Pack manager: a pack is already being loaded.");

@@ -135,6 +135,10 @@ class PackManagerScreen : public engine::Behaviour {
   // A load that fails (the pack's data do not load) clears isLoading again, removes its ready
   // handler and shows openFailedText, so the screen stays usable and says why nothing opened.
   void LoadSelectedPack();
+  // The open button of an installed pack's row in the remote list: selects the pack in the
+  // drop-down (stored like a user's choice) and loads it as the load button does, with the same
+  // refusals; while a load or an installation runs the selection is left as it is.
+  void OpenPack(const PackInfo& pack);
   // The drop-down's value listener: stores an index that lies within the installed list.
   void OnPackSelected(int index);
   // Rebuilds the drop-down from installedPacks and selects requestedIndex when it lies within the

@@ -260,6 +260,10 @@ engine::Template<PackListRow> PackListRowTemplate() {
     engine::Button* install =
         LocalizedButton(row, "Install button", "button-install", kRightMiddle, {-16, 0}, {kInstallWidth, 44});
     install->SetInteractable(false);
+    // In the install button's place once the pack is installed.
+    engine::Button* open =
+        LocalizedButton(row, "Open button", "button-load", kRightMiddle, {-16, 0}, {kInstallWidth, 44});
+    open->gameObject()->SetActive(false);
 
     engine::TextLabel* details = Label(row, "Details", kTopLeft, {222, 72}, {200, 22}, ui::theme().smallSize);
     ui::Rect(details->gameObject())->Stretch(222, 72, kInstallWidth + 28, kRowHeight - 94);
@@ -274,6 +278,7 @@ engine::Template<PackListRow> PackListRowTemplate() {
     behaviour->nameLabel = name;
     behaviour->revisionLabel = revision;
     behaviour->installButton = install;
+    behaviour->openButton = open;
     behaviour->stateGraphic = pill;
     behaviour->neutralGraphic = stateText;
     behaviour->stateLabel = engine::AddLocalizedLabel(stateText->gameObject());

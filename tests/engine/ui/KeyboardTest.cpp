@@ -88,6 +88,47 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkTheReachableControlsInDrawingOrderAndWrap
   EXPECT_FALSE(KeyboardNavigation::focusVisible());
 }
 
+// Tab's direction follows Shift as it stood when the Tab went down, however the presses and
+// releases of a quick chord fall into frames. Each case starts on "toggle": back is "first",
+// forward is "field".
+TEST_F(KeyboardTest, TabTakesShiftAsItStoodWhenTheTabWentDown) {
+  struct Feed {
+    KeyCode key;
+    bool down;
+  };
+  using Frame = std::vector<Feed>;
+  const KeyCode shift = KeyCode::LeftShift, rshift = KeyCode::RightShift, tab = KeyCode::Tab;
+  const struct {
+    const char* name;
+    std::vector<Frame> frames;
+    const char* expected;
+  } cases[] = {
+      {"Shift held over the Tab's frame", {{{shift, true}}, {{tab, true}, {tab, false}}, {{shift, false}}}, "first"},
+      {"Shift released in the Tab's frame", {{{shift, true}}, {{tab, true}, {tab, false}, {shift, false}}}, "first"},
+      {"right Shift released in the Tab's frame",
+       {{{rshift, true}}, {{tab, true}, {rshift, false}}, {{tab, false}}},
+       "first"},
+      {"the whole chord within one frame", {{{shift, true}, {tab, true}, {tab, false}, {shift, false}}}, "first"},
+      {"Shift tapped before the Tab in its frame",
+       {{{shift, true}, {shift, false}, {tab, true}, {tab, false}}},
+       "field"},
+      {"Shift pressed after the Tab in its frame",
+       {{{tab, true}, {shift, true}}, {{tab, false}, {shift, false}}},
+       "field"},
+      {"no Shift", {{{tab, true}, {tab, false}}}, "field"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyboardNavigation::Focus(toggle);
+    for (const Frame& frame : c.frames) {
+      for (const Feed& f : frame) f.down ? Input::FeedKeyDown(f.key) : Input::FeedKeyUp(f.key);
+      h.Step();
+    }
+    h.Step();
+    EXPECT_EQ(Focused(), c.expected);
+  }
+}
+
 TEST_F(KeyboardTest, EnterAndSpaceActivateTheFocusedControlButLeaveLettersAlone) {
   h.Press(KeyCode::Tab);
   h.Press(KeyCode::Return);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,13 @@ class PackListRowTest : public ::testing::Test {
     h.Step();
     return row;
   }
+  // The folder an installed pack has in the persistent data folder.
+  void MakePackFolder(const PackInfo& pack) {
+    std::filesystem::create_directories(std::filesystem::path(folders.dataPath()) / PackFolderName(pack).value());
+  }
+  static std::string LabelOf(const Button* button) {
+    return button->gameObject()->GetComponentInChildren<TextLabel>(true)->text;
+  }
   engine::testing::ScopedSystemLanguage systemLanguage;
   testdata::ScratchFolders folders;
   testkit::Harness h;
@@ -68,6 +76,7 @@ class PackListRowTest : public ::testing::Test {
 TEST_F(PackListRowTest, SetupShowsTheStateAndWiresTheButtonOnlyWhenThePackCanBeInstalled) {
   PackList installed;
   installed.packs = {Pack("animals", "2")};
+  MakePackFolder(installed.packs[0]);
   struct Case {
     const char* what;
     PackInfo remote;
@@ -117,6 +126,76 @@ TEST_F(PackListRowTest, SetupShowsTheStateAndWiresTheButtonOnlyWhenThePackCanBeI
       EXPECT_EQ(asked->idText, c.remote.idText);
     }
   }
+}
+
+// An installed pack's row offers to open it, in the place of an install button that is out of sight;
+// an installed pack whose folder has gone cannot be opened and is offered for installation again.
+TEST_F(PackListRowTest, AnInstalledPackIsOfferedToOpenAndOneWithoutItsFolderToInstallAgain) {
+  PackList installed;
+  installed.packs = {Pack("animals", "2"), Pack("boats", "1", "Boats")};
+  MakePackFolder(installed.packs[0]);  // the boats' folder is missing
+  struct Case {
+    const char* what;
+    PackInfo remote;
+    bool open;
+    const char* stateKey;
+    const char* buttonKey;  // of the button shown
+  };
+  const Case cases[] = {
+      {"same revision", Pack("animals", "2"), true, "state-installed", "button-load"},
+      {"newer installed", Pack("animals", "1"), true, "state-installed", "button-load"},
+      {"folder gone", Pack("boats", "1", "Boats"), false, "state-not-installed", "button-install"},
+      {"folder gone, other revision", Pack("boats", "2", "Boats"), false, "state-update-available", "button-update"},
+      {"not installed", Pack("cars", "1", "Cars"), false, "state-not-installed", "button-install"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackListRow* row = MakeRow();
+    std::vector<std::string> installs, opens;
+    row->Setup(
+        c.remote, installed, [&](const PackInfo& p) { installs.push_back(*p.idText); },
+        [&](const PackInfo& p) { opens.push_back(*p.idText); });
+    h.Step(2);
+    EXPECT_EQ(row->stateLabel->GetComponent<TextLabel>()->text, start_testing::TableText("en", c.stateKey));
+    EXPECT_EQ(row->openButton->gameObject()->activeSelf(), c.open);
+    EXPECT_EQ(row->installButton->gameObject()->activeSelf(), !c.open);
+    Button* shown = c.open ? row->openButton.Get() : row->installButton.Get();
+    EXPECT_EQ(LabelOf(shown), start_testing::TableText("en", c.buttonKey));
+    EXPECT_TRUE(shown->interactable());
+    shown->Press();
+    EXPECT_EQ(opens, c.open ? std::vector<std::string>{*c.remote.idText} : std::vector<std::string>{});
+    EXPECT_EQ(installs, c.open ? std::vector<std::string>{} : std::vector<std::string>{*c.remote.idText});
+  }
+}
+
+// Open is greyed while the screen says no pack can be opened (a load or an installation runs), and
+// follows when that changes; a row given no open callback shows no open button.
+TEST_F(PackListRowTest, OpenFollowsWhetherAPackCanBeOpenedNow) {
+  PackList installed;
+  installed.packs = {Pack("animals", "2")};
+  MakePackFolder(installed.packs[0]);
+  bool allowed = false;
+  int opens = 0;
+  PackListRow* row = MakeRow();
+  row->canOpen = [&] { return allowed; };
+  row->Setup(Pack("animals", "2"), installed, nullptr, [&](const PackInfo&) { ++opens; });
+  h.Step();
+  ASSERT_TRUE(row->openButton->gameObject()->activeSelf());
+  EXPECT_FALSE(row->openButton->interactable());
+  row->OnOpenClicked();
+  EXPECT_EQ(opens, 0);
+  allowed = true;
+  h.Step();
+  EXPECT_TRUE(row->openButton->interactable());
+  row->openButton->Press();
+  EXPECT_EQ(opens, 1);
+
+  PackListRow* silent = MakeRow();
+  silent->Setup(Pack("animals", "2"), installed, nullptr);
+  h.Step();
+  EXPECT_FALSE(silent->openButton->gameObject()->activeSelf());
+  silent->OnOpenClicked();
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
 
 TEST_F(PackListRowTest, DetailsNameTheLanguagesAndTheSizeInTheChosenLanguageAndFollowAChange) {

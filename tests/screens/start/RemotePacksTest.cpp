@@ -19,12 +19,14 @@
 #include "content/data/DataManager.h"
 #include "content/packs/ContentApiClient.h"
 #include "engine/archive/ZipArchive.h"
+#include "engine/core/EventSystem.h"
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
 #include "engine/io/JsonUtility.h"
 #include "engine/io/PlayerPrefs.h"
 #include "engine/io/Settings.h"
 #include "engine/localization/TextKeyLabel.h"
+#include "engine/ui/KeyboardNavigation.h"
 #include "screens/start/PackListRow.h"
 #include "tests/screens/start/StartSceneFixture.h"
 #include "tests/tools/TestServers.h"
@@ -222,6 +224,44 @@ TEST_F(RemotePacksTest, ARowSaysItsPackIsBeingInstalledAndThenThatItIsInstalled)
     EXPECT_EQ(row->installButtonLabel->GetComponent<TextLabel>()->text,
               start_testing::TableText("en", "button-install"));
   }
+  EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
+}
+
+// An installed pack's row opens the pack: greyed while another pack installs, and once a new pack
+// has been installed its row opens that one, selected and stored like a choice in the drop-down.
+TEST_F(RemotePacksTest, AnInstalledPacksRowOpensThePack) {
+  StoreInstalled({MakePack("Cars", "cars", 12)});
+  Serve({Publish("Boats", "boats", "1", 9), Publish("Cars", "cars", "1", 5)});
+  OpenStartScene();
+  screen().RefreshRemotePacks();
+  ASSERT_TRUE(h.StepUntil([&] { return Rows().size() == 2; })) << h.log.Dump();
+  h.Step();
+  PackListRow* cars = RowOf("cars");
+  ASSERT_TRUE(cars->openButton->gameObject()->activeSelf());
+  EXPECT_FALSE(cars->installButton->gameObject()->activeSelf()) << "no greyed Install beside Installed";
+  EXPECT_TRUE(cars->openButton->interactable());
+  EXPECT_FALSE(RowOf("boats")->openButton->gameObject()->activeSelf());
+
+  // Installed from the keyboard: the focus passes from Install to the Open that takes its place.
+  KeyboardNavigation::Focus(RowOf("boats")->installButton.Get());
+  h.Press(KeyCode::Return);
+  EXPECT_FALSE(cars->openButton->interactable()) << "opening would end the installation";
+  ASSERT_TRUE(h.StepUntil([&] { return !screen().progressPanel->activeSelf(); })) << h.log.Dump();
+  h.Step();
+  PackListRow* boats = RowOf("boats");
+  ASSERT_TRUE(boats->openButton->gameObject()->activeSelf());
+  EXPECT_FALSE(boats->installButton->gameObject()->activeSelf());
+  EXPECT_EQ(EventSystem::current().currentSelectedGameObject(), boats->openButton->gameObject());
+  EXPECT_TRUE(cars->openButton->interactable());
+  EXPECT_EQ(boats->openButton->gameObject()->GetComponentInChildren<TextLabel>(true)->text,
+            start_testing::TableText("en", "button-load"));
+
+  packDropdown().SetValue(1);  // Cars; the row's own pack opens whatever is selected
+  boats->openButton->Press();
+  ASSERT_TRUE(h.StepUntil([&] { return SceneManager::activeSceneName() == kPackSceneName; })) << h.log.Dump();
+  EXPECT_EQ(DataManager::Instance()->words.size(), 9u) << "the boats' words";
+  PlayerPrefs::ReloadForTests();
+  EXPECT_EQ(PlayerPrefs::GetInt(std::string(kSelectedPackIndexKey)), 0) << "Boats, first by identifier";
   EXPECT_EQ(h.log.Count(LogLevel::Error), 0) << h.log.Dump();
 }
 

@@ -144,9 +144,10 @@ TEST_F(StartWindowSizes, TabWalksTheStartSceneFromTheLanguageToTheLastInstallBut
   OpenWithList("en");
   std::vector<std::string> order;
   for (Selectable* s : KeyboardNavigation::FocusOrder()) order.push_back(s->gameObject()->name());
-  // The new pack's and the update's install buttons are reachable; the installed pack's is not.
-  const std::vector<std::string> expected = {"Language dropdown", "Pack dropdown",  "Load button",
-                                             "Refresh button",    "Install button", "Install button"};
+  // The new pack's and the update's install buttons are reachable; the installed pack's is not:
+  // its row offers Open in its place.
+  const std::vector<std::string> expected = {"Language dropdown", "Pack dropdown",  "Load button",   "Refresh button",
+                                             "Open button",       "Install button", "Install button"};
   EXPECT_EQ(order, expected);
   std::vector<std::string> walked;
   for (std::size_t i = 0; i < expected.size() + 1; ++i) {
