@@ -121,10 +121,10 @@ void InputFieldBase::EndEdit() {
 }
 
 bool InputFieldBase::EditSelection() {
-  // A Control released in this frame was still down when the frame's A arrived (a quick chord
-  // whose release lands in the same frame as the letter).
-  const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl) ||
-                       Input::GetKeyUp(KeyCode::LeftControl) || Input::GetKeyUp(KeyCode::RightControl);
+  // Control as it was when the A went down: a quick chord whose release lands in the frame of the
+  // letter still selects, and a Control released before the A in that frame does not.
+  const bool control =
+      Input::HeldAtKeyDown(KeyCode::A, KeyCode::LeftControl) || Input::HeldAtKeyDown(KeyCode::A, KeyCode::RightControl);
   if (control && Input::GetKeyDown(KeyCode::A)) {
     SelectAll();
     caret_ = CodePointCount(text_);

@@ -252,6 +252,17 @@ TEST_F(KeyboardTest, CtrlASelectsAllWhenControlIsReleasedInTheFrameOfTheA) {
   EXPECT_TRUE(field->allSelected());
   h.Type("yo");
   EXPECT_EQ(field->text(), "yo");
+
+  // Control released before the A in one frame: the A is a letter again.
+  Input::FeedKeyDown(KeyCode::LeftControl);
+  h.Step();
+  Input::FeedKeyUp(KeyCode::LeftControl);
+  Input::FeedKeyDown(KeyCode::A);
+  Input::FeedText("a");
+  Input::FeedKeyUp(KeyCode::A);
+  h.Step();
+  EXPECT_FALSE(field->allSelected());
+  EXPECT_EQ(field->text(), "yoa");
 }
 
 TEST_F(KeyboardTest, FocusScrollsAListRowIntoView) {
