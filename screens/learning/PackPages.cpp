@@ -93,7 +93,8 @@ engine::Template<ChoiceTile> ChoiceTileTemplate() {
     picture->raycastTarget = false;
     engine::TextLabel* caption =
         MakeCaption(pictureRoot, "Caption", "", t.smallSize, engine::TextAnchor::MiddleCenter, t.text);
-    ui::Rect(caption->gameObject())->Place({0, 1}, {0, -6}, {kTileWidth, 28});
+    // Inset like the picture, so that a long name's "…" stays inside the tile's outline.
+    ui::Rect(caption->gameObject())->Place({0, 1}, {8, -6}, {kTileWidth - 16, 28});
     caption->wrap = false;
     pictureRoot->SetActive(false);
 

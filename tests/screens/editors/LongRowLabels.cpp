@@ -8,6 +8,7 @@
 
 #include "engine/dbkit/SqliteConnection.h"
 #include "engine/render/Run.h"
+#include "screens/learning/ChoiceTile.h"
 #include "screens/learning/WordBrowserRow.h"
 #include "screens/learning/WordBrowserScreen.h"
 #include "tests/screens/editors/EditorsFixture.h"
@@ -107,6 +108,18 @@ TEST_F(LongRowLabels, WordBrowserRowsEndInAnEllipsisOnOneLine) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->label->text, kLongWord);
   ExpectOneLine(*row->label, kLongWord);
+
+  // The category's tile above: its caption ends in "…" inside the tile's outline.
+  ChoiceTile* tile = nullptr;
+  for (auto* candidate : packScreens.words.page->GetComponentsInChildren<ChoiceTile>()) {
+    if (candidate->caption && candidate->caption.Get()->text == kLongCategory) tile = candidate;
+  }
+  ASSERT_NE(tile, nullptr) << "the long category has a tile";
+  ExpectOneLine(*tile->caption.Get(), kLongCategory);
+  const engine::ScreenRect outline = engine::RectTransform::WorldRectOf(tile->gameObject());
+  const engine::ScreenRect caption = engine::RectTransform::WorldRectOf(tile->caption->gameObject());
+  EXPECT_GE(caption.x, outline.x + 2);
+  EXPECT_LE(caption.x + caption.width, outline.x + outline.width - 2);
 }
 
 }  // namespace
