@@ -16,18 +16,25 @@ driven with xdotool as a person would, its frames read from the application's fr
                                       open_longest_frame_ms, rss_mb and rss_own_mb after the open
                                       (own: without the OpenGL driver's mappings), database_mb,
                                       letter_click_to_drawn_ms, letter_longest_frame_ms,
-                                      list_frame_ms (median drawn frame while the list scrolls),
-                                      list_longest_scroll_frame_ms, list_idle_cpu_pct.
-                                      Then the Edit tab's word editor (edit_tab_click_to_drawn_ms):
-                                      another letter chosen in its letter drop-down, then "A"
-                                      (editor_letter_click_to_drawn_ms,
-                                      editor_letter_longest_frame_ms), a click on one row of that
-                                      list (editor_row_click_ms, editor_row_longest_frame_ms), then
+                                      letter_click_wait_ms, list_frame_ms (median drawn frame while
+                                      the list scrolls), list_longest_scroll_frame_ms,
+                                      list_idle_cpu_pct. Then the Edit tab's word editor
+                                      (edit_tab_click_to_drawn_ms): another letter chosen in its
+                                      letter drop-down, then "A" (editor_letter_click_to_drawn_ms),
+                                      a click on a row of that list (editor_row_click_ms), then
                                       "Change picture", which opens the file dialog in the home
                                       folder, made for the run with dialog_files tiny pictures
-                                      (file_dialog_open_ms, file_dialog_open_longest_frame_ms),
-                                      and a click on one file row (file_dialog_click_ms,
-                                      file_dialog_click_longest_frame_ms).
+                                      (file_dialog_open_ms), and a click on a file row
+                                      (file_dialog_click_ms). These four are repeated: the median
+                                      is shown, with the longest frame of the repeats
+                                      (editor_letter_longest_frame_ms, editor_row_longest_frame_ms,
+                                      file_dialog_open_longest_frame_ms,
+                                      file_dialog_click_longest_frame_ms) and the median wait
+                                      (editor_letter_click_wait_ms, editor_row_click_wait_ms,
+                                      file_dialog_open_wait_ms, file_dialog_click_wait_ms).
+
+A timed click counts from the moment it is sent to the end of the last frame that drew before
+the window came to rest; its wait is the part before the loop began the frame that handled it.
 
 Every figure is a "<name> <value>" line; a step that did not happen prints "<name> -" for its
 figures and a line on standard error saying which step, and the later steps are skipped.
@@ -63,9 +70,9 @@ POINTS = {
     "LETTER_DROPDOWN": (194, 202),  # word editor: the letter drop-down, closed
     "LETTER_OPTION_A": (110, 253),  # word editor, drop-down open: its first option, "A"
     "LETTER_OPTION_B": (110, 293),  # word editor, drop-down open: its second option, "B"
-    "EDITOR_ROW": (194, 353),  # word editor: the third row of the letter's list
+    "EDITOR_ROW": (194, 265),  # word editor: the first row of the letter's list
     "CHANGE_PICTURE": (536, 591),  # word editor, a word chosen: "Change picture"
-    "FILE_ROW": (700, 338),  # file dialog: the fourth file row
+    "FILE_ROW": (700, 230),  # file dialog: the first file row
 }
 # The rows under EDITOR_ROW and FILE_ROW, one every so many pixels.
 EDITOR_ROW_PITCH = 44
@@ -95,9 +102,9 @@ DIALOG_FILES = 10000
 # How often each click of the editor and the dialog is timed (a click waits up to a frame for the
 # loop, so one alone says little): the letter "A" (each after another letter), the dialog's open
 # (each after Escape), a word row and a file row (each a new one). Their median is shown.
-LETTER_REPEATS = 3
-DIALOG_REPEATS = 3
-CLICK_REPEATS = 5
+LETTER_REPEATS = 5
+DIALOG_REPEATS = 5
+CLICK_REPEATS = 9
 
 
 def point(name):
@@ -272,8 +279,12 @@ class App:
         self.xdotool("windowsize", window, str(WIDTH), str(HEIGHT))
 
     def hover(self, name, down=0):
-        """Moves the pointer there (`down` pixels lower) and lets the hover settle."""
+        """Moves the pointer there (`down` pixels lower) and lets the hover settle. It always arrives
+        from two pixels aside, even when it was there already: a click then comes 0.3 s after the
+        pointer moved, as a person's does, while the loop runs its frames (it waits for events only
+        after half a second without any)."""
         x, y = point(name)
+        self.xdotool("mousemove", str(x - 2), str(y + down))
         self.xdotool("mousemove", str(x), str(y + down))
         time.sleep(0.3)
 
@@ -390,8 +401,8 @@ def show(name, value, digits=1):
 
 def timed_click(app, name, step, changed=(), kept=(), same=None, quiet=1.0, limit=900.0, down=0):
     """Clicks the point `name`, waits until the window has come to rest and returns the click's
-    (click_to_drawn_ms, longest_frame_ms): drawn is the end of the last frame that drew before the
-    rest. The click must do what it is for: every box named in `changed` shows something else than
+    (click_to_drawn_ms, longest_frame_ms, wait_ms): drawn is the end of the last frame that drew
+    before the rest, wait the time until the loop began the frame that handled the click. The click must do what it is for: every box named in `changed` shows something else than
     just before the click (the pointer already over the point, its hover drawn), every box named in
     `kept` shows the same as then, and every box of `same` ({name: bytes read earlier}) shows just
     what it showed when it was read. Otherwise, or when the window did not come to rest within
@@ -417,15 +428,17 @@ def timed_click(app, name, step, changed=(), kept=(), same=None, quiet=1.0, limi
                 print(f"window.py: {name} +{(begin - clicked) * 1000:.1f} ms: {ms:.1f} ms drew={int(drew)} "
                       f"input={int(handled)}", file=sys.stderr)
     drawn = [f for f in after if f[2]]
-    if not drawn:
+    handled = [f for f in after if f[3]]
+    if not drawn or not handled:
         fail(f"a drawn frame after {step}")
         return None
-    return (drawn[-1][0] + drawn[-1][1] / 1000 - clicked) * 1000, longest(after)
+    return ((drawn[-1][0] + drawn[-1][1] / 1000 - clicked) * 1000, longest(after),
+            (handled[0][0] - clicked) * 1000)
 
 
 def show_click(names, measured):
-    """Prints the two figures of a timed click, "-" for both when it did not happen."""
-    for name, value in zip(names, measured or (None, None)):
+    """Prints the figures of a timed click, "-" for each when it did not happen."""
+    for name, value in zip(names, measured or (None,) * len(names)):
         show(name, value)
     return measured is not None
 
@@ -442,11 +455,12 @@ def repeat(click, times):
 
 
 def show_clicks(names, measures):
-    """Prints the median click-to-drawn and the longest frame of repeated clicks, "-" for both
-    when any of them did not happen."""
+    """Prints the median click-to-drawn, the longest frame and the median wait of repeated clicks,
+    "-" for each when any of them did not happen."""
     if not measures:
         return show_click(names, None)
-    return show_click(names, (median([m[0] for m in measures]), max(m[1] for m in measures)))
+    return show_click(names, (median([m[0] for m in measures]), max(m[1] for m in measures),
+                              median([m[2] for m in measures])))
 
 
 def measure_install(build, megabytes, scratch, display):
@@ -551,7 +565,7 @@ def measure_open(build, words, packs, scratch, display):
         letter = timed_click(app, "LETTER_A", "the letter's list (the click on the letter)",
                              changed=("BROWSER_TILE_A", "BROWSER_LIST"), quiet=1.5, limit=limit)
         app.shot("letter-list")
-        if not show_click(("letter_click_to_drawn_ms", "letter_longest_frame_ms"), letter):
+        if not show_click(("letter_click_to_drawn_ms", "letter_longest_frame_ms", "letter_click_wait_ms"), letter):
             return False
 
         show("list_idle_cpu_pct", app.idle_cpu_pct(), 2)
@@ -583,24 +597,23 @@ def measure_editor(app):
                          changed=("EDITOR_LETTER", "EDITOR_LIST_FOOT"))
     app.shot("word-editor")
     letter_a = {b: app.pixels.grab(b) for b in ("EDITOR_LETTER", "EDITOR_LIST_FOOT")}
-    letters = []
-    for _ in range(LETTER_REPEATS if opened else 0):
+
+    def letter(_):
         for name, step, changed in (
                 ("LETTER_DROPDOWN", "the letter drop-down (the click that opens it)", ("EDITOR_OPTIONS",)),
                 ("LETTER_OPTION_B", "another letter (the click on \"B\")", ("EDITOR_LETTER", "EDITOR_LIST_FOOT")),
                 ("LETTER_DROPDOWN", "the letter drop-down (the click that opens it again)", ("EDITOR_OPTIONS",))):
             if timed_click(app, name, step, changed=changed) is None:
-                break
-        else:
-            app.shot("editor-letters")
-            letters.append(timed_click(app, "LETTER_OPTION_A", "the letter's list (the click on \"A\")",
-                                       changed=("EDITOR_LETTER", "EDITOR_LIST_FOOT"), same=letter_a))
-        if not letters or letters[-1] is None:
-            letters = []
-            break
+                return None
+        app.shot("editor-letters")
+        return timed_click(app, "LETTER_OPTION_A", "the letter's list (the click on \"A\")",
+                           changed=("EDITOR_LETTER", "EDITOR_LIST_FOOT"), same=letter_a)
+
+    letters = repeat(letter, LETTER_REPEATS) if opened else []
     app.shot("editor-letter-list")
     show("edit_tab_click_to_drawn_ms", opened[0] if letters else None)
-    if not show_clicks(("editor_letter_click_to_drawn_ms", "editor_letter_longest_frame_ms"), letters):
+    if not show_clicks(("editor_letter_click_to_drawn_ms", "editor_letter_longest_frame_ms",
+                        "editor_letter_click_wait_ms"), letters):
         return False
 
     # Rows one under the other, each a new word; a pop-up over the editor would change the letter's
@@ -609,7 +622,7 @@ def measure_editor(app):
                                         changed=("EDITOR_WORD_NAME",), kept=("EDITOR_LETTER",),
                                         down=i * EDITOR_ROW_PITCH), CLICK_REPEATS)
     app.shot("editor-word")
-    if not show_clicks(("editor_row_click_ms", "editor_row_longest_frame_ms"), rows):
+    if not show_clicks(("editor_row_click_ms", "editor_row_longest_frame_ms", "editor_row_click_wait_ms"), rows):
         return False
 
     # "Change picture" opens the file dialog in the home folder, which holds the run's pictures;
@@ -628,14 +641,16 @@ def measure_editor(app):
 
     dialogs = repeat(open_dialog, DIALOG_REPEATS)
     app.shot("file-dialog")
-    if not show_clicks(("file_dialog_open_ms", "file_dialog_open_longest_frame_ms"), dialogs):
+    if not show_clicks(("file_dialog_open_ms", "file_dialog_open_longest_frame_ms", "file_dialog_open_wait_ms"),
+                       dialogs):
         return False
     # A click that closed the dialog would change the name's box too: the title must stay.
     files = repeat(lambda i: timed_click(app, "FILE_ROW", "the file (the click on a file row)",
                                          changed=("DIALOG_FILE_NAME",), kept=("DIALOG_TITLE",),
                                          down=i * FILE_ROW_PITCH), CLICK_REPEATS)
     app.shot("file-chosen")
-    return show_clicks(("file_dialog_click_ms", "file_dialog_click_longest_frame_ms"), files)
+    return show_clicks(("file_dialog_click_ms", "file_dialog_click_longest_frame_ms", "file_dialog_click_wait_ms"),
+                       files)
 
 
 def main():
