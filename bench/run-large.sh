@@ -154,6 +154,8 @@ goal word_editor_list_show_ms \
 goal word_editor_list_click_ms "${FIG[${W}_editor_row_click_ms]:--}" 16 le
 goal file_dialog_10k_files_open_ms "${FIG[${W}_file_dialog_open_ms]:--}" 50 le
 goal file_dialog_10k_files_click_ms "${FIG[${W}_file_dialog_click_ms]:--}" 16 le
+echo "# of which the clicks waited for the loop to begin their frame (median): word row" \
+  "${FIG[${W}_editor_row_click_wait_ms]:--} ms, file row ${FIG[${W}_file_dialog_click_wait_ms]:--} ms"
 goal install_200mb_window_vs_curl_unzip \
   "$(ratio "${FIG[window_install_200mb_window_ms]:-}" "${FIG[window_install_200mb_curl_unzip_ms]:-}")" 1.2 le
 goal install_1gb_window_vs_curl_unzip \
