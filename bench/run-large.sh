@@ -3,8 +3,10 @@
 # measure of the large-pack goals, in the process (the plain scan, the open with frames paced, the
 # engine's list) and in the real application in a window under Xvfb (bench/large/window.py: the
 # installation of a 200 MB and a 1 GB pack beside curl -o and unzip of the same archive, the open of
-# the largest pack beside the plain scan, the word browser's list of one letter), prints the
-# figures, then one line per goal:  <goal> <measured> <target> met | not met | not measured yet
+# the largest pack beside the plain scan, the word browser's list of one letter, then on the same
+# pack the word editor's list of that letter, a click on one of its rows, the file dialog over
+# 10,000 pictures and a click on one of its files), prints the figures, then one line per goal:
+#   <goal> <measured> <target> met | not met | not measured yet
 #
 #   bash bench/run-large.sh
 #
@@ -14,7 +16,7 @@
 # WP_BENCH_WINDOW=0 leaves out the measures in the window (they need Xvfb, xdotool, curl, unzip);
 # WP_BENCH_INSTALL_MB="200" installs only the 200 MB archive there. WP_BENCH_LIST_LIMIT_S (default
 # 600) bounds the wait for the letter's list in the window; WP_BENCH_SHOTS=DIR keeps a screenshot of
-# each step of the window there.
+# each step of the window there; WP_BENCH_TRACE=1 prints the frames after each timed click.
 # WP_JOBS sets the build's parallel jobs (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,7 +61,8 @@ for n in "${SIZES[@]}"; do
   measure "words_$n" open "$n" "$DATA"
 done
 measure "list_150000" list 150000
-# The word editor's list and the file dialog, offscreen with drawing, as the application runs them.
+# The word editor's list and the file dialog, offscreen with drawing, as the application runs them
+# (their goals are measured in the window; these show the work of the frames alone).
 while read -r name value; do
   FIG["editor_$name"]=$value
   echo "editor_$name $value"
@@ -132,16 +135,27 @@ W=window_open_1000000
 minus() { awk -v a="${1:--}" -v b="${2:--}" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.1f", a - b }'; }
 larger() { awk -v a="${1:--}" -v b="${2:--}" 'BEGIN { if (a == "-") print b; else if (b == "-") print a; else print (a > b ? a : b) }'; }
 echo
-echo "# goals (the window's figures come from the real application under Xvfb; the editors' lists and"
-echo "# the file dialog offscreen, drawing included)"
+echo "# offscreen, drawing included (not goals; there a frame with nothing changing costs" \
+  "${FIG[editor_frame_ms]:--} ms with the word editor, ${FIG[dialog_frame_ms]:--} ms with the dialog, mostly drawing)"
+echo "offscreen_word_editor_list_show_ms ${FIG[editor_show_ms]:--}"
+echo "offscreen_word_editor_list_click_ms ${FIG[editor_click_ms]:--}"
+echo "offscreen_file_dialog_10k_files_open_ms ${FIG[dialog_open_ms]:--}"
+echo "offscreen_file_dialog_10k_files_click_ms ${FIG[dialog_click_ms]:--}"
+echo
+echo "# goals (the window's figures come from the real application under Xvfb, a click timed from the"
+echo "# moment it is sent to the end of the last frame that drew for it)"
 goal word_browser_letter_list_1m_click_to_drawn_ms_beyond_search \
   "$(minus "${FIG[${W}_letter_click_to_drawn_ms]:-}" "${FIG[${M}_search_a_ms]:-}")" 50 le
 goal word_browser_list_frame_ms "${FIG[${W}_list_frame_ms]:--}" 16 le
 goal word_browser_list_idle_cpu_pct "${FIG[${W}_list_idle_cpu_pct]:--}" 2 lt
-goal word_editor_list_show_ms "${FIG[editor_show_ms]:--}" 50 le
-goal word_editor_list_click_ms "${FIG[editor_click_ms]:--}" 16 le
-goal file_dialog_10k_files_open_ms "${FIG[dialog_open_ms]:--}" 50 le
-goal file_dialog_10k_files_click_ms "${FIG[dialog_click_ms]:--}" 16 le
+# The word editor's list of the same letter, beyond the same search; then the clicks in the window.
+goal word_editor_list_show_ms \
+  "$(minus "${FIG[${W}_editor_letter_click_to_drawn_ms]:-}" "${FIG[${M}_search_a_ms]:-}")" 50 le
+goal word_editor_list_click_ms "${FIG[${W}_editor_row_click_ms]:--}" 16 le
+goal file_dialog_10k_files_open_ms "${FIG[${W}_file_dialog_open_ms]:--}" 50 le
+goal file_dialog_10k_files_click_ms "${FIG[${W}_file_dialog_click_ms]:--}" 16 le
+echo "# of which the clicks waited for the loop to begin their frame (median): word row" \
+  "${FIG[${W}_editor_row_click_wait_ms]:--} ms, file row ${FIG[${W}_file_dialog_click_wait_ms]:--} ms"
 goal install_200mb_window_vs_curl_unzip \
   "$(ratio "${FIG[window_install_200mb_window_ms]:-}" "${FIG[window_install_200mb_curl_unzip_ms]:-}")" 1.2 le
 goal install_1gb_window_vs_curl_unzip \

@@ -28,6 +28,9 @@
 //                                            in the preferences of an application run with
 //                                            --data-dir APP_DIR --config-dir APP_DIR (the pack
 //                                            folder itself is put there by the caller)
+//   wp_large_bench files COUNT DIR           COUNT tiny PNG pictures (picture00000.png, ...) in DIR
+//                                            (made; refused when it holds anything), for the file
+//                                            dialog: files
 //
 // After its two opens, "open" also times what the word browser asks for the letter "a": the
 // search (search_a_ms, median of 5) and the words it finds (search_a_words).
@@ -62,6 +65,7 @@
 #include "engine/ui/Builders.h"
 #include "engine/ui/VirtualList.h"
 #include "tests/support/content/PackGenerator.h"
+#include "tests/support/content/TestPictures.h"
 
 namespace {
 
@@ -279,6 +283,30 @@ int Installed(int words, const std::string& dir) {
   return wp::SaveInstalledPacks(list) ? 0 : 1;
 }
 
+// One picture written, then copied: the dialog lists them and may preview any one of them.
+int Files(int count, const std::string& dir) {
+  namespace fs = std::filesystem;
+  const fs::path folder(dir);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error || !fs::is_empty(folder, error) || error) {
+    std::fprintf(stderr, "wp_large_bench: %s is not a new or empty folder\n", dir.c_str());
+    return 1;
+  }
+  const fs::path first = folder / "picture00000.png";
+  if (count > 0 && !wp::testdata::WriteSolidPng(first.string(), 8, 8, 0x3070c0)) {
+    std::fprintf(stderr, "wp_large_bench: the picture was not written\n");
+    return 1;
+  }
+  for (int i = 1; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "picture%05d.png", i);
+    fs::copy_file(first, folder / name);
+  }
+  std::printf("files %d\n", count);
+  return 0;
+}
+
 int List(std::size_t records) {
   engine::Debug::SetStderrEnabled(false);
   if (!engine::render::EnsureContext()) return 1;
@@ -360,8 +388,9 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "toggles") return Toggles(std::stoi(args[1]));
   if (args.size() == 3 && args[0] == "archive") return Archive(std::stoi(args[1]), args[2]);
   if (args.size() == 3 && args[0] == "installed") return Installed(std::stoi(args[1]), args[2]);
+  if (args.size() == 3 && args[0] == "files") return Files(std::stoi(args[1]), args[2]);
   std::fprintf(stderr,
                "usage: wp_large_bench generate WORDS DATA_DIR | scan DATABASE | open WORDS DATA_DIR | list RECORDS | "
-               "toggles COUNT | archive MB SERVE_DIR | installed WORDS APP_DIR\n");
+               "toggles COUNT | archive MB SERVE_DIR | installed WORDS APP_DIR | files COUNT DIR\n");
   return 2;
 }
