@@ -380,6 +380,7 @@ int Toggles(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::Application::SetAllocatorPolicy();  // as the application does
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "generate") return Generate(std::stoi(args[1]), args[2]);
   if (args.size() == 2 && args[0] == "scan") return Scan(args[1]);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Coroutine.h"
 #include "engine/core/World.h"
@@ -48,6 +49,21 @@ render::Target* OffscreenTarget(int width, int height) {
     target = render::Target::Offscreen(width, height);
   }
   return target.get();
+}
+
+// Waits out the rest of a frame's pause. Events that arrive meanwhile are taken, in order, into
+// `held` for the next frame; one that is not pointer motion (a key, a button, the wheel, the
+// window) ends the pause at once, so that a click is handled without waiting for the pause's end.
+void PauseForInput(double seconds, std::vector<SDL_Event>& held) {
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 end = SDL_GetPerformanceCounter() + static_cast<Uint64>(seconds * static_cast<double>(frequency));
+  for (Uint64 now = SDL_GetPerformanceCounter(); now < end; now = SDL_GetPerformanceCounter()) {
+    const int millis = std::max(1, static_cast<int>((end - now) * 1000 / frequency));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, millis) == 0) return;
+    held.push_back(event);
+    if (event.type != SDL_MOUSEMOTION) return;
+  }
 }
 
 // Milliseconds since the process started (the kernel's start time has a resolution of one clock
@@ -194,6 +210,7 @@ int RunWindow(const RunOptions& options) {
     if (!frameLog) Debug::LogWarning(std::string("render: cannot write the frame log ") + file);
     if (frameLog) std::setvbuf(frameLog.get(), nullptr, _IOLBF, 256);
   }
+  std::vector<SDL_Event> held;  // taken during the last pause, handled first in the next frame
   for (int frame = 0; !world.quitRequested() && (options.frames == 0 || frame < options.frames); ++frame) {
     bool input = false;
     bool exposed = false;
@@ -207,6 +224,8 @@ int RunWindow(const RunOptions& options) {
     // event comes or the next idle step is due (behaviours still update, a few times a second).
     if (idle && SDL_WaitEventTimeout(&event, kIdleStepMillis)) handle(event);
     const auto frameStart = frameLog ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    for (const SDL_Event& early : held) handle(early);
+    held.clear();
     while (SDL_PollEvent(&event)) handle(event);
     const Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) counts as a quarter second at most.
@@ -228,11 +247,10 @@ int RunWindow(const RunOptions& options) {
     if (drew || input) lastActivity = now;
     idle = RunningCoroutineCount() == 0 && seconds(lastActivity, SDL_GetPerformanceCounter()) > kIdleAfterSeconds;
     if (idle) continue;
-    // Without vsync (software fallback, or nothing presented) the loop is held near 60 frames per second.
+    // Without vsync (software fallback, or nothing presented) the loop is held near 60 frames per
+    // second; a press during the pause begins the next frame at once.
     const double spent = seconds(now, SDL_GetPerformanceCounter());
-    if (!drew || spent < kFixedStep * 0.5) {
-      SDL_Delay(static_cast<Uint32>(std::max(0.0, kFixedStep - spent) * 1000.0 * 0.9));
-    }
+    if (!drew || spent < kFixedStep * 0.5) PauseForInput(std::max(0.0, kFixedStep - spent) * 0.9, held);
   }
   world.Quit();
   SDL_StopTextInput();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestScene.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/Run.h"
 #include "tests/support/engine/core/Harness.h"
@@ -159,6 +160,45 @@ TEST(RunApplicationTest, WindowModeRunsOnSdlsDummyDisplay) {
   EXPECT_EQ(g_frames, 3);
   EXPECT_EQ(width, 800) << "the screen follows the window, which keeps its minimum size of 800 x 600";
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the video system is shut down after the run";
+}
+
+// Events that arrive while the loop pauses between frames reach the next frame in the order they
+// came: the click that ends a pause is not lost, nor handled after events queued behind it.
+TEST(RunApplicationTest, EventsOfThePauseReachTheNextFrameInOrder) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  testkit::Harness h;
+  PrepareRun();
+  bool pressed = false;
+  Vector2 pointer;
+  World::Get().AddHook(FramePhase::EndOfFrame, [&] {
+    if (g_frames == 3) {  // a frame that draws nothing new: the pause after it takes these
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.x = 300;
+      motion.motion.y = 200;
+      SDL_PushEvent(&motion);
+      SDL_Event press{};
+      press.type = SDL_MOUSEBUTTONDOWN;
+      press.button.button = SDL_BUTTON_LEFT;
+      press.button.x = 120;
+      press.button.y = 80;
+      SDL_PushEvent(&press);
+      motion.motion.x = 400;
+      motion.motion.y = 300;
+      SDL_PushEvent(&motion);
+    } else if (g_frames == 4) {
+      pressed = Input::GetMouseButtonDown(0);
+      pointer = Input::mousePosition();
+    }
+  });
+  RunOptions options;
+  options.frames = 5;
+  const int result = RunApplication(options);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ASSERT_EQ(result, 0) << "see the log for the SDL error";
+  EXPECT_TRUE(pressed) << "the click reaches the frame after the pause";
+  EXPECT_FLOAT_EQ(pointer.x, 400.0f) << "the motion queued after the click is handled after it";
+  EXPECT_FLOAT_EQ(pointer.y, 300.0f);
 }
 
 }  // namespace
