@@ -38,4 +38,5 @@ if ((${#units[@]} == 0)); then
   exit 0
 fi
 echo "tidy: ${#units[@]} files"
-printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy-14 -p "$BUILD" --quiet
+# The compile commands are GCC's: a warning option only GCC knows is not a finding.
+printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy-14 -p "$BUILD" --quiet --extra-arg=-Wno-unknown-warning-option
