@@ -326,7 +326,7 @@ class DataManager : public engine::Behaviour {
   void StartTrim();
   void JoinTrim();
 
-  WordSearchIndex searchIndex_;
+  WordSearchIndex searchIndex_{words};  // indexes `words`
   std::unique_ptr<Job> job_;
   std::thread trim_;
   // Made with the fold map: each ASCII character's fold, when every ASCII character folds to an

@@ -101,7 +101,7 @@ OptText DataManager::SearchKeyOf(const OptText& text) {
 
 WordSearchIndex& DataManager::Index() {
   // Words changed behind the data manager's back (a list edited directly) are indexed again.
-  if (searchIndex_.size() != words.size()) searchIndex_.Build(words);
+  if (searchIndex_.size() != words.size()) searchIndex_.Build();
   return searchIndex_;
 }
 

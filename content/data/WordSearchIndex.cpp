@@ -91,8 +91,8 @@ WordSearchIndex::Table WordSearchIndex::MakeTable(const WordList& words, const e
   const auto& makers = keyMakers.makers;
   Table table;
   table.culture = culture;
-  table.words = words;
   const std::size_t n = words.size();
+  table.count = n;
   const std::size_t parts = makers.size();
   std::vector<Keys> searchKeys(parts), textKeys(parts);
   auto makeRange = [&](std::size_t part, std::size_t first, std::size_t last) {
@@ -138,13 +138,13 @@ WordSearchIndex::Table WordSearchIndex::MakeTable(const WordList& words, const e
   SortByKey(textKeys.front(), table.byText);
   if (helper.joinable()) helper.join();
   table.searchLeads.reserve(table.bySearch.size());
-  for (const std::uint32_t p : table.bySearch) table.searchLeads.push_back(LeadOf(*table.words[p]));
+  for (const std::uint32_t p : table.bySearch) table.searchLeads.push_back(LeadOf(*words[p]));
   Rank(table);
   return table;
 }
 
 void WordSearchIndex::Rank(Table& table) {
-  std::vector<std::uint32_t> rank(table.words.size(), 0);  // position -> its place in byText
+  std::vector<std::uint32_t> rank(table.count, 0);  // position -> its place in byText
   for (std::uint32_t i = 0; i < table.byText.size(); ++i) rank[table.byText[i]] = i;
   table.searchRanks.resize(table.bySearch.size());
   for (std::size_t i = 0; i < table.bySearch.size(); ++i) table.searchRanks[i] = rank[table.bySearch[i]];
@@ -165,10 +165,10 @@ std::shared_ptr<void> WordSearchIndex::ClearAndTake() {
   return old;
 }
 
-void WordSearchIndex::Build(const WordList& words) {
+void WordSearchIndex::Build() {
   FinishBuild();
   const engine::Culture culture = engine::Culture::Current();
-  table_ = MakeTable(words, culture, *MakersFor(culture, words.size()));
+  table_ = MakeTable(list_, culture, *MakersFor(culture, list_.size()));
 }
 
 void WordSearchIndex::StartBuild(WordList words) {
@@ -190,7 +190,7 @@ bool WordSearchIndex::Building() const {
 
 std::size_t WordSearchIndex::size() {
   FinishBuild();
-  return table_.bySearch.size();
+  return table_.count;
 }
 
 std::string WordSearchIndex::SearchSortKey(const WordEntry& word) const {
@@ -203,7 +203,7 @@ std::string WordSearchIndex::TextSortKey(const WordEntry& word) const {
 
 // Puts a word's position into both orders; the binary searches make the keys they compare.
 void WordSearchIndex::Insert(std::uint32_t position) {
-  const auto& words = table_.words;
+  const auto& words = list_;
   const WordEntry& word = *words[position];
   auto place = [&](std::vector<std::uint32_t>& order, std::string (WordSearchIndex::*keyOf)(const WordEntry&) const) {
     const std::string key = (this->*keyOf)(word);
@@ -235,20 +235,22 @@ void WordSearchIndex::Unlink(std::uint32_t position) {
 void WordSearchIndex::Add(const WordPtr& word) {
   if (!word) return;
   FinishBuild();
-  Prepare();
-  const auto position = static_cast<std::uint32_t>(table_.words.size());
-  table_.words.push_back(word);
-  Insert(position);
+  const bool appended = !list_.empty() && list_.back() == word && table_.count + 1 == list_.size();
+  if (!appended || engine::Culture::Current() != table_.culture) {
+    Build();  // the list changed some other way too, or the orders are another culture's
+    return;
+  }
+  Insert(static_cast<std::uint32_t>(table_.count++));
 }
 
 void WordSearchIndex::Remove(const WordEntry* word) {
   FinishBuild();
-  auto& words = table_.words;
+  const auto& words = list_;
   auto it = std::find_if(words.begin(), words.end(), [word](const WordPtr& w) { return w.get() == word; });
-  if (it == words.end()) return;
+  if (it == words.end() || table_.count != words.size()) return;
   const auto position = static_cast<std::uint32_t>(it - words.begin());
   Unlink(position);
-  words.erase(it);
+  --table_.count;
   for (auto* order : {&table_.bySearch, &table_.byText}) {
     for (auto& p : *order) p -= p > position ? 1 : 0;
   }
@@ -257,7 +259,11 @@ void WordSearchIndex::Remove(const WordEntry* word) {
 void WordSearchIndex::Rekey(const WordPtr& word) {
   if (!word) return;
   FinishBuild();
-  const auto& words = table_.words;
+  const auto& words = list_;
+  if (table_.count != words.size()) {
+    Build();  // the list changed behind the index's back
+    return;
+  }
   auto it = std::find(words.begin(), words.end(), word);
   if (it == words.end()) return;
   const auto position = static_cast<std::uint32_t>(it - words.begin());
@@ -267,10 +273,7 @@ void WordSearchIndex::Rekey(const WordPtr& word) {
 
 void WordSearchIndex::Prepare() {
   FinishBuild();
-  if (engine::Culture::Current() != table_.culture) {
-    const WordList words = table_.words;
-    Build(words);
-  }
+  if (engine::Culture::Current() != table_.culture || table_.count != list_.size()) Build();
   if (!table_.ranked) Rank(table_);
 }
 
@@ -285,7 +288,7 @@ WordSearchIndex::Lead WordSearchIndex::LeadOf(const WordEntry& word) {
 }
 
 std::pair<std::size_t, std::size_t> WordSearchIndex::RangeOf(std::string_view key) const {
-  const auto& words = table_.words;
+  const auto& words = list_;
   const auto& order = table_.bySearch;
   auto first = order.cbegin();
   auto last = order.cend();
@@ -306,15 +309,16 @@ WordPtr WordSearchIndex::Hits::At(std::size_t position) {
   placed_ = position;
   const Table& table = index_->table_;
   // A list kept past a change of the index answers null rather than reading past its orders.
-  if (*nth >= table.byText.size() || table.byText[*nth] >= table.words.size()) return nullptr;
-  return table.words[table.byText[*nth]];
+  const WordList& words = index_->list_;
+  if (*nth >= table.byText.size() || table.byText[*nth] >= words.size()) return nullptr;
+  return words[table.byText[*nth]];
 }
 
 WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key,
                                                 const std::function<bool(const WordEntry&)>& keep) {
   Prepare();
   const auto [first, last] = RangeOf(key);
-  const auto& words = table_.words;
+  const auto& words = list_;
   engine::intl::PrefixTester prefix(key, table_.culture);
   Hits hits;
   hits.index_ = this;
@@ -357,7 +361,7 @@ WordSearchIndex::Hits WordSearchIndex::FindHits(std::string_view key,
 WordList WordSearchIndex::Find(std::string_view key, const std::function<bool(const WordEntry&)>& keep,
                                std::size_t limit) {
   Prepare();
-  const auto& words = table_.words;
+  const auto& words = list_;
   const auto& order = table_.bySearch;
   const auto [begin, end] = RangeOf(key);
   const auto first = order.cbegin() + static_cast<std::ptrdiff_t>(begin);

@@ -13,9 +13,11 @@
 // test per word in the range and an ordering of the hits by text: a full sort, or with a limit a
 // heap that stops after the first `limit` hits (O(range) plus O(limit log range)). FindHits counts
 // the hits and picks one position at a time by partial selection (O(range) each, no sort); without
-// a filter it reads only the index's own arrays, in order. Memory: 36 bytes a word.
-// Records are held, not owned: the index answers the records the data manager holds. Main thread
-// only, except for the worker that StartBuild starts, which touches only its own copy of the list.
+// a filter it reads only the index's own arrays, in order. Memory: 20 bytes a word (the
+// positions of the two orders and their ranks, and the first bytes of each search key).
+// The index holds no records: its positions are positions in the list it was made for (the data
+// manager's words), which answers the records. Main thread only, except for the worker that
+// StartBuild starts, which touches only its own copy of the list.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +37,9 @@ namespace wp {
 
 class WordSearchIndex {
  public:
-  WordSearchIndex() = default;
+  // The index of this list, which its owner keeps and changes only as said below; the index
+  // holds positions in it, not records. A list whose length no longer matches is indexed again.
+  explicit WordSearchIndex(const WordList& list) : list_(list) {}
   WordSearchIndex(const WordSearchIndex&) = delete;
   WordSearchIndex& operator=(const WordSearchIndex&) = delete;
   ~WordSearchIndex();
@@ -45,23 +49,25 @@ class WordSearchIndex {
   // Clear that hands the old contents over instead of freeing them, so that the caller frees a
   // large index where it costs no frame (on a worker thread).
   std::shared_ptr<void> ClearAndTake();
-  // Replaces the index by these words in list order, with the current culture's keys. Reads text
-  // and searchKey of each word; they must not change until the build is finished.
-  void Build(const WordList& words);
-  // Build on a worker thread; every other call waits for it first. The words must not change
-  // until then (the data manager's load does not touch them).
+  // Indexes the list as it is, with the current culture's keys.
+  void Build();
+  // Build on a worker thread from a copy of the list as it will be when the build is taken (every
+  // other call waits for it first). Reads text and searchKey of each word; they must not change
+  // until then (the data manager's load does not touch them). The copy is freed with the build.
   void StartBuild(WordList words);
   // Waits for a build StartBuild started; nothing when none runs.
   void FinishBuild();
   // Whether a build StartBuild started is still running (FinishBuild would wait for it).
   bool Building() const;
 
-  // Appends the word after every word added before (the list order); its keys are made at once.
+  // The word just appended to the list (its last element); its keys are made at once.
   void Add(const WordPtr& word);
-  // Removes that very record; nothing when it is not indexed.
+  // That very record, which the owner erases from the list right after; nothing when it is not
+  // in the list.
   void Remove(const WordEntry* word);
   // Makes the keys again after the word's text or search key changed; keeps its list order.
   void Rekey(const WordPtr& word);
+  // The length of the list the index covers.
   std::size_t size();
 
   static constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
@@ -100,12 +106,12 @@ class WordSearchIndex {
   };
   static Lead LeadOf(const WordEntry& word);
 
-  // Everything a build makes; positions are indices into words (the list order). The collation
+  // Everything a build makes; positions are indices into the list. The collation
   // keys are not kept: a build makes them once to sort, and the binary searches of a Find, Add or
-  // Rekey make the few they compare (about 2 log n), so a large index costs 36 bytes a word.
+  // Rekey make the few they compare (about 2 log n).
   struct Table {
     engine::Culture culture;
-    WordList words;
+    std::size_t count = 0;                   // the list's length the orders cover
     std::vector<std::uint32_t> bySearch;     // positions ordered by (search key's sort key, position)
     std::vector<Lead> searchLeads;           // lead of bySearch[i]'s search key
     std::vector<std::uint32_t> byText;       // positions ordered by (text's sort key, position)
@@ -128,6 +134,7 @@ class WordSearchIndex {
   // The range of bySearch that a key's prefix can match.
   std::pair<std::size_t, std::size_t> RangeOf(std::string_view key) const;
 
+  const WordList& list_;
   Table table_;
   std::future<Table> pending_;
 };

@@ -296,6 +296,13 @@ TEST(DataManagerSearchScanTest, TheIndexAgreesWithAPlainScan) {
     SCOPED_TRACE("after renames");
     ExpectIndexAgreesWithScan(data);
   }
+  // A list edited behind the data manager's back (a word erased from it directly) is indexed
+  // again rather than read at positions that moved.
+  data.words.erase(data.words.begin() + 2);
+  {
+    SCOPED_TRACE("after an outside edit");
+    ExpectIndexAgreesWithScan(data);
+  }
   // Under cs "ch" is one letter after "h": "chata" no longer starts with "c".
   Culture::SetCurrent("cs");
   {
