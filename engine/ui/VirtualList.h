@@ -18,8 +18,12 @@
 //   selection is the list's, so it survives scrolling (the record's row is on again whenever it
 //   is in view) and survives rows being bound to other records.
 // Rows that are not needed (the view shrank, fewer records) are kept inactive for reuse.
-// Keyboard: each bound row's control (its Toggle or Button) has selectOnUp / selectOnDown set to
-// the rows of the records before and after it, so Up and Down walk the records in order; the
+// Keyboard: the rows are one Tab stop (a TabGroup on the content). Tab enters the list at the
+// record focused last while its row is bound (until SetCount), else at the selected record's row
+// when bound, else at the first record in view. The bound rows stay in record order among their
+// siblings, so drawing and focus order follow the records however the rows are reused. Each bound
+// row's control (its Toggle or Button) has selectOnUp / selectOnDown set to the rows of the
+// records before and after it, so Up and Down walk the records in order; the
 // focus scrolls its row into view, and the margin keeps the next record's row built.
 
 #include <cstddef>
@@ -101,14 +105,20 @@ class VirtualList : public Behaviour {
   void Picked(std::size_t slot);
   void ShowSelection();
   void LinkNeighbours();
+  // Puts the bound rows in record order among the content's children.
+  void OrderRows();
+  // Points the content's TabGroup at the row Tab should enter the list at.
+  void ChooseTabEntry(std::size_t firstInView);
 
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
   std::size_t first_ = 0, last_ = 0;
   std::optional<std::size_t> selected_;
   Ref<ToggleGroup> group_;
-  bool binding_ = false;      // rows switched by the list itself raise no selection
-  bool laidOutOnce_ = false;  // a layout was forced to learn the view's height
+  bool binding_ = false;                  // rows switched by the list itself raise no selection
+  bool laidOutOnce_ = false;              // a layout was forced to learn the view's height
+  Ref<Selectable> tabEntry_;              // what ChooseTabEntry last put in the TabGroup
+  std::optional<std::size_t> tabRecord_;  // the record a person focused last
 };
 
 namespace ui {
