@@ -55,10 +55,7 @@ void VirtualList::SetCount(std::size_t count) {
   count_ = count;
   if (selected_ && *selected_ >= count_) selected_.reset();
   // The records are others now: the one a person focused is forgotten.
-  tabRecord_.reset();
-  if (RectTransform* content = Content()) {
-    if (auto* tab = content->GetComponent<TabGroup>()) tabEntry_ = tab->lastFocused;
-  }
+  SetTabRecord(std::nullopt);
   Bind(true);
 }
 
@@ -128,7 +125,8 @@ void VirtualList::Bind(bool rebindAll) {
   // The first record whose row shows in the view (not only its spacing).
   const float hidden = offset - padding.top - rowHeight;
   const std::size_t firstInView = hidden < 0 ? 0 : static_cast<std::size_t>(std::floor(hidden / pitch)) + 1;
-  ChooseTabEntry(std::clamp(firstInView, first_, last_ > first_ ? last_ - 1 : first_));
+  firstInView_ = std::clamp(firstInView, first_, last_ > first_ ? last_ - 1 : first_);
+  ChooseTabEntry();
   binding_ = false;
 }
 
@@ -148,11 +146,22 @@ void VirtualList::OrderRows() {
   }
 }
 
-void VirtualList::ChooseTabEntry(std::size_t firstInView) {
+TabGroup* VirtualList::Tab() const {
   RectTransform* content = Content();
-  if (!content) return;
+  if (!content) return nullptr;
   auto* tab = content->GetComponent<TabGroup>();
-  if (!tab) tab = content->gameObject()->AddComponent<TabGroup>();
+  return tab ? tab : content->gameObject()->AddComponent<TabGroup>();
+}
+
+void VirtualList::SetTabRecord(std::optional<std::size_t> record) {
+  // What the TabGroup holds now counts as seen, so the next ChooseTabEntry keeps this record.
+  if (TabGroup* tab = Tab()) tabEntry_ = tab->lastFocused;
+  tabRecord_ = record;
+}
+
+void VirtualList::ChooseTabEntry() {
+  TabGroup* tab = Tab();
+  if (!tab) return;
   // A lastFocused other than the one set here was put there by a focus on a row since: remember
   // that row's record, which outlives the row being bound to another record.
   if (Selectable* focused = tab->lastFocused.Get(); focused != nullptr && focused != tabEntry_.Get()) {
@@ -168,7 +177,7 @@ void VirtualList::ChooseTabEntry(std::size_t firstInView) {
     if (!slot.record || !slot.control) continue;
     if (tabRecord_ && *slot.record == *tabRecord_) remembered = slot.control.Get();
     if (selected_ && *slot.record == *selected_) chosen = slot.control.Get();
-    if (*slot.record == firstInView) inView = slot.control.Get();
+    if (*slot.record == firstInView_) inView = slot.control.Get();
   }
   Selectable* entry = remembered ? remembered : chosen ? chosen : inView;
   tab->lastFocused = entry;
@@ -230,6 +239,9 @@ void VirtualList::Picked(std::size_t slot) {
   if (slot >= slots_.size() || !slots_[slot].record) return;
   const std::size_t record = *slots_[slot].record;
   selected_ = record;
+  // A click is where the person is now: Tab comes back to this record.
+  SetTabRecord(record);
+  ChooseTabEntry();
   onSelected.Invoke(record);
 }
 
@@ -240,6 +252,9 @@ void VirtualList::SetSelected(std::optional<std::size_t> record) {
   binding_ = true;
   ShowSelection();
   binding_ = was;
+  // A record chosen for the person (a new entry, a search) is where Tab enters next.
+  SetTabRecord(std::nullopt);
+  ChooseTabEntry();
 }
 
 void VirtualList::ShowSelection() {

@@ -269,6 +269,13 @@ TEST_F(VirtualListTest, TheRowsAreOneTabStopInRecordOrderEnteredInViewAfterRowsW
       EXPECT_EQ(focusedRecord(), s.record) << "step " << i;
     }
   }
+  // A click on a row is the person's place from then on.
+  Click(CenterOf(list->RowOf(top + 5)->GetComponent<Toggle>()));
+  ASSERT_EQ(list->selected(), top + 5);
+  KeyboardNavigation::Focus(before);
+  h.Step();
+  h.Press(KeyCode::Tab);
+  EXPECT_EQ(focusedRecord(), top + 5);
   // With the records replaced, Tab enters at the selected record's row.
   list->SetSelected(top + 4);
   list->SetCount(names.size());
