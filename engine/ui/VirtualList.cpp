@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/Builders.h"
+#include "engine/ui/KeyboardNavigation.h"
 
 namespace engine {
 
@@ -53,6 +54,8 @@ void VirtualList::Place(const Slot& slot) const {
 void VirtualList::SetCount(std::size_t count) {
   count_ = count;
   if (selected_ && *selected_ >= count_) selected_.reset();
+  // The records are others now: the one a person focused is forgotten.
+  SetTabRecord(std::nullopt);
   Bind(true);
 }
 
@@ -118,7 +121,67 @@ void VirtualList::Bind(bool rebindAll) {
   last_ = last;
   ShowSelection();
   LinkNeighbours();
+  OrderRows();
+  // The first record whose row shows in the view (not only its spacing).
+  const float hidden = offset - padding.top - rowHeight;
+  const std::size_t firstInView = hidden < 0 ? 0 : static_cast<std::size_t>(std::floor(hidden / pitch)) + 1;
+  firstInView_ = std::clamp(firstInView, first_, last_ > first_ ? last_ - 1 : first_);
+  ChooseTabEntry();
   binding_ = false;
+}
+
+void VirtualList::OrderRows() {
+  RectTransform* content = Content();
+  if (!content) return;
+  std::vector<GameObject*> byRecord(last_ - first_, nullptr);
+  for (const Slot& slot : slots_) {
+    if (slot.row && slot.record && *slot.record >= first_ && *slot.record < last_)
+      byRecord[*slot.record - first_] = slot.row.Get();
+  }
+  int index = 0;
+  for (GameObject* row : byRecord) {
+    if (!row) continue;
+    if (row->GetSiblingIndex() != index) row->SetSiblingIndex(index);
+    ++index;
+  }
+}
+
+TabGroup* VirtualList::Tab() const {
+  RectTransform* content = Content();
+  if (!content) return nullptr;
+  auto* tab = content->GetComponent<TabGroup>();
+  return tab ? tab : content->gameObject()->AddComponent<TabGroup>();
+}
+
+void VirtualList::SetTabRecord(std::optional<std::size_t> record) {
+  // What the TabGroup holds now counts as seen, so the next ChooseTabEntry keeps this record.
+  if (TabGroup* tab = Tab()) tabEntry_ = tab->lastFocused;
+  tabRecord_ = record;
+}
+
+void VirtualList::ChooseTabEntry() {
+  TabGroup* tab = Tab();
+  if (!tab) return;
+  // A lastFocused other than the one set here was put there by a focus on a row since: remember
+  // that row's record, which outlives the row being bound to another record.
+  if (Selectable* focused = tab->lastFocused.Get(); focused != nullptr && focused != tabEntry_.Get()) {
+    tabRecord_.reset();
+    for (const Slot& slot : slots_) {
+      if (slot.control.Get() == focused) tabRecord_ = slot.record;
+    }
+  }
+  Selectable* remembered = nullptr;
+  Selectable* chosen = nullptr;
+  Selectable* inView = nullptr;
+  for (const Slot& slot : slots_) {
+    if (!slot.record || !slot.control) continue;
+    if (tabRecord_ && *slot.record == *tabRecord_) remembered = slot.control.Get();
+    if (selected_ && *slot.record == *selected_) chosen = slot.control.Get();
+    if (*slot.record == firstInView_) inView = slot.control.Get();
+  }
+  Selectable* entry = remembered ? remembered : chosen ? chosen : inView;
+  tab->lastFocused = entry;
+  tabEntry_ = entry;
 }
 
 void VirtualList::LinkNeighbours() {
@@ -176,6 +239,9 @@ void VirtualList::Picked(std::size_t slot) {
   if (slot >= slots_.size() || !slots_[slot].record) return;
   const std::size_t record = *slots_[slot].record;
   selected_ = record;
+  // A click is where the person is now: Tab comes back to this record.
+  SetTabRecord(record);
+  ChooseTabEntry();
   onSelected.Invoke(record);
 }
 
@@ -186,6 +252,9 @@ void VirtualList::SetSelected(std::optional<std::size_t> record) {
   binding_ = true;
   ShowSelection();
   binding_ = was;
+  // A record chosen for the person (a new entry, a search) is where Tab enters next.
+  SetTabRecord(std::nullopt);
+  ChooseTabEntry();
 }
 
 void VirtualList::ShowSelection() {

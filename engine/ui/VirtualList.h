@@ -18,9 +18,13 @@
 //   selection is the list's, so it survives scrolling (the record's row is on again whenever it
 //   is in view) and survives rows being bound to other records.
 // Rows that are not needed (the view shrank, fewer records) are kept inactive for reuse.
-// Keyboard: each bound row's control (its Toggle or Button) has selectOnUp / selectOnDown set to
-// the rows of the records before and after it, so Up and Down walk the records in order; the
-// focus scrolls its row into view, and the margin keeps the next record's row built.
+// Keyboard: the rows are one Tab stop (a TabGroup on the content). Tab enters the list at the
+// record focused or clicked last while its row is bound (until SetCount or SetSelected), else at
+// the selected record's row when bound, else at the first record in view. The bound rows stay in record order among
+// their siblings, so drawing and focus order follow the records however the rows are reused. Each bound row's control
+// (its Toggle or Button) has selectOnUp / selectOnDown set to the rows of the records before and after it, so Up and
+// Down walk the records in order; the focus scrolls its row into view, and the margin keeps the next record's row
+// built.
 
 #include <cstddef>
 #include <functional>
@@ -35,6 +39,8 @@
 #include "engine/ui/Selectable.h"
 
 namespace engine {
+
+class TabGroup;
 
 class VirtualList : public Behaviour {
  public:
@@ -101,14 +107,25 @@ class VirtualList : public Behaviour {
   void Picked(std::size_t slot);
   void ShowSelection();
   void LinkNeighbours();
+  // Puts the bound rows in record order among the content's children.
+  void OrderRows();
+  // The content's TabGroup, made on first need; null without a content.
+  TabGroup* Tab() const;
+  // Remembers the record Tab should come back to (none: the selection, else the first in view).
+  void SetTabRecord(std::optional<std::size_t> record);
+  // Points the content's TabGroup at the row Tab should enter the list at.
+  void ChooseTabEntry();
 
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
   std::size_t first_ = 0, last_ = 0;
   std::optional<std::size_t> selected_;
   Ref<ToggleGroup> group_;
-  bool binding_ = false;      // rows switched by the list itself raise no selection
-  bool laidOutOnce_ = false;  // a layout was forced to learn the view's height
+  bool binding_ = false;                  // rows switched by the list itself raise no selection
+  bool laidOutOnce_ = false;              // a layout was forced to learn the view's height
+  Ref<Selectable> tabEntry_;              // what ChooseTabEntry last put in the TabGroup
+  std::optional<std::size_t> tabRecord_;  // the record a person focused or clicked last
+  std::size_t firstInView_ = 0;           // the first record whose row shows, at the last Bind
 };
 
 namespace ui {

@@ -123,6 +123,7 @@ class CategoryEditorScreen : public WordLinkEditor {
 
  protected:
   bool HasCurrent() const override { return currentCategory != nullptr; }
+  bool HasOpenPopup() const override { return openPopup.Get() != nullptr; }
   OptText CurrentName() const override { return currentCategory->name; }
   const WordPtr& SelectedLinkedWord() const override { return selectedCategoryWord; }
   std::string_view NoCurrentWarning() const override { return kNoCategoryWarning; }

@@ -106,6 +106,7 @@ class MediaItemEditorScreen : public WordLinkEditor {
 
  protected:
   bool HasCurrent() const override { return currentItem != nullptr; }
+  bool HasOpenPopup() const override { return openPopup.Get() != nullptr; }
   OptText CurrentName() const override { return currentItem->name; }
   const WordPtr& SelectedLinkedWord() const override { return selectedLinkedWord; }
   std::string_view NoCurrentWarning() const override { return kNoItemWarning; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/input/KeyboardLetterInput.h"
+#include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
@@ -135,6 +136,7 @@ void PopupWordChooser::OnLetterSelected(int index) {
 }
 
 void PopupWordChooser::OnLetterTyped(char32_t typed) {
+  if (engine::FileBrowser::IsOpen()) return;  // the picture's file dialog covers the pop-up
   DataManager* data = DataManager::Instance();
   if (!data || !data->IsReady()) return;
   const std::string key = engine::intl::ToLowerSimple(engine::intl::FromCodePoint(typed));

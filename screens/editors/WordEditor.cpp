@@ -7,6 +7,7 @@
 #include "content/input/KeyboardLetterInput.h"
 #include "content/media/MediaFiles.h"
 #include "engine/core/EventSystem.h"
+#include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
 #include "engine/text/CodePoints.h"
@@ -163,7 +164,9 @@ int WordEditor::OptionIndexOf(const std::string& letter) const {
 }
 
 void WordEditor::OnLetterTyped(char32_t letter) {
-  if (IsDeleteConfirmOpen()) return;  // the confirmation is modal
+  // The confirmation, the new-word pop-up and the file dialog are modal: a letter typed over them
+  // is not for the list behind.
+  if (IsDeleteConfirmOpen() || openPopup.Get() != nullptr || engine::FileBrowser::IsOpen()) return;
   const std::string name = editor_common::TypedLetterName(letter, letters);
   engine::TextDropdown* dropdown = letterDropdown.Get();
   if (name.empty() || dropdown == nullptr) return;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "content/input/KeyboardLetterInput.h"
+#include "engine/filebrowser/FileBrowser.h"
 #include "engine/io/DateTime.h"
 #include "engine/io/Log.h"
 #include "engine/text/Casing.h"
@@ -73,7 +74,9 @@ void WordLinkEditor::ShowLetterWords(const WordList& words) {
 }
 
 void WordLinkEditor::OnLetterTyped(char32_t letter) {
-  if (IsDeleteConfirmOpen()) return;  // the confirmation is modal
+  // The confirmation, the editor's pop-up and the file dialog are modal: a letter typed over them
+  // is not for the list behind.
+  if (IsDeleteConfirmOpen() || HasOpenPopup() || engine::FileBrowser::IsOpen()) return;
   const std::string name = common::TypedLetterName(letter, letters);
   engine::TextDropdown* dropdown = letterDropdown.Get();
   if (name.empty() || dropdown == nullptr) return;

@@ -127,6 +127,8 @@ class WordLinkEditor : public engine::Behaviour {
   virtual void ForgetDeleteTarget() = 0;
   // Drops a deleted word from the entry's own linked-word list (rows and choice).
   virtual void DropLinkedWord(const WordPtr& word) = 0;
+  // Whether the editor's own new-entry pop-up is open (it covers the editor).
+  virtual bool HasOpenPopup() const = 0;
 
   // Subscribes the letter hub and builds the letter drop-down once the data are ready; the
   // derived editor's Start calls it.

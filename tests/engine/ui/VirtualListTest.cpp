@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,6 +209,80 @@ TEST_F(VirtualListTest, DownAndUpWalkTheRecordsInOrderFarBeyondTheRowsBuilt) {
     ASSERT_EQ(focusedRecord(), i);
   }
   EXPECT_LE(list->rowCount(), Allowed());
+}
+
+TEST_F(VirtualListTest, TheRowsAreOneTabStopInRecordOrderEnteredInViewAfterRowsWereReused) {
+  Button* before = nullptr;
+  Button* after = nullptr;
+  {
+    BuildScope scope;
+    before = ui::MakeButton(root(), "before", "before");
+    before->gameObject()->SetSiblingIndex(panel->GetSiblingIndex());
+    after = ui::MakeButton(root(), "after", "after");
+  }
+  h.Step(2);
+  // A few rows at a time down to about record 60: rows leave the top and come back at the bottom.
+  const float scrollable = list->scrollRect->scrollableSize().y;
+  for (int i = 1; i <= 12; ++i) {
+    list->scrollRect->SetVerticalNormalizedPosition(1.0f - static_cast<float>(i) * 5 * Pitch() / scrollable);
+    h.Step();
+  }
+  const std::size_t top = RecordIn(Shown().begin()->second);
+  ASSERT_GT(top, 50u);
+  auto focused = [] { return EventSystem::current().currentSelectedGameObject(); };
+  auto focusedRecord = [&] { return list->RecordOf(focused()); };
+
+  // Focus order is record order: the rows' controls come top to bottom.
+  std::vector<std::size_t> order;
+  for (Selectable* control : KeyboardNavigation::FocusOrder()) {
+    if (auto record = list->RecordOf(control->gameObject())) order.push_back(*record);
+  }
+  ASSERT_GT(order.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "rows in focus order out of record order";
+
+  struct Step {
+    KeyCode key;
+    bool shift;
+    std::optional<std::size_t> record;  // the record focused after the key, or none (a button)
+    Button* button;
+  };
+  KeyboardNavigation::Focus(before);
+  h.Step();
+  const std::vector<Step> steps = {
+      {KeyCode::Tab, false, top, nullptr},         // into the list at the first record in view
+      {KeyCode::Tab, false, std::nullopt, after},  // the whole list is one stop
+      {KeyCode::Tab, true, top, nullptr},          // Shift+Tab comes back to the same record
+      {KeyCode::DownArrow, false, top + 1, nullptr},
+      {KeyCode::DownArrow, false, top + 2, nullptr},
+      {KeyCode::Tab, true, std::nullopt, before},
+      {KeyCode::Tab, false, top + 2, nullptr},  // back where the person left the list
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    if (s.shift)
+      h.PressWith(KeyCode::LeftShift, s.key);
+    else
+      h.Press(s.key);
+    if (s.button) {
+      EXPECT_EQ(focused(), s.button->gameObject()) << "step " << i;
+    } else {
+      EXPECT_EQ(focusedRecord(), s.record) << "step " << i;
+    }
+  }
+  // A click on a row is the person's place from then on.
+  Click(CenterOf(list->RowOf(top + 5)->GetComponent<Toggle>()));
+  ASSERT_EQ(list->selected(), top + 5);
+  KeyboardNavigation::Focus(before);
+  h.Step();
+  h.Press(KeyCode::Tab);
+  EXPECT_EQ(focusedRecord(), top + 5);
+  // With the records replaced, Tab enters at the selected record's row.
+  list->SetSelected(top + 4);
+  list->SetCount(names.size());
+  KeyboardNavigation::Focus(before);
+  h.Step();
+  h.Press(KeyCode::Tab);
+  EXPECT_EQ(focusedRecord(), top + 4);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/EventSystem.h"
 #include "engine/filebrowser/FileBrowser.h"
+#include "engine/text/Casing.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/KeyboardNavigation.h"
 #include "tests/screens/editors/EditorsFixture.h"
 
@@ -135,6 +138,57 @@ TEST_F(KeyboardTest, ArrowsChooseASuggestionAndLettersReachTheHubWhileAButtonHas
   EXPECT_EQ(Focused(), packScreens.randomButton->gameObject()->name());
   ASSERT_NE(lookup->currentEntry, nullptr);
   EXPECT_EQ(lookup->currentEntry->text.value_or("").substr(0, 1), other.substr(0, 1));
+}
+
+// A letter typed while an editor is covered by its pop-up or by a file dialog is not for the
+// editor's letter list behind them; typed with only a button of the editor focused, it is.
+TEST_F(KeyboardTest, LettersTypedOverAPopupOrAFileDialogLeaveTheEditorsLetterListAsItIs) {
+  OpenEditTab();
+  struct Case {
+    const char* what;
+    int tab;
+    engine::Button* newButton;
+    engine::TextDropdown* letters;
+    std::function<bool()> popupOpen;
+  };
+  const std::vector<Case> cases = {
+      {"word editor", 0, screens.newWordButton, screens.wordEditor->letterDropdown.Get(),
+       [this] { return screens.wordEditor->openPopup.Get() != nullptr; }},
+      {"category editor", 1, screens.newCategoryButton, screens.categoryEditor->letterDropdown.Get(),
+       [this] { return screens.categoryEditor->openPopup.Get() != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowTab(c.tab);
+    ASSERT_NE(c.letters, nullptr);
+    ASSERT_GT(c.letters->optionCount(), 1);
+    const int start = c.letters->value();
+    const int other = start == 0 ? c.letters->optionCount() - 1 : 0;
+    const std::string typed = engine::intl::ToLowerSimple(c.letters->OptionText(other));
+
+    c.newButton->Press();
+    h.Step();
+    ASSERT_TRUE(c.popupOpen());
+    TabTo("Choose picture");
+    h.Type(typed);
+    EXPECT_EQ(c.letters->value(), start) << "typed over the pop-up";
+    h.Press(KeyCode::Return);
+    h.Step();
+    ASSERT_TRUE(engine::FileBrowser::IsOpen());
+    h.Type(typed);
+    EXPECT_EQ(c.letters->value(), start) << "typed over the file dialog";
+    h.Press(KeyCode::Escape);
+    h.Step();
+    ASSERT_FALSE(engine::FileBrowser::IsOpen());
+    h.Press(KeyCode::Escape);
+    h.Step();
+    ASSERT_FALSE(c.popupOpen());
+
+    KeyboardNavigation::Focus(c.newButton);
+    h.Step();
+    h.Type(typed);
+    EXPECT_EQ(c.letters->value(), other) << "typed with the editor uncovered";
+  }
 }
 
 }  // namespace
