@@ -29,8 +29,9 @@ void NewWordPopup::Update() {
     button->SetInteractable(IsSet(typedWord) && IsSet(picturePath) && IsSet(videoPath));
   }
   if (engine::TextLabel* label = missingLabel.Get()) {
+    // Empty rather than hidden once nothing is missing: the line keeps its room in the foot, so
+    // Save and Cancel stay where the pointer is.
     std::string missing = MissingText();
-    label->gameObject()->SetActive(!missing.empty());
     if (label->text != missing) label->text = std::move(missing);
   }
 }

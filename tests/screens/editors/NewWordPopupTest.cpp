@@ -5,6 +5,7 @@
 
 #include "engine/io/Application.h"
 #include "engine/io/Files.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/screens/editors/EditorsFixture.h"
 
 namespace wp::editors_test {
@@ -130,11 +131,16 @@ TEST_F(NewWordPopupTest, TheSaveButtonWaitsForTheWordPictureAndFirstVideoAndSays
   h.Step();
   EXPECT_FALSE(popup->saveButton->interactable());
   EXPECT_EQ(popup->missingLabel->text, missing({"needsVideo"}));
+  const engine::ScreenRect saveBefore = engine::RectTransform::WorldRectOf(popup->saveButton->gameObject());
   popup->ChooseVideo();
   Pick(kVideo);
-  h.Step();
+  h.Step(2);
   EXPECT_TRUE(popup->saveButton->interactable()) << "the second video is not required";
-  EXPECT_FALSE(Shown(popup->missingLabel)) << "nothing is missing";
+  EXPECT_EQ(popup->missingLabel->text, "") << "nothing is missing";
+  // Save stays under the pointer that was about to press it.
+  const engine::ScreenRect saveAfter = engine::RectTransform::WorldRectOf(popup->saveButton->gameObject());
+  EXPECT_FLOAT_EQ(saveAfter.x, saveBefore.x);
+  EXPECT_FLOAT_EQ(saveAfter.y, saveBefore.y);
 
   // A cancelled dialog is logged and keeps the earlier pick; an empty result changes nothing.
   popup->ChooseVideo();
