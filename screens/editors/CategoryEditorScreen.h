@@ -126,6 +126,7 @@ class CategoryEditorScreen : public WordLinkEditor {
   bool HasOpenPopup() const override { return openPopup.Get() != nullptr; }
   OptText CurrentName() const override { return currentCategory->name; }
   const WordPtr& SelectedLinkedWord() const override { return selectedCategoryWord; }
+  const WordList& LinkedWords() const override { return categoryWords; }
   std::string_view NoCurrentWarning() const override { return kNoCategoryWarning; }
   void Rename(const std::string& typed, const std::string& oldName) override;
   void RememberDeleteTarget() override { deleteTarget = currentCategory; }

@@ -109,6 +109,7 @@ class MediaItemEditorScreen : public WordLinkEditor {
   bool HasOpenPopup() const override { return openPopup.Get() != nullptr; }
   OptText CurrentName() const override { return currentItem->name; }
   const WordPtr& SelectedLinkedWord() const override { return selectedLinkedWord; }
+  const WordList& LinkedWords() const override { return linkedWords; }
   std::string_view NoCurrentWarning() const override { return kNoItemWarning; }
   void Rename(const std::string& typed, const std::string& oldName) override;
   void RememberDeleteTarget() override { deleteTarget = currentItem; }

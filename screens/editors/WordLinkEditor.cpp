@@ -28,6 +28,11 @@ void WordLinkEditor::Update() {
   const bool current = HasCurrent();
   common::SetShown(addWordButton, current && selectedLetterWord != nullptr);
   common::SetShown(removeWordButton, current && SelectedLinkedWord() != nullptr);
+  // A word already linked cannot be added again: its button is greyed rather than doing nothing.
+  if (engine::Button* add = addWordButton.Get(); add != nullptr && add->gameObject()->activeSelf()) {
+    const bool addable = !common::ContainsWord(LinkedWords(), selectedLetterWord);
+    if (add->interactable() != addable) add->SetInteractable(addable);
+  }
 }
 
 void WordLinkEditor::StartLetters() {

@@ -118,6 +118,8 @@ class WordLinkEditor : public engine::Behaviour {
   virtual OptText CurrentName() const = 0;
   // The linked word chosen in the entry's own word list (null for none).
   virtual const WordPtr& SelectedLinkedWord() const = 0;
+  // The words linked to the current entry, as its own word list shows them.
+  virtual const WordList& LinkedWords() const = 0;
   // Logged when an operation needs a current entry and there is none.
   virtual std::string_view NoCurrentWarning() const = 0;
   // Saves a typed name that differs from the old one (ignoring case and leading white space).

@@ -85,6 +85,7 @@ TEST_F(CategoryEditorTest, AddsAndRemovesWordsWithTheLinkCacheKeptUntilTheNextLo
   ChooseLetterWord("baa");
   h.Step();
   EXPECT_TRUE(Shown(editor->addWordButton));
+  EXPECT_TRUE(editor->addWordButton->interactable());
   EXPECT_FALSE(Shown(editor->removeWordButton));
   const int wordId = editor->selectedLetterWord->id;
   ASSERT_EQ(Links(wordId, categoryId), 0);
@@ -92,6 +93,8 @@ TEST_F(CategoryEditorTest, AddsAndRemovesWordsWithTheLinkCacheKeptUntilTheNextLo
   EXPECT_EQ(Links(wordId, categoryId), 1);
   EXPECT_EQ(CategoryWords().size(), 9u);
   EXPECT_EQ(CategoryWords()[2], "baa");
+  h.Step();
+  EXPECT_FALSE(editor->addWordButton->interactable()) << "a word already in the category is greyed";
 
   editor->AddWordToCategory();  // already listed
   EXPECT_EQ(h.log.Count(LogLevel::Warning, std::string(editor_messages::kAlreadyLinkedWarning)), 1);
