@@ -78,7 +78,6 @@ void Input::FeedComposition(const std::string& utf8, std::size_t cursor) {
 }
 void Input::FeedKeyDown(KeyCode key) {
   auto& held = In().pendingHeldAtDown[K(key)];
-  held.reset();
   for (std::size_t i = 0; i < kKeys; ++i) held[i] = In().heldNext[i] && i != K(key);
   In().pendingDown[K(key)] = true;
   In().heldNext[K(key)] = true;

@@ -130,16 +130,19 @@ void VirtualList::Bind(bool rebindAll) {
   binding_ = false;
 }
 
-void VirtualList::OrderRows() {
-  RectTransform* content = Content();
-  if (!content) return;
-  std::vector<GameObject*> byRecord(last_ - first_, nullptr);
+std::vector<const VirtualList::Slot*> VirtualList::BoundSlots() const {
+  std::vector<const Slot*> byRecord(last_ - first_, nullptr);
   for (const Slot& slot : slots_) {
-    if (slot.row && slot.record && *slot.record >= first_ && *slot.record < last_)
-      byRecord[*slot.record - first_] = slot.row.Get();
+    if (slot.record && *slot.record >= first_ && *slot.record < last_) byRecord[*slot.record - first_] = &slot;
   }
+  return byRecord;
+}
+
+void VirtualList::OrderRows() {
+  if (!Content()) return;
   int index = 0;
-  for (GameObject* row : byRecord) {
+  for (const Slot* slot : BoundSlots()) {
+    GameObject* row = slot ? slot->row.Get() : nullptr;
     if (!row) continue;
     if (row->GetSiblingIndex() != index) row->SetSiblingIndex(index);
     ++index;
@@ -185,11 +188,8 @@ void VirtualList::ChooseTabEntry() {
 }
 
 void VirtualList::LinkNeighbours() {
-  std::vector<Selectable*> byRecord(last_ - first_, nullptr);
-  for (const Slot& slot : slots_) {
-    if (slot.record && *slot.record >= first_ && *slot.record < last_)
-      byRecord[*slot.record - first_] = slot.control.Get();
-  }
+  std::vector<Selectable*> byRecord;
+  for (const Slot* slot : BoundSlots()) byRecord.push_back(slot ? slot->control.Get() : nullptr);
   for (std::size_t i = 0; i < byRecord.size(); ++i) {
     Selectable* control = byRecord[i];
     if (!control) continue;

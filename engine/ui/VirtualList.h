@@ -106,6 +106,8 @@ class VirtualList : public Behaviour {
   ToggleGroup* Group();
   void Picked(std::size_t slot);
   void ShowSelection();
+  // The slots bound to the records in [first_, last_), by record (null where none is bound).
+  std::vector<const Slot*> BoundSlots() const;
   void LinkNeighbours();
   // Puts the bound rows in record order among the content's children.
   void OrderRows();
